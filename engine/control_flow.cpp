@@ -1,0 +1,152 @@
+// Control flow on line indexes: labels, GOTO, GOSUB/EXIT, IF/ELSE/END, REPEAT/UNTIL.
+#include <algorithm>
+
+#include "engine/script_engine.h"
+
+namespace {
+
+constexpr size_t kLabelNameLimit = 127;
+
+enum class BlockLine { Ordinary, If, Else, End };
+
+// The first word of a line as the run loop takes it, classified by its first occurrence
+// in "IFELSEND": any leading part of IF, ELSE or END counts as that word.
+BlockLine ClassifyBlockLine(const Text& line) {
+    TextView trimmed = TrimControl(line);
+    size_t blank = trimmed.find(U' ');
+    TextView word = trimmed.substr(0, blank);
+    if (word.empty()) return BlockLine::Ordinary;
+    const char32_t first = UpperAscii(word[0]);
+    if (first != U'E' && first != U'I') return BlockLine::Ordinary;
+    switch (PackedPosition("IFELSEND", UpperAsciiCopy(word))) {
+        case 1: return BlockLine::If;
+        case 3: return BlockLine::Else;
+        case 6: return BlockLine::End;
+        default: return BlockLine::Ordinary;
+    }
+}
+
+// Trimmed condition: true when anything but blanks and control characters is left.
+bool ReadCondition(ScriptEngine& engine) {
+    Text condition = engine.NextParameter();
+    return !TrimControl(condition).empty();
+}
+
+// Finds the first label line whose name equals the target (ASCII case ignored) and
+// makes it the current line; error 12 when there is none.
+void FindLabel(ScriptEngine& engine) {
+    const int32_t remembered = engine.currentLine;
+    Text target = engine.RequiredParameter();
+    UpperAsciiInPlace(target);
+    if (engine.Failed()) return;
+    const auto& lines = engine.scriptLines;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Text& line = lines[i];
+        if (line.size() < 2 || line[0] != U':') continue;
+        TextView name = TextView(line).substr(1, kLabelNameLimit);
+        if (EqualsIgnoringAsciiCase(name, target)) {
+            engine.currentLine = int32_t(i);
+            engine.LoadCursorLine(int32_t(i));
+            return;
+        }
+    }
+    engine.Fail(ScriptError::LabelNotFound);
+    engine.currentLine = remembered;
+}
+
+// Skips forward from the current line to the matching ELSE or END (countElse) or to the
+// matching END only; error 9 when the script ends first.
+void SkipBlock(ScriptEngine& engine, bool countElse) {
+    const auto& lines = engine.scriptLines;
+    const int32_t count = int32_t(lines.size());
+    int level = 1;
+    int32_t i = engine.currentLine;
+    do {
+        ++i;
+        if (i < count) {
+            switch (ClassifyBlockLine(lines[size_t(i)])) {
+                case BlockLine::If: ++level; break;
+                case BlockLine::Else:
+                    if (countElse && level == 1) level = 0;
+                    break;
+                case BlockLine::End: --level; break;
+                case BlockLine::Ordinary: break;
+            }
+        }
+    } while (level >= 1 && i < count);
+    if (i < count) {
+        engine.currentLine = i;
+    } else {
+        engine.Fail(ScriptError::MissingEndOrElse);
+        engine.LoadCursorLine(engine.currentLine);
+    }
+}
+
+void Goto(ScriptEngine& engine) { FindLabel(engine); }
+
+void Gosub(ScriptEngine& engine) {
+    ++engine.gosubDepth;
+    if (engine.gosubDepth < kStackLimit)
+        engine.gosubStack[size_t(engine.gosubDepth)] = {engine.currentLine, engine.repeatDepth};
+    else
+        engine.Fail(ScriptError::NestedTooDeeply);
+    if (!engine.Failed()) FindLabel(engine);
+}
+
+void Exit(ScriptEngine& engine) {
+    if (engine.gosubDepth <= 0) {
+        engine.finished = true;
+        return;
+    }
+    const GosubEntry& entry = engine.gosubStack[size_t(std::min(engine.gosubDepth, kStackLimit - 1))];
+    engine.currentLine = entry.lineIndex;
+    engine.repeatDepth = entry.repeatDepth;
+    --engine.gosubDepth;
+}
+
+void If(ScriptEngine& engine) {
+    if (!ReadCondition(engine)) SkipBlock(engine, true);
+}
+
+void Else(ScriptEngine& engine) { SkipBlock(engine, false); }
+
+void Nothing(ScriptEngine&) {}
+
+void Repeat(ScriptEngine& engine) {
+    ++engine.repeatDepth;
+    if (engine.repeatDepth < kStackLimit)
+        engine.repeatStack[size_t(engine.repeatDepth)] = engine.currentLine;
+    else
+        engine.Fail(ScriptError::NestedTooDeeply);
+}
+
+void Until(ScriptEngine& engine) {
+    if (engine.repeatDepth < 1) {
+        engine.Fail(ScriptError::UntilWithoutRepeat);
+        return;
+    }
+    if (ReadCondition(engine))
+        --engine.repeatDepth;
+    else
+        engine.currentLine = engine.repeatStack[size_t(std::min(engine.repeatDepth, kStackLimit - 1))];
+}
+
+void Stop(ScriptEngine& engine) { engine.finished = true; }
+
+void Break(ScriptEngine& engine) { engine.breakpointSeen = true; }
+
+}  // namespace
+
+void AttachControlFlowCommands(ScriptEngine& engine) {
+    engine.AttachCommand(Command::Goto, Goto);
+    engine.AttachCommand(Command::Gosub, Gosub);
+    engine.AttachCommand(Command::Exit, Exit);
+    engine.AttachCommand(Command::If, If);
+    engine.AttachCommand(Command::Else, Else);
+    engine.AttachCommand(Command::End, Nothing);
+    engine.AttachCommand(Command::Rem, Nothing);
+    engine.AttachCommand(Command::Repeat, Repeat);
+    engine.AttachCommand(Command::Until, Until);
+    engine.AttachCommand(Command::Stop, Stop);
+    engine.AttachCommand(Command::Break, Break);
+}

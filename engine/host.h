@@ -1,0 +1,63 @@
+// What the engine needs from the program that runs it: the host boundary.
+#pragma once
+
+#include "engine/text.h"
+
+// The program installs one host at start-up. Everything the engine needs from above
+// (message boxes, pumping window messages, highlighting a line, the debug window, the
+// script window's caption) comes through it, so the engine links QtCore at most.
+class EngineHost {
+public:
+    virtual ~EngineHost() = default;
+
+    // Serves the window messages that are pending now, once, without waiting.
+    virtual void ProcessMessages() = 0;
+
+    // Shows a modal message box with the Windows style value flags (buttons, icon,
+    // default button) and returns the Windows number of the button pressed (1 OK,
+    // 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No).
+    virtual int ShowMessage(TextView title, TextView text, int flags) = 0;
+
+    // Milliseconds of message serving after every message box: one second on the desktop,
+    // none where nothing is shown.
+    virtual int MessageBoxPause() const = 0;
+
+    // The desktop's standard beep.
+    virtual void Beep() = 0;
+
+    // The caption of the script window: the path of the open script, "Untitled.GVC" for
+    // a script never saved. %0 and the script's directory and keys come from it.
+    virtual Text ScriptCaption() = 0;
+
+    // Called after every line while tracing, with the index of the line that runs next.
+    virtual void HighlightLine(int /*lineIndex*/) {}
+
+    // Whether the debug window is shown, and its refresh after every traced line.
+    virtual bool DebugWindowShown() { return false; }
+    virtual void RefreshDebugWindow() {}
+};
+
+// The dialog runtime's side of the engine. Attached by the dialog runtime when it is
+// part of the program; without it no dialog is ever showing.
+class DialogRuntime {
+public:
+    virtual ~DialogRuntime() = default;
+    virtual bool Showing() = 0;
+    // Closes and destroys the dialog form.
+    virtual void Close() = 0;
+    // Sets the value of the named control; false when the dialog does not accept it.
+    virtual bool SetControlValue(TextView name, TextView value) = 0;
+    // Sets the screen cursor back to the default cursor.
+    virtual void RestoreCursor() = 0;
+    // Clears the ONTOP style flag for a new run.
+    virtual void ClearOnTop() = 0;
+};
+
+// Evaluates the @ function call at the scan position (see FunctionEvaluator).
+class CallEvaluator {
+public:
+    virtual ~CallEvaluator() = default;
+    // Entered with the scan position on the "@". Appends the call's result to out and
+    // leaves the scan position on the first character after the call's text.
+    virtual void Evaluate(Text& out) = 0;
+};

@@ -1,0 +1,114 @@
+// The parameter scanner: commas, quotes, blanks, % references and the hand-over at @.
+#include "engine/script_engine.h"
+
+// Scans, expands and returns the next parameter. The scan stops at a "," outside quotes
+// or at the end of the line. Quoted text is taken literally (its commas do not separate,
+// nothing in it is expanded, and a script can never put a quote into a parameter). The
+// one blank written just before the end of the parameter is dropped; blanks before it,
+// blanks in quotes and blanks in inserted values stay.
+Text ScriptEngine::NextParameter() {
+    Text out;
+    LineCursor& c = cursor;
+    int& p = c.position;
+    const int n = c.length;
+    if (p > n) return out;
+    while (p < n && c.At(p) == U' ') ++p;
+
+    size_t lastBlank = Text::npos;  // index in out of the blank remembered last
+    while (p <= n) {
+        const char32_t ch = c.At(p);
+        if (ch == U',') break;
+        switch (ch) {
+            case U' ':
+                lastBlank = out.size();
+                out.push_back(U' ');
+                ++p;
+                break;
+            case U'"': {
+                // Literal up to the next quote; without one, the rest of the line.
+                int q = p + 1;
+                while (q < n && c.At(q) != U'"') out.push_back(c.At(q++));
+                if (q <= n && c.At(q) != U'"') out.push_back(c.At(q));
+                p = q + 1;
+                break;
+            }
+            case U'%':
+                ExpandVariable(out);
+                break;
+            case U'@':
+                EvaluateCall(out);
+                break;
+            default:
+                out.push_back(ch);
+                ++p;
+                break;
+        }
+    }
+    if (lastBlank != Text::npos && lastBlank + 1 == out.size()) out.pop_back();
+    if (p <= n && c.At(p) == U',') ++p;
+    return out;
+}
+
+Text ScriptEngine::NextParameterOr(TextView fallback) {
+    Text value = NextParameter();
+    if (value.empty()) value = fallback;
+    return value;
+}
+
+Text ScriptEngine::RequiredParameter() {
+    Text value = NextParameter();
+    if (value.empty()) Fail(ScriptError::MissingParameter);
+    return value;
+}
+
+int ScriptEngine::SubcommandPosition(TextView word, std::string_view table) {
+    if (word.empty()) {
+        Fail(ScriptError::MissingParameter);
+        return -1;
+    }
+    return PackedPosition(table, UpperAsciiCopy(word));
+}
+
+void ScriptEngine::ReadGeometry() {
+    for (int32_t& slot : geometry) {
+        int32_t value = ToInteger(NextParameter());
+        slot = value == kNonNumeric ? -1 : value;
+        if (Failed()) return;
+    }
+}
+
+// %0 is the script window's caption, %1..%9 the parameters, %A..%Z (either case) the
+// variables; a "%" before any other character, or at the end of the line, stays.
+void ScriptEngine::ExpandVariable(Text& out) {
+    LineCursor& c = cursor;
+    const int p = c.position;
+    if (p + 1 > c.length) {
+        out.push_back(U'%');
+        c.position = p + 1;
+        return;
+    }
+    const char32_t name = UpperAscii(c.At(p + 1));
+    if (name == U'0') {
+        out += host_.ScriptCaption();
+    } else if (name >= U'1' && name <= U'9') {
+        out += valueSlots[size_t(name - U'1')];
+    } else if (name >= U'A' && name <= U'Z') {
+        out += valueSlots[size_t(9 + (name - U'A'))];
+    } else {
+        out.push_back(U'%');
+        c.position = p + 1;
+        return;
+    }
+    c.position = p + 2;
+}
+
+void ScriptEngine::EvaluateCall(Text& out) {
+    if (evaluator_ != nullptr) {
+        evaluator_->Evaluate(out);
+        return;
+    }
+    // Without functions every call is unknown; the call text stays as it is.
+    Fail(ScriptError::InvalidFunction);
+    out.push_back(U'@');
+    ++cursor.position;
+}

@@ -1,0 +1,129 @@
+// Engine state: preparing a run, running a pass, and the operations every command shares.
+#include "engine/script_engine.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr std::string_view kParameterNames = "%1;%2;%3;%4;%5;%6;%7;%8;%9";
+
+// Cuts a file name before its first "."; a name without "." becomes empty.
+TextView CutBeforeFirstDot(TextView name) {
+    size_t dot = name.find(U'.');
+    return dot == TextView::npos ? TextView() : name.substr(0, dot);
+}
+
+}  // namespace
+
+TextView DirectoryPart(TextView path) {
+    size_t last = path.find_last_of(U"/\\");
+    if (last != TextView::npos) return path.substr(0, last + 1);
+    if (path.size() >= 2 && path[1] == U':' &&
+        ((path[0] >= U'A' && path[0] <= U'Z') || (path[0] >= U'a' && path[0] <= U'z')))
+        return path.substr(0, 2);
+    return {};
+}
+
+TextView FileNamePart(TextView path) { return path.substr(DirectoryPart(path).size()); }
+
+ScriptEngine::ScriptEngine(EngineHost& host) : host_(host) {
+    messageTitle = applicationTitle;
+    AttachEngineCommands(*this);
+}
+
+void ScriptEngine::DestroyLists() {
+    for (auto& list : lists) list.reset();
+}
+
+void ScriptEngine::CloseDialogForRun() {
+    if (DialogShowing()) {
+        dialog_->Close();
+        PumpMessagesFor(100);
+    }
+}
+
+void ScriptEngine::PrepareRun(TextView commandLine) {
+    for (Text& slot : valueSlots) slot.clear();
+    DestroyLists();
+    finished = true;
+    CloseDialogForRun();
+    ParseFields(commandLine, Ascii(kParameterNames), U' ');
+    // ParseFields may have stored an error 5 that no run has seen yet; a run starts clean.
+    errorCode = 0;
+    statusFlag = true;
+    currentLine = 0;
+    repeatDepth = 0;
+    gosubDepth = 0;
+    ddeLinked = false;
+    if (dialog_ != nullptr) dialog_->ClearOnTop();
+    pendingEvent.clear();
+    messageTitle = applicationTitle;
+    options = ScriptOptions{};
+    iniFileName = ResolveScriptFile(Ascii("GV16.INI"));
+    iniDefaultFile = true;
+    iniSectionPrefix = Ascii("Program\\");
+    Text caption = host_.ScriptCaption();
+    iniSectionPrefix += CutBeforeFirstDot(FileNamePart(caption));
+}
+
+void ScriptEngine::RunScript(const std::vector<Text>& lines) {
+    scriptLines = lines;
+    if (scriptLines.empty()) return;
+    Text caption = host_.ScriptCaption();
+    scriptDirectory = Text(DirectoryPart(caption));
+    scriptKey = Ascii("UserScripts\\");
+    scriptKey += FileNamePart(caption);
+    size_t dot = scriptKey.find(U'.');
+    scriptKey = dot == Text::npos ? Text() : scriptKey.substr(0, dot);
+    RunLoop();
+    if (runEndedHook_) runEndedHook_(finished, currentLine, errorCode);
+    if (finished) AfterFinishedRun();
+}
+
+void ScriptEngine::AfterFinishedRun() {
+    CloseDialogForRun();
+    DestroyLists();
+}
+
+int ScriptEngine::ShowMessageBox(TextView title, TextView text, int flags) {
+    int result = 0;
+    if (text.empty())
+        Fail(ScriptError::MissingParameter);
+    else
+        result = host_.ShowMessage(title, text, flags);
+    int pause = host_.MessageBoxPause();
+    if (pause > 0) PumpMessagesFor(pause);
+    return result;
+}
+
+void ScriptEngine::PumpMessagesFor(int ms) {
+    const int64_t start = platform::MonotonicMilliseconds();
+    for (;;) {
+        host_.ProcessMessages();
+        int64_t elapsed = platform::MonotonicMilliseconds() - start;
+        if (elapsed >= ms) break;
+        // Short sleeps keep window messages served within a few milliseconds while the
+        // wait itself costs almost no processor time.
+        platform::SleepMilliseconds(int(std::min<int64_t>(ms - elapsed, 5)));
+    }
+    lastPump_ = platform::CoarseMilliseconds();
+}
+
+Text ScriptEngine::ResolveScriptFile(TextView name) {
+    if (auto existing = platform::ExistingAbsolutePath(ToUtf8(name))) return FromUtf8(*existing);
+    if (!scriptDirectory.empty()) {
+        Text resolved = scriptDirectory;
+        resolved += name;
+        return resolved;
+    }
+    return Text(name);
+}
+
+void ScriptEngine::LoadCursorLine(int lineIndex) {
+    const Text& line = scriptLines[size_t(lineIndex)];
+    cursor.text = line.data();
+    cursor.length = int(line.size());
+}

@@ -1,0 +1,194 @@
+// The single run state of the interpreter and the operations on it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/commands.h"
+#include "engine/host.h"
+#include "engine/script_error.h"
+#include "engine/script_list.h"
+#include "engine/text.h"
+
+// The trimmed line under execution and the scan position in it.
+//
+// The design expands parameters in place: quotes are removed and references replaced
+// inside the line, and the scan goes on behind the inserted text, never rescanning it.
+// The cursor keeps the same positions without moving the rest of the line: text is the
+// unchanged line, and what a reference or a call expands to is written straight into
+// the parameter being read. Everything a script can observe is the same, and a long
+// line full of references costs linear time instead of one move of the line's tail per
+// expansion.
+struct LineCursor {
+    const char32_t* text = nullptr;
+    int length = 0;
+    // 1-based index of the next character to scan.
+    int position = 1;
+    // The upper-cased first word of the line.
+    Text commandWord;
+
+    char32_t At(int p) const { return text[p - 1]; }
+    bool AtEnd() const { return position > length; }
+};
+
+struct ScriptOptions {
+    int32_t sleepTime = 50;
+    char32_t fieldSeparator = U'|';
+    int32_t registryBufferSize = 256;
+    int32_t keyDelay = 10;
+    bool shortFileNames = false;
+};
+
+struct GosubEntry {
+    int32_t lineIndex = 0;
+    int32_t repeatDepth = 0;
+};
+
+// What the debug window shows.
+struct DebugInfo {
+    bool status;
+    int32_t lineIndex;
+    const std::array<Text, 35>* valueSlots;
+};
+
+inline constexpr int kStackLimit = 8;  // entries 1..7 are usable; the 8th open entry fails
+
+class ScriptEngine {
+public:
+    using CommandHandler = void (*)(ScriptEngine&);
+    using RunEndedHook = std::function<void(bool finished, int32_t line, int32_t error)>;
+
+    explicit ScriptEngine(EngineHost& host);
+    ScriptEngine(const ScriptEngine&) = delete;
+    ScriptEngine& operator=(const ScriptEngine&) = delete;
+
+    // --- Life cycle of a run ---
+
+    // Resets the engine for a run from the top; commandLine fills %1..%9.
+    void PrepareRun(TextView commandLine);
+    // Runs one pass over a copy of lines: until the run finishes, one line when
+    // single-stepping, or until BREAK or the stop request pause it. Calls the
+    // RunEndedHook afterwards (not when lines is empty).
+    void RunScript(const std::vector<Text>& lines);
+    DebugInfo GetDebugInfo() const { return {statusFlag, currentLine, &valueSlots}; }
+    void SetRunEndedHook(RunEndedHook hook) { runEndedHook_ = std::move(hook); }
+
+    // --- Attaching the subsystems ---
+
+    void AttachCommand(Command command, CommandHandler handler) {
+        commands_[size_t(command)] = handler;
+    }
+    void SetEvaluator(CallEvaluator* evaluator) { evaluator_ = evaluator; }
+    CallEvaluator* Evaluator() const { return evaluator_; }
+    void SetDialogRuntime(DialogRuntime* dialog) { dialog_ = dialog; }
+    EngineHost& Host() { return host_; }
+    bool DialogShowing() const { return dialog_ != nullptr && dialog_->Showing(); }
+    DialogRuntime* Dialog() const { return dialog_; }
+
+    // --- Errors ---
+
+    // Stores a script error code; the run ends after the current line.
+    void Fail(ScriptError error) { errorCode = int32_t(error); }
+    bool Failed() const { return errorCode > 0; }
+
+    // --- Parameter scanning ---
+
+    Text NextParameter();
+    Text NextParameterOr(TextView fallback);
+    // NextParameter; an empty result sets error 2.
+    Text RequiredParameter();
+    // Position of the upper-cased word in the packed table; -1 and error 2 when word is
+    // empty, 0 when the word does not occur.
+    int SubcommandPosition(TextView word, std::string_view table);
+    // Reads up to four integer parameters into the geometry slots.
+    void ReadGeometry();
+    // Expands the %x reference at the scan position, appending its value to out, and
+    // leaves the position behind the reference (a "%" that names nothing is appended as
+    // an ordinary character).
+    void ExpandVariable(Text& out);
+    // Hands the @ at the scan position to the function evaluator.
+    void EvaluateCall(Text& out);
+
+    // --- Variables ---
+
+    // Stores value under name (upper-cased): a %-name or a dialog control name.
+    void AssignVariable(TextView name, TextView value);
+    // Splits text at separator and assigns the fields to the ;-separated names.
+    void ParseFields(TextView text, TextView names, char32_t separator);
+    Text& Slot(int index) { return valueSlots[size_t(index - 1)]; }
+
+    // --- Shared operations ---
+
+    // Shows a message box with the message title; empty text is error 2. Serves window
+    // messages for the host's pause afterwards in both cases.
+    int ShowMessageBox(TextView title, TextView text, int flags);
+    // Serves window messages until at least ms milliseconds have passed (at least once),
+    // sleeping between polls.
+    void PumpMessagesFor(int ms);
+    // name when that file exists (as a full path), else ScriptDirectory + name when there
+    // is a script directory, else name.
+    Text ResolveScriptFile(TextView name);
+    // Loads a script line, untrimmed, into the cursor (label jumps do this).
+    void LoadCursorLine(int lineIndex);
+
+    // --- State (one record, read and written by every command) ---
+
+    std::vector<Text> scriptLines;
+    int32_t currentLine = 0;
+    int32_t errorCode = 0;
+    bool finished = true;
+    bool stopRequest = false;
+    bool singleStep = false;
+    bool trace = false;
+    bool breakpointSeen = false;
+    bool statusFlag = true;
+    int32_t lastExitCode = 0;
+    int32_t repeatDepth = 0;
+    std::array<int32_t, kStackLimit> repeatStack{};
+    int32_t gosubDepth = 0;
+    std::array<GosubEntry, kStackLimit> gosubStack{};
+    Text messageTitle;
+    Text applicationTitle = Ascii("Visual Grovane");
+    std::array<Text, 35> valueSlots;
+    std::array<std::unique_ptr<ScriptList>, 9> lists;
+    Text pendingEvent;
+    std::array<int32_t, 4> geometry{};  // top, left, width, height
+    Text iniFileName;
+    bool iniDefaultFile = true;
+    Text iniSectionPrefix;
+    bool ddeLinked = false;
+    ScriptOptions options;
+    Text extensionCommandWord;
+    CommandHandler extensionCommand = nullptr;
+    Text scriptDirectory;
+    Text scriptKey;
+    LineCursor cursor;
+
+private:
+    void RunLoop();
+    void RunLine();
+    void AfterFinishedRun();
+    void DestroyLists();
+    void CloseDialogForRun();
+
+    EngineHost& host_;
+    std::array<CommandHandler, kCommandCount> commands_{};
+    CallEvaluator* evaluator_ = nullptr;
+    DialogRuntime* dialog_ = nullptr;
+    RunEndedHook runEndedHook_;
+    int64_t lastPump_ = 0;
+};
+
+// Attaches the handlers of the commands the engine itself implements: control flow,
+// variables, messages and options.
+void AttachEngineCommands(ScriptEngine& engine);
+
+// Directory part of a path: everything up to and including its last "/" or "\" (or a
+// leading drive prefix such as "C:"); empty when it has none.
+TextView DirectoryPart(TextView path);
+// File-name part: everything after the directory part.
+TextView FileNamePart(TextView path);

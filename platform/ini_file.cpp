@@ -1,0 +1,536 @@
+// INI files: line model, Windows profile rules, text decoding and atomic rewriting.
+#include "platform/ini_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+// ---- Text -------------------------------------------------------------------------------
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view Trim(std::string_view s) {
+    size_t begin = 0;
+    size_t end = s.size();
+    while (begin < end && IsBlank(s[begin])) ++begin;
+    while (end > begin && IsBlank(s[end - 1])) --end;
+    return s.substr(begin, end - begin);
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when there is none.
+size_t Utf8SequenceLength(std::string_view s, size_t i) {
+    unsigned char b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return 1;
+    size_t len;
+    char32_t cp;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        unsigned char b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+bool IsValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        size_t len = Utf8SequenceLength(s, i);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+// Windows-1252 bytes 0x80..0x9F; the rest of the code page is Latin-1. The five bytes the
+// code page leaves undefined stand for the C1 control of the same number, so every byte
+// has a character and reading then writing gives the same bytes back.
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char ch : bytes) {
+        unsigned char b = static_cast<unsigned char>(ch);
+        AppendUtf8(out, (b >= 0x80 && b <= 0x9F) ? kCp1252High[b - 0x80] : char32_t(b));
+    }
+    return out;
+}
+
+// Encodes valid UTF-8 text as Windows-1252; empty when a character has no byte there.
+std::optional<std::string> Utf8ToWindows1252(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        size_t len = Utf8SequenceLength(text, i);
+        if (len == 0) return std::nullopt;
+        char32_t cp = static_cast<unsigned char>(text[i]);
+        if (len > 1) {
+            cp &= (len == 2) ? 0x1F : (len == 3) ? 0x0F : 0x07;
+            for (size_t k = 1; k < len; ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        i += len;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out.push_back(char(cp));
+            continue;
+        }
+        int found = -1;
+        for (int k = 0; k < 32; ++k)
+            if (kCp1252High[k] == cp) found = k;
+        if (found < 0) return std::nullopt;
+        out.push_back(char(0x80 + found));
+    }
+    return out;
+}
+
+// ---- Line classification ----------------------------------------------------------------
+
+// The section name of a section line, or empty when the line is no section line.
+std::optional<std::string_view> SectionName(std::string_view text) {
+    std::string_view t = Trim(text);
+    if (t.empty() || t.front() != '[') return std::nullopt;
+    size_t close = t.rfind(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return Trim(t.substr(1, close - 1));
+}
+
+struct KeyLine {
+    std::string_view key;  // trimmed
+    size_t valueStart;     // offset in the line of the value's first character
+    size_t valueEnd;       // offset one past its last character
+};
+
+std::optional<KeyLine> ParseKeyLine(std::string_view text) {
+    std::string_view t = Trim(text);
+    if (t.empty() || t.front() == ';' || t.front() == '[') return std::nullopt;
+    size_t eq = text.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    size_t start = eq + 1;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    size_t end = text.size();
+    while (end > start && IsBlank(text[end - 1])) --end;
+    return KeyLine{Trim(text.substr(0, eq)), start, end};
+}
+
+bool IsEntry(std::string_view text) {
+    std::string_view t = Trim(text);
+    return !t.empty() && t.front() != ';';
+}
+
+bool HasLineBreakOrNul(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// ---- Files ------------------------------------------------------------------------------
+
+std::string ConfigFolderPath() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home != nullptr ? home : "") + "/.config";
+    }
+    return base + "/grovane";
+}
+
+// Creates the folder and any missing parents with mode 0700.
+bool MakeFolders(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
+        return false;
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadWholeFile(const std::string& path, std::string& out) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    out.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return ReadResult::Failed;
+        }
+        if (n == 0) break;
+        out.append(buffer, size_t(n));
+    }
+    close(fd);
+    return ReadResult::Ok;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+// The file a write must replace: the target of a symbolic link, so that the link stays.
+std::string WriteTarget(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+    }
+    return path;
+}
+
+// Replaces the file at path by bytes: a new file in the same folder is written, flushed
+// to disk, given the old file's permissions and owner, and renamed over the old one.
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+    size_t slash = path.find_last_of('/');
+    std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string name = path.substr(prefix.size());
+    std::string folder = prefix.empty() ? "." : prefix;
+    if (name.empty()) return false;
+
+    struct stat old;
+    bool exists = stat(path.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return false;
+
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = prefix + "." + name + ".tmp" + std::to_string(getpid()) + "-" +
+               std::to_string(counter++);
+        // A new file gets the usual permissions (0666 less the umask); a rewritten one
+        // gets the old file's below.
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    bool ok = WriteAll(fd, bytes);
+    if (ok && exists) {
+        ok = fchmod(fd, old.st_mode & 07777) == 0;
+        if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+            // Only a privileged process can give the file back to its owner; a refusal
+            // leaves the new file owned by us, as any editor would.
+            [[maybe_unused]] int ignored = fchown(fd, old.st_uid, old.st_gid);
+        }
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        return false;
+    }
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+// Loads the document of an INI file for a change. Missing files give an empty document;
+// false when the file exists but cannot be read, so that nothing is lost by a rewrite.
+bool LoadForChange(const std::string& path, IniDocument& document, bool& exists) {
+    std::string bytes;
+    switch (ReadWholeFile(path, bytes)) {
+        case ReadResult::Ok:
+            exists = true;
+            document = IniDocument::Parse(bytes);
+            return true;
+        case ReadResult::Missing:
+            exists = false;
+            document = IniDocument::Parse("");
+            return true;
+        case ReadResult::Failed:
+            break;
+    }
+    return false;
+}
+
+bool IsBareName(std::string_view fileName) {
+    return fileName.find_first_of("/\\") == std::string_view::npos;
+}
+
+}  // namespace
+
+// ---- IniDocument ------------------------------------------------------------------------
+
+IniDocument IniDocument::Parse(std::string_view bytes) {
+    IniDocument doc;
+    std::string text;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF" && IsValidUtf8(bytes.substr(3))) {
+        doc.encoding_ = Encoding::Utf8WithBom;
+        text = bytes.substr(3);
+    } else if (IsValidUtf8(bytes)) {
+        doc.encoding_ = Encoding::Utf8;
+        text = bytes;
+    } else {
+        doc.encoding_ = Encoding::Windows1252;
+        text = Windows1252ToUtf8(bytes);
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t brk = text.find_first_of("\r\n", start);
+        if (brk == std::string::npos) {
+            doc.lines_.push_back({text.substr(start), ""});
+            break;
+        }
+        size_t len = (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? 2 : 1;
+        doc.lines_.push_back({text.substr(start, brk - start), text.substr(brk, len)});
+        start = brk + len;
+    }
+    return doc;
+}
+
+std::string IniDocument::Serialize() const {
+    std::string text;
+    for (const Line& line : lines_) {
+        text += line.text;
+        text += line.ending;
+    }
+    switch (encoding_) {
+        case Encoding::Utf8:
+            return text;
+        case Encoding::Utf8WithBom:
+            return "\xEF\xBB\xBF" + text;
+        case Encoding::Windows1252:
+            if (std::optional<std::string> bytes = Utf8ToWindows1252(text)) return *bytes;
+            return text;
+    }
+    return text;
+}
+
+std::string IniDocument::NewLineEnding() const {
+    for (const Line& line : lines_)
+        if (!line.ending.empty()) return line.ending;
+    return "\n";
+}
+
+std::optional<IniDocument::SectionRange> IniDocument::FindSection(
+    std::string_view section) const {
+    section = Trim(section);
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        std::optional<std::string_view> name = SectionName(lines_[i].text);
+        if (!name || !EqualsIgnoringAsciiCase(*name, section)) continue;
+        SectionRange range{i, i + 1, i};
+        while (range.end < lines_.size() && !SectionName(lines_[range.end].text)) {
+            if (IsEntry(lines_[range.end].text)) range.lastEntry = range.end;
+            ++range.end;
+        }
+        return range;
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> IniDocument::FindKey(const SectionRange& range,
+                                           std::string_view key) const {
+    key = Trim(key);
+    for (size_t i = range.header + 1; i < range.end; ++i) {
+        std::optional<KeyLine> line = ParseKeyLine(lines_[i].text);
+        if (line && EqualsIgnoringAsciiCase(line->key, key)) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> IniDocument::Value(std::string_view section,
+                                              std::string_view key) const {
+    std::optional<SectionRange> range = FindSection(section);
+    if (!range) return std::nullopt;
+    std::optional<size_t> index = FindKey(*range, key);
+    if (!index) return std::nullopt;
+    const std::string& text = lines_[*index].text;
+    KeyLine line = *ParseKeyLine(text);
+    std::string_view value(text.data() + line.valueStart, line.valueEnd - line.valueStart);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+void IniDocument::InsertLine(size_t index, std::string text) {
+    // The line before the new one keeps a line ending; the new line takes over the old
+    // ending of that line, so a file without a final line break still ends without one.
+    std::string ending = NewLineEnding();
+    if (index > 0 && lines_[index - 1].ending.empty()) {
+        lines_[index - 1].ending = ending;
+        if (index == lines_.size()) ending.clear();
+    }
+    lines_.insert(lines_.begin() + std::ptrdiff_t(index), Line{std::move(text), ending});
+}
+
+bool IniDocument::SetValue(std::string_view section, std::string_view key,
+                           std::string_view value) {
+    section = Trim(section);
+    key = Trim(key);
+    if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value) ||
+        key.empty() || key.find('=') != std::string_view::npos || key.front() == '[' ||
+        key.front() == ';' || !IsValidUtf8(section) || !IsValidUtf8(key) || !IsValidUtf8(value))
+        return false;
+
+    std::optional<SectionRange> range = FindSection(section);
+    if (!range) {
+        if (!lines_.empty() && !Trim(lines_.back().text).empty()) InsertLine(lines_.size(), "");
+        InsertLine(lines_.size(), "[" + std::string(section) + "]");
+        InsertLine(lines_.size(), std::string(key) + "=" + std::string(value));
+        return true;
+    }
+    if (std::optional<size_t> index = FindKey(*range, key)) {
+        std::string& text = lines_[*index].text;
+        KeyLine line = *ParseKeyLine(text);
+        text = text.substr(0, line.valueStart) + std::string(value);
+        return true;
+    }
+    InsertLine(range->lastEntry + 1, std::string(key) + "=" + std::string(value));
+    return true;
+}
+
+bool IniDocument::RemoveKey(std::string_view section, std::string_view key) {
+    std::optional<SectionRange> range = FindSection(section);
+    if (!range) return false;
+    std::optional<size_t> index = FindKey(*range, key);
+    if (!index) return false;
+    if (*index + 1 == lines_.size() && *index > 0) lines_[*index - 1].ending = lines_[*index].ending;
+    lines_.erase(lines_.begin() + std::ptrdiff_t(*index));
+    return true;
+}
+
+bool IniDocument::RemoveSection(std::string_view section) {
+    std::optional<SectionRange> range = FindSection(section);
+    if (!range) return false;
+    size_t begin = range->header;
+    size_t end = range->lastEntry + 1;
+    while (end < range->end && Trim(lines_[end].text).empty()) ++end;
+    if (end == lines_.size()) {
+        while (begin > 0 && Trim(lines_[begin - 1].text).empty()) --begin;
+        // The new last line ends as the old last line did.
+        if (begin > 0) lines_[begin - 1].ending = lines_.back().ending;
+    }
+    lines_.erase(lines_.begin() + std::ptrdiff_t(begin), lines_.begin() + std::ptrdiff_t(end));
+    return true;
+}
+
+// ---- Files ------------------------------------------------------------------------------
+
+std::string ResolveIniPath(std::string_view fileName) {
+    std::string path(fileName);
+    bool bare = IsBareName(fileName);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (bare) return ConfigFolderPath() + "/" + path;
+    return path;
+}
+
+std::optional<std::string> ReadIniValue(std::string_view fileName, std::string_view section,
+                                        std::string_view key) {
+    if (fileName.empty()) return std::nullopt;
+    std::string bytes;
+    if (ReadWholeFile(ResolveIniPath(fileName), bytes) != ReadResult::Ok) return std::nullopt;
+    return IniDocument::Parse(bytes).Value(section, key);
+}
+
+namespace {
+
+// Loads the file, lets change edit the document and writes the result back. change
+// returns false when it refuses or when there is nothing to write (result says which).
+template <typename Change>
+bool RewriteIniFile(std::string_view fileName, bool missingIsSuccess, Change change) {
+    if (fileName.empty()) return false;
+    std::string path = WriteTarget(ResolveIniPath(fileName));
+    IniDocument document;
+    bool exists = false;
+    if (!LoadForChange(path, document, exists)) return false;
+    if (!exists && missingIsSuccess) return true;
+    bool changed = false;
+    if (!change(document, changed)) return false;
+    if (!changed) return true;
+    if (IsBareName(fileName) && !MakeFolders(ConfigFolderPath())) return false;
+    return ReplaceFileAtomically(path, document.Serialize());
+}
+
+}  // namespace
+
+bool WriteIniValue(std::string_view fileName, std::string_view section, std::string_view key,
+                   std::string_view value) {
+    return RewriteIniFile(fileName, false, [&](IniDocument& document, bool& changed) {
+        changed = document.SetValue(section, key, value);
+        return changed;
+    });
+}
+
+bool DeleteIniKey(std::string_view fileName, std::string_view section, std::string_view key) {
+    return RewriteIniFile(fileName, true, [&](IniDocument& document, bool& changed) {
+        changed = document.RemoveKey(section, key);
+        return true;
+    });
+}
+
+bool DeleteIniSection(std::string_view fileName, std::string_view section) {
+    return RewriteIniFile(fileName, true, [&](IniDocument& document, bool& changed) {
+        changed = document.RemoveSection(section);
+        return true;
+    });
+}
+
+}  // namespace platform

@@ -1,0 +1,495 @@
+// The registry store: the SQLite schema, opening and checking the file, and the key and
+// value operations as short transactions over prepared statements.
+#include "platform/registry_store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+// Marks a database as a registry of ours ("GVRG"); a file that holds tables but not this
+// mark is somebody else's and is left alone.
+constexpr int kApplicationId = 0x47565247;
+constexpr int kSchemaVersion = 1;
+
+// The busy timeout covers waiting for another process's write lock. The few busy results
+// SQLite gives without waiting (a WAL being recovered, a snapshot that moved) are retried.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kAttempts = 5;
+
+// A result of a step inside a transaction that is not an SQLite failure: the key or value
+// asked for does not exist, or the operation is refused (deleting a key with subkeys).
+constexpr int kRefused = -1;
+
+// Each hive is a key row of its own with a fixed id and parent 0; every other key is a
+// row below one of them. The NOCASE collation folds exactly the letters A to Z, which is
+// the comparison key and value names need, and the unique indexes enforce it.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS reg_keys(
+    id INTEGER PRIMARY KEY,
+    parent INTEGER NOT NULL,
+    name TEXT NOT NULL COLLATE NOCASE,
+    UNIQUE(parent, name));
+CREATE TABLE IF NOT EXISTS reg_values(
+    key INTEGER NOT NULL,
+    name TEXT NOT NULL COLLATE NOCASE,
+    type INTEGER NOT NULL,
+    data BLOB NOT NULL,
+    UNIQUE(key, name));
+INSERT OR IGNORE INTO reg_keys(id, parent, name) VALUES
+    (1, 0, 'ROOT'), (2, 0, 'CURUSER'), (3, 0, 'USERS'), (4, 0, 'LOCAL'), (5, 0, 'STATS');
+)sql";
+
+int64_t HiveId(RegistryRoot root) { return static_cast<int64_t>(root) + 1; }
+
+bool IsBusy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return home;
+    if (passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
+        return pw->pw_dir;
+    return "";
+}
+
+// Creates the folder and any missing parents with mode 0700.
+bool MakeFolders(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
+        return false;
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// Splits a key path into its key names; no value for a path with an empty name inside.
+std::optional<std::vector<std::string_view>> SplitKeyPath(std::string_view path) {
+    std::vector<std::string_view> names;
+    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+    if (path.empty()) return names;
+    for (;;) {
+        size_t sep = path.find('\\');
+        std::string_view name = path.substr(0, sep);
+        if (name.empty()) return std::nullopt;
+        names.push_back(name);
+        if (sep == std::string_view::npos) return names;
+        path.remove_prefix(sep + 1);
+    }
+}
+
+// Binds parameters to a prepared statement and steps it; the statement is reset when the
+// object goes out of scope, so a cached statement never holds a read lock or old bindings.
+class Use {
+public:
+    explicit Use(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Use() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    Use& Int(int index, int64_t value) {
+        sqlite3_bind_int64(statement_, index, value);
+        return *this;
+    }
+    // Text and blobs are bound without copying; they outlive the statement's use. An empty
+    // view still binds an empty text or blob, never NULL.
+    Use& Text(int index, std::string_view text) {
+        sqlite3_bind_text64(statement_, index, text.empty() ? "" : text.data(), text.size(),
+                            SQLITE_STATIC, SQLITE_UTF8);
+        return *this;
+    }
+    Use& Blob(int index, std::string_view bytes) {
+        if (bytes.empty())
+            sqlite3_bind_zeroblob(statement_, index, 0);
+        else
+            sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_STATIC);
+        return *this;
+    }
+    int Step() { return sqlite3_step(statement_); }
+    int64_t ColumnInt(int column) { return sqlite3_column_int64(statement_, column); }
+    std::string ColumnBytes(int column) {
+        const void* data = sqlite3_column_blob(statement_, column);
+        int size = sqlite3_column_bytes(statement_, column);
+        return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size);
+    }
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+// Runs one SQL statement without parameters and reads its first column as text (the
+// answer of a pragma). No value when it fails.
+std::optional<std::string> QueryText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return std::nullopt;
+    }
+    std::optional<std::string> result;
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        result = text == nullptr ? "" : reinterpret_cast<const char*>(text);
+    } else if (rc == SQLITE_DONE) {
+        result = "";
+    }
+    sqlite3_finalize(statement);
+    return result;
+}
+
+// Runs SQL text of our own (never text from a script), retrying while another process
+// holds a lock that the busy timeout did not wait for.
+bool Execute(sqlite3* db, const char* sql) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return true;
+        if (!IsBusy(rc)) return false;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- The open database --------------------------------------------------------------------
+
+struct RegistryStore::Database {
+    sqlite3* db = nullptr;
+    pid_t owner = 0;  // the process that opened the connection
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* beginWrite = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* findKey = nullptr;
+    sqlite3_stmt* insertKey = nullptr;
+    sqlite3_stmt* firstSubkey = nullptr;
+    sqlite3_stmt* subkeyNames = nullptr;
+    sqlite3_stmt* valueNames = nullptr;
+    sqlite3_stmt* readValue = nullptr;
+    sqlite3_stmt* writeValue = nullptr;
+    sqlite3_stmt* deleteValue = nullptr;
+    sqlite3_stmt* deleteKeyValues = nullptr;
+    sqlite3_stmt* deleteKey = nullptr;
+
+    ~Database() {
+        for (sqlite3_stmt* s :
+             {begin, beginWrite, commit, rollback, findKey, insertKey, firstSubkey, subkeyNames,
+              valueNames, readValue, writeValue, deleteValue, deleteKeyValues, deleteKey})
+            sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+
+    bool Prepare() {
+        struct {
+            sqlite3_stmt** statement;
+            const char* sql;
+        } const statements[] = {
+            {&begin, "BEGIN"},
+            {&beginWrite, "BEGIN IMMEDIATE"},
+            {&commit, "COMMIT"},
+            {&rollback, "ROLLBACK"},
+            {&findKey, "SELECT id FROM reg_keys WHERE parent = ?1 AND name = ?2"},
+            {&insertKey, "INSERT INTO reg_keys(parent, name) VALUES (?1, ?2)"},
+            {&firstSubkey, "SELECT 1 FROM reg_keys WHERE parent = ?1 LIMIT 1"},
+            {&subkeyNames, "SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY name"},
+            {&valueNames, "SELECT name FROM reg_values WHERE key = ?1 ORDER BY rowid"},
+            {&readValue, "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2"},
+            {&writeValue,
+             "INSERT INTO reg_values(key, name, type, data) VALUES (?1, ?2, ?3, ?4) "
+             "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data"},
+            {&deleteValue, "DELETE FROM reg_values WHERE key = ?1 AND name = ?2"},
+            {&deleteKeyValues, "DELETE FROM reg_values WHERE key = ?1"},
+            {&deleteKey, "DELETE FROM reg_keys WHERE id = ?1"},
+        };
+        for (const auto& s : statements)
+            if (sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.statement,
+                                   nullptr) != SQLITE_OK)
+                return false;
+        return true;
+    }
+
+    // Finds (or, with create, makes) the key at path below the hive. SQLITE_OK and its id,
+    // kRefused when it does not exist or the path is malformed, or the SQLite failure.
+    int WalkKey(RegistryRoot root, std::string_view path, bool create, int64_t& id) {
+        std::optional<std::vector<std::string_view>> names = SplitKeyPath(path);
+        if (!names) return kRefused;
+        id = HiveId(root);
+        for (std::string_view name : *names) {
+            {
+                Use find(findKey);
+                int rc = find.Int(1, id).Text(2, name).Step();
+                if (rc == SQLITE_ROW) {
+                    id = find.ColumnInt(0);
+                    continue;
+                }
+                if (rc != SQLITE_DONE) return rc;
+            }
+            if (!create) return kRefused;
+            Use insert(insertKey);
+            int rc = insert.Int(1, id).Text(2, name).Step();
+            if (rc != SQLITE_DONE) return rc;
+            id = sqlite3_last_insert_rowid(db);
+        }
+        return SQLITE_OK;
+    }
+
+    int Names(sqlite3_stmt* statement, int64_t id, std::vector<std::string>& names) {
+        Use list(statement);
+        list.Int(1, id);
+        int rc;
+        while ((rc = list.Step()) == SQLITE_ROW) names.push_back(list.ColumnBytes(0));
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+};
+
+namespace {
+
+// Opens and checks the database file. Nothing is written to a file that is not an empty
+// database or a registry of ours, nor to one that fails its integrity check.
+bool OpenDatabase(const std::string& path, sqlite3*& db) {
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash)))
+        return false;
+    // We create the file ourselves so that it gets mode 0600 (SQLite gives its journal
+    // files the mode of the database); an existing file is never truncated.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        close(fd);
+    else if (errno != EEXIST)
+        return false;
+
+    if (sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                        nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+
+    std::optional<std::string> tables = QueryText(db, "SELECT count(*) FROM sqlite_schema");
+    std::optional<std::string> appId = QueryText(db, "PRAGMA application_id");
+    std::optional<std::string> version = QueryText(db, "PRAGMA user_version");
+    if (!tables || !appId || !version) return false;
+    bool empty = *tables == "0";
+    if (!empty) {
+        if (*appId != std::to_string(kApplicationId)) return false;
+        if (std::atoi(version->c_str()) > kSchemaVersion) return false;
+        if (QueryText(db, "PRAGMA quick_check") != "ok") return false;
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) return !empty;
+
+    // WAL lets readers and one writer work at once; with it, synchronous=NORMAL keeps the
+    // database consistent after a crash or power loss while a commit costs no fsync (a
+    // power loss may forget the last commits, as the Windows registry's lazy flush does).
+    if (QueryText(db, "PRAGMA journal_mode=WAL") != "wal") return false;
+    if (!Execute(db, "PRAGMA synchronous=NORMAL")) return false;
+    if (empty) {
+        std::string create = std::string("BEGIN IMMEDIATE;") + kSchema +
+                             "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                             ";PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                             ";COMMIT;";
+        if (!Execute(db, create.c_str())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- RegistryStore ------------------------------------------------------------------------
+
+RegistryStore& RegistryStore::Shared() {
+    static RegistryStore store{std::string()};
+    return store;
+}
+
+RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {}
+
+RegistryStore::~RegistryStore() { Close(); }
+
+void RegistryStore::Close() {
+    std::lock_guard lock(mutex_);
+    // A connection inherited through fork belongs to the parent: closing it here could
+    // disturb the parent's locks and journal, so the child only forgets it.
+    if (database_ && database_->owner != getpid())
+        static_cast<void>(database_.release());
+    database_.reset();
+}
+
+std::string RegistryStore::Path() const { return path_.empty() ? DefaultRegistryPath() : path_; }
+
+RegistryStore::Database* RegistryStore::Open() {
+    if (database_) return database_->owner == getpid() ? database_.get() : nullptr;
+    auto database = std::make_unique<Database>();
+    if (!OpenDatabase(Path(), database->db) || !database->Prepare()) return nullptr;
+    database->owner = getpid();
+    database_ = std::move(database);
+    return database_.get();
+}
+
+// Runs work(database) inside one transaction (a write transaction takes the write lock at
+// once, so it never fails half-way for a lock). work returns SQLITE_OK to commit; kRefused
+// or an SQLite failure rolls back; a busy result rolls back and tries again.
+template <typename Work>
+bool RegistryStore::Transaction(bool write, Work work) {
+    Database* d = Open();
+    if (d == nullptr) return false;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0) {
+            timespec pause{0, 10'000'000L * attempt};
+            nanosleep(&pause, nullptr);
+        }
+        int rc;
+        {
+            Use begin(write ? d->beginWrite : d->begin);
+            rc = begin.Step();
+        }
+        if (rc != SQLITE_DONE) {
+            if (IsBusy(rc)) continue;
+            return false;
+        }
+        rc = work(*d);
+        if (rc == SQLITE_OK) {
+            Use commit(d->commit);
+            rc = commit.Step();
+            if (rc == SQLITE_DONE) return true;
+        }
+        if (sqlite3_get_autocommit(d->db) == 0) {
+            Use rollback(d->rollback);
+            rollback.Step();
+        }
+        if (!IsBusy(rc)) return false;
+    }
+    return false;
+}
+
+bool RegistryStore::CreateKey(RegistryRoot root, std::string_view key) {
+    std::lock_guard lock(mutex_);
+    return Transaction(true, [&](Database& d) {
+        int64_t id;
+        return d.WalkKey(root, key, true, id);
+    });
+}
+
+bool RegistryStore::KeyExists(RegistryRoot root, std::string_view key) {
+    std::lock_guard lock(mutex_);
+    return Transaction(false, [&](Database& d) {
+        int64_t id;
+        return d.WalkKey(root, key, false, id);
+    });
+}
+
+bool RegistryStore::DeleteKey(RegistryRoot root, std::string_view key) {
+    std::lock_guard lock(mutex_);
+    return Transaction(true, [&](Database& d) {
+        int64_t id;
+        int rc = d.WalkKey(root, key, false, id);
+        if (rc != SQLITE_OK) return rc;
+        if (id == HiveId(root)) return kRefused;
+        {
+            Use child(d.firstSubkey);
+            rc = child.Int(1, id).Step();
+            if (rc == SQLITE_ROW) return kRefused;
+            if (rc != SQLITE_DONE) return rc;
+        }
+        {
+            Use values(d.deleteKeyValues);
+            rc = values.Int(1, id).Step();
+            if (rc != SQLITE_DONE) return rc;
+        }
+        Use remove(d.deleteKey);
+        rc = remove.Int(1, id).Step();
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    });
+}
+
+std::optional<std::vector<std::string>> RegistryStore::SubkeyNames(RegistryRoot root,
+                                                                   std::string_view key) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    bool ok = Transaction(false, [&](Database& d) {
+        names.clear();
+        int64_t id;
+        int rc = d.WalkKey(root, key, false, id);
+        return rc == SQLITE_OK ? d.Names(d.subkeyNames, id, names) : rc;
+    });
+    if (!ok) return std::nullopt;
+    return names;
+}
+
+std::optional<std::vector<std::string>> RegistryStore::ValueNames(RegistryRoot root,
+                                                                  std::string_view key) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    bool ok = Transaction(false, [&](Database& d) {
+        names.clear();
+        int64_t id;
+        int rc = d.WalkKey(root, key, false, id);
+        return rc == SQLITE_OK ? d.Names(d.valueNames, id, names) : rc;
+    });
+    if (!ok) return std::nullopt;
+    return names;
+}
+
+std::optional<RegistryValue> RegistryStore::ReadValue(RegistryRoot root, std::string_view key,
+                                                      std::string_view name) {
+    std::lock_guard lock(mutex_);
+    RegistryValue value;
+    bool ok = Transaction(false, [&](Database& d) {
+        int64_t id;
+        int rc = d.WalkKey(root, key, false, id);
+        if (rc != SQLITE_OK) return rc;
+        Use read(d.readValue);
+        rc = read.Int(1, id).Text(2, name).Step();
+        if (rc == SQLITE_DONE) return kRefused;
+        if (rc != SQLITE_ROW) return rc;
+        value.type = static_cast<uint32_t>(read.ColumnInt(0));
+        value.data = read.ColumnBytes(1);
+        return SQLITE_OK;
+    });
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+bool RegistryStore::WriteValue(RegistryRoot root, std::string_view key, std::string_view name,
+                               uint32_t type, std::string_view data) {
+    std::lock_guard lock(mutex_);
+    return Transaction(true, [&](Database& d) {
+        int64_t id;
+        int rc = d.WalkKey(root, key, true, id);
+        if (rc != SQLITE_OK) return rc;
+        Use write(d.writeValue);
+        rc = write.Int(1, id).Text(2, name).Int(3, type).Blob(4, data).Step();
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    });
+}
+
+bool RegistryStore::DeleteValue(RegistryRoot root, std::string_view key, std::string_view name) {
+    std::lock_guard lock(mutex_);
+    return Transaction(true, [&](Database& d) {
+        int64_t id;
+        int rc = d.WalkKey(root, key, false, id);
+        if (rc != SQLITE_OK) return rc;
+        Use remove(d.deleteValue);
+        rc = remove.Int(1, id).Text(2, name).Step();
+        if (rc != SQLITE_DONE) return rc;
+        return sqlite3_changes(d.db) == 1 ? SQLITE_OK : kRefused;
+    });
+}
+
+std::string DefaultRegistryPath() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base = (xdg != nullptr && xdg[0] == '/') ? std::string(xdg) : HomeFolder() + "/.config";
+    return base + "/grovane/registry.sqlite";
+}
+
+}  // namespace platform

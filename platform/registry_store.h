@@ -1,0 +1,112 @@
+// The registry: keys and typed values of five hives, kept in one SQLite database file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The five predefined root keys, one hive each. The names are the script keywords.
+enum class RegistryRoot { Root, CurUser, Users, Local, Stats };
+
+// Value types as scripts and the environment know them. Any other number is a valid type
+// too: it is stored and read back as given.
+inline constexpr uint32_t kRegString = 1;  // text and a terminating zero byte, as written
+inline constexpr uint32_t kRegBinary = 3;  // bytes
+inline constexpr uint32_t kRegNumber = 4;  // a 32-bit number, four bytes, low byte first
+
+struct RegistryValue {
+    uint32_t type = 0;
+    std::string data;  // the value's bytes exactly as written
+};
+
+// A registry database. The program uses one store, Shared(), on the user's file
+// $XDG_CONFIG_HOME/grovane/registry.sqlite (default ~/.config/grovane), so the environment
+// and every running script program see the same tree; other stores on other files exist
+// for tools and tests.
+//
+// Key paths are key names joined by "\" below the root; the empty path is the root key
+// itself, and one trailing "\" is ignored. A path with an empty key name inside it (a
+// leading "\" or "\\") names no key. The value name "" is the key's default value. Key
+// and value names are compared without regard to ASCII case and keep the case they were
+// created with.
+//
+// The database is opened on first use (the folder with mode 0700 and the file with mode
+// 0600 are created when missing) and stays open; WAL journalling and a busy timeout let
+// several processes read and write at the same time. Every change is one transaction.
+// Failures of any kind (a damaged or foreign file, a file or folder we may not write, a
+// disk error, a lock held too long by another process) come back as false or no value,
+// and the file is never replaced, truncated or deleted. Safe to call from several
+// threads; calls are serialised.
+class RegistryStore {
+public:
+    // The process's store on the user's registry file. Its path is looked up when the
+    // database is opened, so a test that changes XDG_CONFIG_HOME calls Close() first.
+    static RegistryStore& Shared();
+
+    // A store on the database file at path.
+    explicit RegistryStore(std::string path);
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
+    // Creates the key and any missing parent keys. True when the key exists afterwards.
+    bool CreateKey(RegistryRoot root, std::string_view key);
+
+    // True when the key exists (the root key always does, while the database can be read).
+    bool KeyExists(RegistryRoot root, std::string_view key);
+
+    // Deletes the key with its values. Fails while the key has subkeys, as on Windows NT,
+    // and for a missing key and the root key.
+    bool DeleteKey(RegistryRoot root, std::string_view key);
+
+    // The names of the key's subkeys, ordered without regard to ASCII case, or no value
+    // when the key does not exist.
+    std::optional<std::vector<std::string>> SubkeyNames(RegistryRoot root, std::string_view key);
+
+    // The names of the key's values in the order they were created, or no value when the
+    // key does not exist.
+    std::optional<std::vector<std::string>> ValueNames(RegistryRoot root, std::string_view key);
+
+    // The value's type and bytes, or no value when the key or the value does not exist.
+    std::optional<RegistryValue> ReadValue(RegistryRoot root, std::string_view key,
+                                           std::string_view name);
+
+    // Sets the value's type and bytes, creating the key and its parents when needed. A
+    // value that exists keeps the case of its name.
+    bool WriteValue(RegistryRoot root, std::string_view key, std::string_view name,
+                    uint32_t type, std::string_view data);
+
+    // Deletes the value. False when the key or the value does not exist.
+    bool DeleteValue(RegistryRoot root, std::string_view key, std::string_view name);
+
+    // Closes the database; the next call opens it again. A process that forks calls this
+    // first when the child will use the registry, since an SQLite connection must not be
+    // shared across fork.
+    void Close();
+
+    // The database file this store uses.
+    std::string Path() const;
+
+private:
+    struct Database;
+
+    Database* Open();
+    template <typename Work>
+    bool Transaction(bool write, Work work);
+
+    std::string path_;  // empty for the shared store: the user's file, looked up on opening
+    mutable std::mutex mutex_;
+    std::unique_ptr<Database> database_;
+};
+
+// The user's registry file: $XDG_CONFIG_HOME/grovane/registry.sqlite, where an unset or
+// relative XDG_CONFIG_HOME means ~/.config.
+std::string DefaultRegistryPath();
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// The two hosts of gvrun: the terminal (console) and the desktop (GUI).
+#pragma once
+
+#include <QString>
+
+#include "engine/host.h"
+
+class ScriptEngine;
+
+// Set by SIGINT; the hosts turn it into the engine's stop request.
+void InstallInterruptHandler();
+bool InterruptRequested();
+
+// gvrun --console: INFO to standard output, WARN to standard error, no windows and no
+// pause after a message; Qt, when a dialog needs it, runs on its offscreen platform.
+class ConsoleHost : public EngineHost {
+public:
+    ConsoleHost(ScriptEngine*& engine, Text caption) : engine_(engine), caption_(std::move(caption)) {}
+    void ProcessMessages() override;
+    int ShowMessage(TextView title, TextView text, int flags) override;
+    int MessageBoxPause() const override { return 0; }
+    void Beep() override;
+    Text ScriptCaption() override { return caption_; }
+
+private:
+    ScriptEngine*& engine_;
+    Text caption_;
+};
+
+// gvrun without --console: real message boxes with the one-second pause after each.
+class GuiHost : public EngineHost {
+public:
+    GuiHost(ScriptEngine*& engine, Text caption) : engine_(engine), caption_(std::move(caption)) {}
+    void ProcessMessages() override;
+    int ShowMessage(TextView title, TextView text, int flags) override;
+    int MessageBoxPause() const override { return 1000; }
+    void Beep() override;
+    Text ScriptCaption() override { return caption_; }
+
+    // Reports a script error in a window: the line number, the line's text, the message.
+    void ReportError(int lineNumber, TextView lineText, int code);
+
+private:
+    ScriptEngine*& engine_;
+    Text caption_;
+};

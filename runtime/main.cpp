@@ -1,0 +1,154 @@
+// gvrun: runs a script as a desktop program, or in a terminal with --console.
+#include <QApplication>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/script_engine.h"
+#include "functions/function_evaluator.h"
+#include "platform/paths.h"
+#include "platform/text_file.h"
+#include "runtime/hosts.h"
+
+namespace {
+
+constexpr int kExitUsage = 64;
+constexpr int kExitNoInput = 66;
+constexpr int kExitSoftware = 70;
+constexpr int kExitInterrupted = 130;
+
+const char kUsage[] =
+    "usage: gvrun [--console] FILE [PARAMETER...]\n"
+    "Runs the script FILE; the parameters become %1 to %9.\n"
+    "  --console  run in the terminal: INFO writes to standard output, WARN to standard\n"
+    "             error, and a script error is reported on standard error\n";
+
+// One command line from the parameters: a parameter holding a blank is quoted.
+Text JoinParameters(const std::vector<std::string>& parameters) {
+    Text line;
+    for (const std::string& parameter : parameters) {
+        if (!line.empty()) line.push_back(U' ');
+        Text value = FromUtf8(parameter);
+        if (value.find(U' ') != Text::npos) {
+            line.push_back(U'"');
+            line += value;
+            line.push_back(U'"');
+        } else {
+            line += value;
+        }
+    }
+    return line;
+}
+
+int ExitStatusFor(int code) {
+    if (code == int(ScriptError::StoppedByUser)) return kExitInterrupted;
+    return code > 255 ? 255 : code;
+}
+
+// Prints FILE:LINE: error CODE: MESSAGE and, indented by two blanks, the line's text.
+void PrintErrorReport(const std::string& file, int lineNumber, TextView lineText, int code) {
+    std::fprintf(stderr, "%s:%d: error %d: %s\n  %s\n", file.c_str(), lineNumber, code,
+                 ErrorMessage(code).c_str(), ToUtf8(lineText).c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool console = false;
+    int next = 1;
+    for (; next < argc && std::strncmp(argv[next], "--", 2) == 0; ++next) {
+        if (std::strcmp(argv[next], "--console") == 0) {
+            console = true;
+        } else if (std::strcmp(argv[next], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (std::strcmp(argv[next], "--") == 0) {
+            ++next;
+            break;
+        } else {
+            std::fprintf(stderr, "gvrun: unknown option %s\n%s", argv[next], kUsage);
+            return kExitUsage;
+        }
+    }
+    if (next >= argc) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    const std::string file = argv[next];
+    const std::vector<std::string> parameters(argv + next + 1, argv + argc);
+
+    std::string reason;
+    std::optional<std::string> bytes = platform::ReadWholeFile(platform::FileSystemPath(file), &reason);
+    if (!bytes) {
+        std::fprintf(stderr, "gvrun: cannot read %s: %s\n", file.c_str(), reason.c_str());
+        return kExitNoInput;
+    }
+    const std::vector<Text> lines = SplitLines(DecodeFileText(*bytes));
+    bytes.reset();
+
+    // The desktop host needs its application before any window; the console host starts
+    // without one, and whatever needs Qt's event loop there creates it on the offscreen
+    // platform.
+    std::unique_ptr<QApplication> app;
+    if (!console) {
+        app = std::make_unique<QApplication>(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Visual Grovane"));
+        // Numbers are written by the engine itself; keep the C library's own "." point.
+        std::setlocale(LC_NUMERIC, "C");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    ScriptEngine* enginePointer = nullptr;
+    const Text caption = FromUtf8(file);
+    std::unique_ptr<EngineHost> host;
+    GuiHost* guiHost = nullptr;
+    if (console) {
+        host = std::make_unique<ConsoleHost>(enginePointer, caption);
+    } else {
+        auto gui = std::make_unique<GuiHost>(enginePointer, caption);
+        guiHost = gui.get();
+        host = std::move(gui);
+    }
+    ScriptEngine engine(*host);
+    enginePointer = &engine;
+    FunctionEvaluator evaluator(engine);
+    AttachStringFunctions(evaluator);
+    AttachArithmeticFunctions(evaluator);
+    InstallInterruptHandler();
+
+    engine.PrepareRun(JoinParameters(parameters));
+    try {
+        for (;;) {
+            engine.RunScript(lines);
+            // BREAK pauses a run; outside the environment the run simply goes on.
+            if (!engine.finished && engine.errorCode == int(ScriptError::BreakpointReached))
+                continue;
+            break;
+        }
+    } catch (const std::exception& fault) {
+        const int lineNumber = engine.currentLine + 1;
+        TextView text = size_t(engine.currentLine) < lines.size()
+                            ? TrimControl(lines[size_t(engine.currentLine)])
+                            : TextView();
+        std::fprintf(stderr, "%s:%d: Unexpected error: %s\n  %s\n", file.c_str(), lineNumber,
+                     fault.what(), ToUtf8(text).c_str());
+        return kExitSoftware;
+    }
+
+    const int code = engine.errorCode;
+    if (code <= 0 || code == int(ScriptError::BreakpointReached)) return 0;
+    const int lineNumber = engine.currentLine;
+    TextView lineText = lineNumber >= 1 && size_t(lineNumber) <= lines.size()
+                            ? TrimControl(lines[size_t(lineNumber - 1)])
+                            : TextView();
+    PrintErrorReport(file, lineNumber, lineText, code);
+    if (guiHost != nullptr && code != int(ScriptError::StoppedByUser))
+        guiHost->ReportError(lineNumber, lineText, code);
+    return ExitStatusFor(code);
+}

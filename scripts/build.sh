@@ -1,0 +1,8 @@
+#!/bin/sh
+# Builds the project into build/ (or the folder given as $1, with further CMake options).
+set -eu
+cd "$(dirname "$0")/.."
+dir="${1:-build}"
+[ $# -gt 0 ] && shift
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+ninja -C "$dir" -j"$(nproc)"

@@ -1,0 +1,29 @@
+#!/bin/sh
+# Installs the Debian 12 packages the build, the tests and the benchmarks need.
+# Only packages that are missing are asked for, so a prepared machine spends no time here.
+set -eu
+
+PACKAGES="
+build-essential cmake ninja-build pkg-config python3
+qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools libqt6svg6-dev
+libqscintilla2-qt6-dev libsqlite3-dev libx11-dev libxtst-dev libsdl2-dev
+googletest libgtest-dev libbenchmark-dev
+xvfb openbox trayer xdotool x11-utils x11-apps xclip dbus-daemon imagemagick
+fonts-dejavu-core fonts-liberation2
+tcl
+"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    # shellcheck disable=SC2086
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+fi
