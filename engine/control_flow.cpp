@@ -135,8 +135,6 @@ void Stop(ScriptEngine& engine) { engine.finished = true; }
 
 void Break(ScriptEngine& engine) { engine.breakpointSeen = true; }
 
-}  // namespace
-
 void AttachControlFlowCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Goto, Goto);
     engine.AttachCommand(Command::Gosub, Gosub);
@@ -150,3 +148,7 @@ void AttachControlFlowCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Stop, Stop);
     engine.AttachCommand(Command::Break, Break);
 }
+
+const CommandFamily kControlFlowCommands(AttachControlFlowCommands);
+
+}  // namespace

@@ -35,6 +35,13 @@ public:
     // Whether the debug window is shown, and its refresh after every traced line.
     virtual bool DebugWindowShown() { return false; }
     virtual void RefreshDebugWindow() {}
+
+    // The clipboard's text. Without a desktop the clipboard is the process's own.
+    virtual Text ClipboardText() { return ownClipboard_; }
+    virtual void SetClipboardText(TextView text) { ownClipboard_ = text; }
+
+private:
+    Text ownClipboard_;
 };
 
 // The dialog runtime's side of the engine. Attached by the dialog runtime when it is

@@ -1,4 +1,4 @@
-// INFO, WARN, TITLE, BEEP and OPTION, and the table that attaches the engine's commands.
+// INFO, WARN, TITLE, BEEP and OPTION.
 #include "engine/script_engine.h"
 
 namespace {
@@ -44,17 +44,14 @@ void Option(ScriptEngine& engine) {
     }
 }
 
-}  // namespace
-
-void AttachVariableCommands(ScriptEngine& engine);
-void AttachControlFlowCommands(ScriptEngine& engine);
-
-void AttachEngineCommands(ScriptEngine& engine) {
-    AttachVariableCommands(engine);
-    AttachControlFlowCommands(engine);
+void AttachMessageCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Info, Info);
     engine.AttachCommand(Command::Warn, Warn);
     engine.AttachCommand(Command::Title, Title);
     engine.AttachCommand(Command::Beep, Beep);
     engine.AttachCommand(Command::Option, Option);
 }
+
+const CommandFamily kMessageCommands(AttachMessageCommands);
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/command_families.h"
 #include "engine/commands.h"
 #include "engine/host.h"
 #include "engine/script_error.h"
@@ -182,10 +183,6 @@ private:
     RunEndedHook runEndedHook_;
     int64_t lastPump_ = 0;
 };
-
-// Attaches the handlers of the commands the engine itself implements: control flow,
-// variables, messages and options.
-void AttachEngineCommands(ScriptEngine& engine);
 
 // Directory part of a path: everything up to and including its last "/" or "\" (or a
 // leading drive prefix such as "C:"); empty when it has none.

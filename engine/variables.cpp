@@ -61,9 +61,11 @@ void Parse(ScriptEngine& engine) {
     engine.ParseFields(text, names, engine.options.fieldSeparator);
 }
 
-}  // namespace
-
 void AttachVariableCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Shift, Shift);
     engine.AttachCommand(Command::Parse, Parse);
 }
+
+const CommandFamily kVariableCommands(AttachVariableCommands);
+
+}  // namespace

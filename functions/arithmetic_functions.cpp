@@ -146,9 +146,7 @@ void Ok(FunctionCall& call) {
     SetTruth(call, call.Engine().statusFlag);
 }
 
-}  // namespace
-
-void AttachArithmeticFunctions(FunctionEvaluator& evaluator) {
+void AttachArithmeticFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Sum, Sum);
     evaluator.Attach(FunctionId::Diff, Diff);
     evaluator.Attach(FunctionId::Prod, Prod);
@@ -169,3 +167,7 @@ void AttachArithmeticFunctions(FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Numeric, Numeric);
     evaluator.Attach(FunctionId::Ok, Ok);
 }
+
+const FunctionFamily kArithmeticFunctions(AttachArithmeticFunctions);
+
+}  // namespace

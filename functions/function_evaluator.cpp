@@ -2,6 +2,7 @@
 #include "functions/function_evaluator.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -9,7 +10,13 @@ namespace {
 // deep its nesting, can exhaust the stack.
 constexpr int kMaxCallDepth = 1000;
 
+std::vector<AttachFunctionsFn>& FunctionFamilies() {
+    static std::vector<AttachFunctionsFn> families;
+    return families;
+}
+
 }  // namespace
+
 
 bool FindFunction(TextView name, FunctionId& id) {
     if (name.empty()) return false;
@@ -24,8 +31,11 @@ bool FindFunction(TextView name, FunctionId& id) {
     return kFunctionsUandAbove.Find(name, id);
 }
 
+FunctionFamily::FunctionFamily(AttachFunctionsFn attach) { FunctionFamilies().push_back(attach); }
+
 FunctionEvaluator::FunctionEvaluator(ScriptEngine& engine) : engine_(engine) {
     engine.SetEvaluator(this);
+    for (AttachFunctionsFn attach : FunctionFamilies()) attach(engine, *this);
 }
 
 // Entered with the scan position on the "@". The name runs to the first "(" (searched

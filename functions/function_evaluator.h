@@ -115,6 +115,13 @@ private:
     int depth_ = 0;
 };
 
-// Installs the evaluator and every built-in function of this library into the engine.
-void AttachStringFunctions(FunctionEvaluator& evaluator);
-void AttachArithmeticFunctions(FunctionEvaluator& evaluator);
+using AttachFunctionsFn = void (*)(ScriptEngine&, FunctionEvaluator&);
+
+// One static instance per family file registers the family (its functions, and the
+// commands this library implements); a FunctionEvaluator attaches every registered
+// family when it is built:
+//
+//     static const FunctionFamily kStringFunctions(AttachStringFunctions);
+struct FunctionFamily {
+    explicit FunctionFamily(AttachFunctionsFn attach);
+};

@@ -135,9 +135,7 @@ void Ext(FunctionCall& call) {
     if (dot != TextView::npos) call.result = name.substr(dot + 1, 3);
 }
 
-}  // namespace
-
-void AttachStringFunctions(FunctionEvaluator& evaluator) {
+void AttachStringFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Len, Len);
     evaluator.Attach(FunctionId::Upper, Upper);
     evaluator.Attach(FunctionId::Trim, Trim);
@@ -157,3 +155,7 @@ void AttachStringFunctions(FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Path, Path);
     evaluator.Attach(FunctionId::Ext, Ext);
 }
+
+const FunctionFamily kStringFunctions(AttachStringFunctions);
+
+}  // namespace

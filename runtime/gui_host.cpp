@@ -4,7 +4,7 @@
 
 #include "engine/script_engine.h"
 #include "engine/script_error.h"
-#include "platform/message_box.h"
+#include "platform/gui/message_box.h"
 #include "runtime/hosts.h"
 
 void GuiHost::ProcessMessages() {

@@ -118,8 +118,6 @@ int main(int argc, char** argv) {
     ScriptEngine engine(*host);
     enginePointer = &engine;
     FunctionEvaluator evaluator(engine);
-    AttachStringFunctions(evaluator);
-    AttachArithmeticFunctions(evaluator);
     InstallInterruptHandler();
 
     engine.PrepareRun(JoinParameters(parameters));

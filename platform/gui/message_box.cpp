@@ -1,5 +1,5 @@
 // QMessageBox with the Windows message-box style values decoded.
-#include "platform/message_box.h"
+#include "platform/gui/message_box.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
