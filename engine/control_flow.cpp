@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr size_t kLabelNameLimit = 127;
-
 enum class BlockLine { Ordinary, If, Else, End };
 
 // The first word of a line as the run loop takes it, classified by its first occurrence
@@ -27,10 +25,7 @@ BlockLine ClassifyBlockLine(const Text& line) {
 }
 
 // Trimmed condition: true when anything but blanks and control characters is left.
-bool ReadCondition(ScriptEngine& engine) {
-    Text condition = engine.NextParameter();
-    return !TrimControl(condition).empty();
-}
+bool ReadCondition(ScriptEngine& engine) { return engine.NextCondition(); }
 
 // Finds the first label line whose name equals the target (ASCII case ignored) and
 // makes it the current line; error 12 when there is none.
@@ -39,16 +34,11 @@ void FindLabel(ScriptEngine& engine) {
     Text target = engine.RequiredParameter();
     UpperAsciiInPlace(target);
     if (engine.Failed()) return;
-    const auto& lines = engine.scriptLines;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Text& line = lines[i];
-        if (line.size() < 2 || line[0] != U':') continue;
-        TextView name = TextView(line).substr(1, kLabelNameLimit);
-        if (EqualsIgnoringAsciiCase(name, target)) {
-            engine.currentLine = int32_t(i);
-            engine.LoadCursorLine(int32_t(i));
-            return;
-        }
+    const int32_t line = engine.FindLabelLine(target);
+    if (line >= 0) {
+        engine.currentLine = line;
+        engine.LoadCursorLine(line);
+        return;
     }
     engine.Fail(ScriptError::LabelNotFound);
     engine.currentLine = remembered;
@@ -57,7 +47,7 @@ void FindLabel(ScriptEngine& engine) {
 // Skips forward from the current line to the matching ELSE or END (countElse) or to the
 // matching END only; error 9 when the script ends first.
 void SkipBlock(ScriptEngine& engine, bool countElse) {
-    const auto& lines = engine.scriptLines;
+    const auto& lines = engine.ScriptLines();
     const int32_t count = int32_t(lines.size());
     int level = 1;
     int32_t i = engine.currentLine;

@@ -29,10 +29,11 @@ void ScriptEngine::RunLoop() {
         }
 
         // Lines edited while the run was paused may have left the index behind the end.
-        if (currentLine < 0 || currentLine >= int32_t(scriptLines.size())) {
+        if (currentLine < 0 || currentLine >= int32_t(scriptLines_.size())) {
             finished = true;
             return;
         }
+        lastLineRun = currentLine;
         RunLine();
 
         ++currentLine;
@@ -40,7 +41,7 @@ void ScriptEngine::RunLoop() {
             host_.HighlightLine(currentLine);
             if (host_.DebugWindowShown()) host_.RefreshDebugWindow();
         }
-        if (finished || currentLine >= int32_t(scriptLines.size()) || errorCode > 0)
+        if (finished || currentLine >= int32_t(scriptLines_.size()) || errorCode > 0)
             finished = true;
         if (finished || singleStep || breakpointSeen || stopRequest) {
             if (stopRequest) errorCode = int32_t(ScriptError::StoppedByUser);
@@ -51,22 +52,47 @@ void ScriptEngine::RunLoop() {
     }
 }
 
+void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
+    const TextView trimmed = TrimControl(line);
+    if (trimmed.size() <= 1 || trimmed[0] == U':') {
+        decoded.kind = DecodedLine::Kind::Skipped;
+        return;
+    }
+    decoded.start = int32_t(trimmed.data() - line.data());
+    decoded.length = int32_t(trimmed.size());
+    decoded.word.clear();
+    int32_t p = 1;
+    for (; p <= decoded.length; ++p) {
+        const char32_t ch = trimmed[size_t(p - 1)];
+        if (ch == U' ') break;
+        decoded.word.push_back(UpperAscii(ch));
+    }
+    decoded.wordEnd = p;
+    if (decoded.word[0] == U'%') {
+        decoded.kind = DecodedLine::Kind::Assignment;
+        return;
+    }
+    decoded.kind = DecodedLine::Kind::Word;
+    decoded.recognised = FindCommand(decoded.word, decoded.command);
+}
+
 // Runs the line at the current index: skips empty, label and one-character lines,
 // assigns for a %-word, otherwise dispatches the command word.
 void ScriptEngine::RunLine() {
-    const TextView line = TrimControl(scriptLines[size_t(currentLine)]);
-    if (line.size() <= 1 || line[0] == U':') return;
+    const Text& line = scriptLines_[size_t(currentLine)];
+    DecodedLine& decoded = decodedLines_[size_t(currentLine)];
+    if (decoded.kind == DecodedLine::Kind::NotYet) DecodeLine(line, decoded);
+    if (decoded.kind == DecodedLine::Kind::Skipped) return;
 
-    cursor.text = line.data();
-    cursor.length = int(line.size());
-    int p = 1;
-    while (p <= cursor.length && cursor.At(p) != U' ') ++p;
-    cursor.commandWord.assign(line.substr(0, size_t(p - 1)));
-    UpperAsciiInPlace(cursor.commandWord);
-    cursor.position = p;
+    cursor.text = line.data() + decoded.start;
+    cursor.length = decoded.length;
+    cursor.lineStart = line.data();
+    cursor.decoded = &decoded;
+    cursor.position = decoded.wordEnd;
+    cursor.commandWord = decoded.word;
+    const TextView word = decoded.word;
 
-    const Text& word = cursor.commandWord;
-    if (word[0] == U'%') {
+    if (decoded.kind == DecodedLine::Kind::Assignment) {
         bool sawEquals = false;
         while (cursor.position <= cursor.length &&
                (cursor.At(cursor.position) == U' ' || cursor.At(cursor.position) == U'=')) {
@@ -77,14 +103,14 @@ void ScriptEngine::RunLine() {
             Fail(ScriptError::EqualsExpected);
             return;
         }
-        Text value = NextParameter();
-        AssignVariable(word, value);
+        ReadParameter(valueBuffer_);
+        AssignVariable(word, valueBuffer_);
         return;
     }
 
-    Command command;
-    if (FindCommand(word, command) && commands_[size_t(command)] != nullptr) {
-        commands_[size_t(command)](*this);
+    CommandHandler handler = decoded.recognised ? commands_[size_t(decoded.command)] : nullptr;
+    if (handler != nullptr) {
+        handler(*this);
     } else if (!extensionCommandWord.empty() && extensionCommand != nullptr &&
                EqualsIgnoringAsciiCase(word, extensionCommandWord)) {
         extensionCommand(*this);

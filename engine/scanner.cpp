@@ -8,10 +8,21 @@
 // blanks in quotes and blanks in inserted values stay.
 Text ScriptEngine::NextParameter() {
     Text out;
+    ReadParameter(out);
+    return out;
+}
+
+bool ScriptEngine::NextCondition() {
+    ReadParameter(conditionBuffer_);
+    return !TrimControl(conditionBuffer_).empty();
+}
+
+void ScriptEngine::ReadParameter(Text& out) {
+    out.clear();
     LineCursor& c = cursor;
     int& p = c.position;
     const int n = c.length;
-    if (p > n) return out;
+    if (p > n) return;
     while (p < n && c.At(p) == U' ') ++p;
 
     size_t lastBlank = Text::npos;  // index in out of the blank remembered last
@@ -38,15 +49,23 @@ Text ScriptEngine::NextParameter() {
             case U'@':
                 EvaluateCall(out);
                 break;
-            default:
-                out.push_back(ch);
-                ++p;
+            default: {
+                // A run of ordinary characters goes over in one piece.
+                int q = p + 1;
+                while (q <= n) {
+                    const char32_t next = c.At(q);
+                    if (next == U',' || next == U' ' || next == U'"' || next == U'%' || next == U'@')
+                        break;
+                    ++q;
+                }
+                out.append(c.text + (p - 1), size_t(q - p));
+                p = q;
                 break;
+            }
         }
     }
     if (lastBlank != Text::npos && lastBlank + 1 == out.size()) out.pop_back();
     if (p <= n && c.At(p) == U',') ++p;
-    return out;
 }
 
 Text ScriptEngine::NextParameterOr(TextView fallback) {

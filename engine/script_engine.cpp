@@ -70,8 +70,8 @@ void ScriptEngine::PrepareRun(TextView commandLine) {
 }
 
 void ScriptEngine::RunScript(const std::vector<Text>& lines) {
-    scriptLines = lines;
-    if (scriptLines.empty()) return;
+    SetScriptLines(lines);
+    if (scriptLines_.empty()) return;
     Text caption = host_.ScriptCaption();
     scriptDirectory = Text(DirectoryPart(caption));
     scriptKey = Ascii("UserScripts\\");
@@ -123,7 +123,37 @@ Text ScriptEngine::ResolveScriptFile(TextView name) {
 }
 
 void ScriptEngine::LoadCursorLine(int lineIndex) {
-    const Text& line = scriptLines[size_t(lineIndex)];
+    const Text& line = scriptLines_[size_t(lineIndex)];
     cursor.text = line.data();
     cursor.length = int(line.size());
+    cursor.lineStart = line.data();
+    cursor.decoded = &decodedLines_[size_t(lineIndex)];
+}
+
+void ScriptEngine::SetScriptLines(const std::vector<Text>& lines) {
+    scriptLines_ = lines;
+    decodedLines_.assign(scriptLines_.size(), DecodedLine{});
+    for (size_t i = 0; i < scriptLines_.size(); ++i)
+        decodedLines_[i].lineLength = int32_t(scriptLines_[i].size());
+    labels_.clear();
+    labelsKnown_ = false;
+    cursor.lineStart = nullptr;
+    cursor.decoded = nullptr;
+}
+
+int32_t ScriptEngine::FindLabelLine(TextView upperName) {
+    constexpr size_t kLabelNameLimit = 127;
+    if (!labelsKnown_) {
+        // One pass over the lines; the first label line of a name wins.
+        for (size_t i = 0; i < scriptLines_.size(); ++i) {
+            const Text& line = scriptLines_[i];
+            if (line.size() < 2 || line[0] != U':') continue;
+            Text name = UpperAsciiCopy(TextView(line).substr(1, kLabelNameLimit));
+            labels_.emplace(std::move(name), int32_t(i));
+        }
+        labelsKnown_ = true;
+    }
+    if (upperName.size() > kLabelNameLimit) return -1;
+    auto found = labels_.find(Text(upperName));
+    return found == labels_.end() ? -1 : found->second;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -24,13 +25,19 @@
 // the parameter being read. Everything a script can observe is the same, and a long
 // line full of references costs linear time instead of one move of the line's tail per
 // expansion.
+struct DecodedLine;
+
 struct LineCursor {
     const char32_t* text = nullptr;
     int length = 0;
     // 1-based index of the next character to scan.
     int position = 1;
     // The upper-cased first word of the line.
-    Text commandWord;
+    TextView commandWord;
+    // The script line the text lies in and what the engine has learned about it; null
+    // for text that is not a line of the current ScriptLines copy.
+    const char32_t* lineStart = nullptr;
+    DecodedLine* decoded = nullptr;
 
     char32_t At(int p) const { return text[p - 1]; }
     bool AtEnd() const { return position > length; }
@@ -54,6 +61,33 @@ struct DebugInfo {
     bool status;
     int32_t lineIndex;
     const std::array<Text, 35>* valueSlots;
+};
+
+// What the run loop has learned about one line of the current ScriptLines copy: where
+// its trimmed text lies and what its command word is. It depends on the line's text
+// alone, so it is worked out the first time the line runs and kept until RunScript
+// copies new lines.
+struct DecodedLine {
+    enum class Kind : uint8_t { NotYet, Skipped, Assignment, Word };
+    Kind kind = Kind::NotYet;
+    bool recognised = false;  // the word selects a command of the tables
+    Command command = Command::Count;
+    int32_t start = 0;        // 0-based index of the trimmed text in the line
+    int32_t length = 0;       // length of the trimmed text
+    int32_t wordEnd = 1;      // scan position after the word
+    int32_t lineLength = 0;   // length of the untrimmed line
+    Text word;                // the upper-cased command word
+
+    // Function calls recognised in this line, by the offset of their "@" in the line.
+    struct CallSite {
+        int32_t at;        // offset of the "@" in the line
+        int32_t open;      // offset of the "(" in the line; -1 when there is none in time
+        int16_t function;  // the built-in function, -1 when the name is not one
+    };
+    std::vector<CallSite> calls;
+    // Only the first calls of a line are remembered, so that a line of thousands of calls
+    // is not searched call by call.
+    static constexpr size_t kRememberedCalls = 16;
 };
 
 inline constexpr int kStackLimit = 8;  // entries 1..7 are usable; the 8th open entry fails
@@ -99,6 +133,11 @@ public:
     // --- Parameter scanning ---
 
     Text NextParameter();
+    // NextParameter into out (cleared first), so that a caller that reads a parameter on
+    // every pass of a loop can reuse one buffer.
+    void ReadParameter(Text& out);
+    // The next parameter as a condition: true when it is not empty after trimming.
+    bool NextCondition();
     Text NextParameterOr(TextView fallback);
     // NextParameter; an empty result sets error 2.
     Text RequiredParameter();
@@ -135,11 +174,19 @@ public:
     Text ResolveScriptFile(TextView name);
     // Loads a script line, untrimmed, into the cursor (label jumps do this).
     void LoadCursorLine(int lineIndex);
+    // Replaces ScriptLines (RunScript does this with the host's lines) and forgets what
+    // was learned about the old lines.
+    void SetScriptLines(const std::vector<Text>& lines);
+    const std::vector<Text>& ScriptLines() const { return scriptLines_; }
+    // The index of the first label line named name (upper-cased, at most 127
+    // characters), or -1.
+    int32_t FindLabelLine(TextView upperName);
 
     // --- State (one record, read and written by every command) ---
 
-    std::vector<Text> scriptLines;
     int32_t currentLine = 0;
+    // The index of the line the run loop ran last (where a Stop request took effect).
+    int32_t lastLineRun = -1;
     int32_t errorCode = 0;
     bool finished = true;
     bool stopRequest = false;
@@ -172,6 +219,7 @@ public:
 private:
     void RunLoop();
     void RunLine();
+    static void DecodeLine(const Text& line, DecodedLine& decoded);
     void AfterFinishedRun();
     void DestroyLists();
     void CloseDialogForRun();
@@ -181,6 +229,12 @@ private:
     CallEvaluator* evaluator_ = nullptr;
     DialogRuntime* dialog_ = nullptr;
     RunEndedHook runEndedHook_;
+    std::vector<Text> scriptLines_;
+    std::vector<DecodedLine> decodedLines_;
+    std::unordered_map<Text, int32_t> labels_;  // first label line of each name
+    bool labelsKnown_ = false;
+    Text valueBuffer_;      // the value of an assignment line
+    Text conditionBuffer_;  // the condition of IF and UNTIL
     int64_t lastPump_ = 0;
 };
 

@@ -209,14 +209,15 @@ int32_t ToInteger(TextView text) {
 
 void AppendInteger(Text& out, int64_t value) {
     char32_t buf[24];
-    int n = 0;
+    char32_t* end = buf + 24;
+    char32_t* p = end;
     uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
     do {
-        buf[n++] = U'0' + char32_t(magnitude % 10);
+        *--p = U'0' + char32_t(magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (value < 0) out.push_back(U'-');
-    while (n > 0) out.push_back(buf[--n]);
+    if (value < 0) *--p = U'-';
+    out.append(p, size_t(end - p));
 }
 
 Text IntegerText(int64_t value) {

@@ -110,16 +110,16 @@ void SetTruth(FunctionCall& call, bool truth) {
 }
 
 void Equal(FunctionCall& call) {
-    const Text a = call.NextArgument();
-    const Text b = call.NextArgument();
+    const Text& a = call.NextArgument();
+    const Text& b = call.NextArgument();
     SetTruth(call, EqualsIgnoringAsciiCase(a, b));
 }
 
 // Numbers compare as numbers; anything else compares as text after ASCII upper-casing,
 // by character code, a longer text beating its own prefix.
 void Greater(FunctionCall& call) {
-    const Text a = call.NextArgument();
-    const Text b = call.NextArgument();
+    const Text& a = call.NextArgument();
+    const Text& b = call.NextArgument();
     if (b.empty()) {
         call.Fail(ScriptError::MissingArgument);
         return;

@@ -48,8 +48,17 @@ void FunctionEvaluator::Evaluate(Text& out) {
     LineCursor& c = engine_.cursor;
     const int at = c.position;
     const int n = c.length;
-    int open = at + 2;
-    while (open <= n && c.At(open) != U'(') ++open;
+    const DecodedLine::CallSite* site = RememberedSite(c, at);
+    int open;
+    if (site != nullptr) {
+        // The "(" is the first one after the name's first character in the whole line;
+        // it counts only within the text under the cursor.
+        const int base = int(c.text - c.lineStart);
+        open = site->open < 0 ? n + 1 : std::min(site->open - base + 1, n + 1);
+    } else {
+        open = at + 2;
+        while (open <= n && c.At(open) != U'(') ++open;
+    }
     if (open >= n) {
         engine_.Fail(ScriptError::FunctionSyntax);
         for (int p = at; p <= n; ++p) out.push_back(c.At(p));
@@ -63,17 +72,32 @@ void FunctionEvaluator::Evaluate(Text& out) {
         return;
     }
 
-    Text name(c.text + at, size_t(open - at - 1));
-    UpperAsciiInPlace(name);
+    // No built-in name is longer than its packed string, so a longer name is looked up
+    // only as the extension's keyword.
+    constexpr size_t kLongestPacked = 96;
+    const TextView rawName(c.text + at, size_t(open - at - 1));
+    char32_t upper[kLongestPacked];
+    bool builtIn = false;
+    FunctionId id{};
+    if (site != nullptr) {
+        builtIn = site->function >= 0;
+        if (builtIn) id = FunctionId(site->function);
+    } else if (rawName.size() <= kLongestPacked) {
+        uint32_t hash = 0;
+        for (size_t i = 0; i < rawName.size(); ++i) {
+            upper[i] = UpperAscii(rawName[i]);
+            hash = hash * 31 + uint32_t(upper[i]);
+        }
+        builtIn = Recognise(TextView(upper, rawName.size()), hash, id);
+    }
     c.position = open;
 
-    FunctionCall call(engine_);
-    FunctionId id;
+    FunctionCall call(engine_, *this);
     FunctionHandler handler = nullptr;
-    if (FindFunction(name, id))
+    if (builtIn)
         handler = handlers_[size_t(id)];
     else if (extensionFunction != nullptr && !extensionKeyword.empty() &&
-             EqualsIgnoringAsciiCase(name, extensionKeyword))
+             EqualsIgnoringAsciiCase(rawName, extensionKeyword))
         handler = extensionFunction;
 
     if (handler != nullptr) {
@@ -92,16 +116,76 @@ void FunctionEvaluator::Evaluate(Text& out) {
 // outside quotes. Parentheses inside an argument are not counted. The line's last
 // character is never part of an argument: a line that ends without "," or ")" is
 // error 24.
-Text FunctionCall::NextArgument() {
-    Text arg;
+// The remembered call at scan position at of the cursor's line, remembering it first
+// when the line has room; null when the text is not a script line.
+const DecodedLine::CallSite* FunctionEvaluator::RememberedSite(const LineCursor& c, int at) {
+    DecodedLine* decoded = c.decoded;
+    if (decoded == nullptr) return nullptr;
+    const int32_t atOffset = int32_t(c.text - c.lineStart) + at - 1;
+    for (const DecodedLine::CallSite& site : decoded->calls)
+        if (site.at == atOffset) return &site;
+    if (decoded->calls.size() >= DecodedLine::kRememberedCalls) return nullptr;
+
+    DecodedLine::CallSite site{atOffset, -1, -1};
+    const char32_t* line = c.lineStart;
+    for (int32_t i = atOffset + 2; i < decoded->lineLength; ++i) {
+        if (line[i] == U'(') {
+            site.open = i;
+            break;
+        }
+    }
+    if (site.open >= 0) {
+        constexpr size_t kLongestPacked = 96;
+        const size_t length = size_t(site.open - atOffset - 1);
+        if (length <= kLongestPacked) {
+            char32_t upper[kLongestPacked];
+            for (size_t i = 0; i < length; ++i) upper[i] = UpperAscii(line[atOffset + 1 + i]);
+            FunctionId id;
+            if (FindFunction(TextView(upper, length), id)) site.function = int16_t(id);
+        }
+    }
+    decoded->calls.push_back(site);
+    return &decoded->calls.back();
+}
+
+bool FunctionEvaluator::Recognise(TextView upperName, uint32_t hash, FunctionId& id) {
+    constexpr size_t kRememberedLength = std::size(RememberedName{}.name);
+    if (upperName.size() > kRememberedLength) return FindFunction(upperName, id);
+    RememberedName& entry = remembered_[hash % remembered_.size()];
+    if (entry.length == upperName.size() &&
+        std::equal(upperName.begin(), upperName.end(), entry.name)) {
+        id = entry.id;
+        return entry.builtIn;
+    }
+    entry.builtIn = FindFunction(upperName, entry.id);
+    entry.length = uint32_t(upperName.size());
+    std::copy(upperName.begin(), upperName.end(), entry.name);
+    id = entry.id;
+    return entry.builtIn;
+}
+
+FunctionCall::FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator)
+    : result(evaluator.Acquire()), engine_(engine), evaluator_(evaluator),
+      mark_(evaluator.Mark() - 1) {}
+
+FunctionCall::~FunctionCall() { evaluator_.Release(mark_); }
+
+const Text& FunctionCall::NextArgument() {
+    Text& arg = evaluator_.Acquire();
+    ReadArgument(arg);
+    return arg;
+}
+
+void FunctionCall::ReadArgument(Text& arg) {
     LineCursor& c = engine_.cursor;
     int& p = c.position;
     const int n = c.length;
     if (p <= n) {
-        if (c.At(p) == U')') return arg;
+        if (c.At(p) == U')') return;
         ++p;
     }
     while (p < n && c.At(p) == U' ') ++p;
+    const int start = p;
 
     size_t lastBlank = Text::npos;
     while (p < n) {
@@ -125,26 +209,54 @@ Text FunctionCall::NextArgument() {
             case U'@':
                 engine_.EvaluateCall(arg);
                 break;
-            default:
-                arg.push_back(ch);
-                ++p;
+            default: {
+                // A run of ordinary characters goes over in one piece; the line's last
+                // character is never part of an argument.
+                int q = p + 1;
+                while (q < n) {
+                    const char32_t next = c.At(q);
+                    if (next == U',' || next == U')' || next == U' ' || next == U'"' ||
+                        next == U'%' || next == U'@')
+                        break;
+                    ++q;
+                }
+                arg.append(c.text + (p - 1), size_t(q - p));
+                p = q;
                 break;
+            }
         }
     }
-    if (p >= n && !(n >= 1 && (c.At(n) == U',' || c.At(n) == U')')))
-        engine_.Fail(ScriptError::MismatchedBrackets);
+    // The line's last character decides whether it ended inside the argument. Once the
+    // scan has run past the end, the line's last character is the last one this argument
+    // put in place (an inserted value or call result), or, when it put nothing, the
+    // character before the argument; a last character that is not "," or ")" is then
+    // left out of the argument, as when the scan stops on it.
+    const auto isTerminator = [](char32_t ch) { return ch == U',' || ch == U')'; };
+    if (p == n) {
+        if (!isTerminator(c.At(n))) engine_.Fail(ScriptError::MismatchedBrackets);
+    } else if (p > n) {
+        const char32_t last = !arg.empty() ? arg.back() : (start > 1 ? c.At(start - 1) : U'\0');
+        if (!isTerminator(last)) {
+            engine_.Fail(ScriptError::MismatchedBrackets);
+            if (!arg.empty()) arg.pop_back();
+        }
+    }
     if (lastBlank != Text::npos && lastBlank + 1 == arg.size()) arg.pop_back();
+}
+
+const Text& FunctionCall::NextArgumentOr(TextView fallback) {
+    Text& arg = evaluator_.Acquire();
+    ReadArgument(arg);
+    if (arg.empty()) arg = fallback;
     return arg;
 }
 
-Text FunctionCall::NextArgumentOr(TextView fallback) {
-    Text value = NextArgument();
-    if (value.empty()) value = fallback;
-    return value;
-}
-
 int32_t FunctionCall::NextIntegerArgument() {
+    // The text is not kept, so its buffer goes straight back: SUM over a long list of
+    // arguments holds one buffer, not one per argument.
+    const size_t mark = evaluator_.Mark();
     const int32_t value = ToInteger(NextArgument());
+    evaluator_.Release(mark);
     engine_.statusFlag = value != kNonNumeric;
     return value;
 }

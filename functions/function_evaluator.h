@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/packed_keyword_table.h"
 #include "engine/script_engine.h"
@@ -70,15 +72,24 @@ inline constexpr PackedKeywordTable<FunctionId, 11> kFunctionsUandAbove{
 // The built-in function an upper-cased name selects; false when it selects none.
 bool FindFunction(TextView name, FunctionId& id);
 
+class FunctionEvaluator;
+
 // One call being evaluated: the function reads its arguments through it, in order, and
 // leaves its result text in result.
+//
+// Arguments and results live in buffers that the evaluator reuses from call to call, so
+// a loop full of calls allocates nothing once its buffers have grown. An argument stays
+// valid until the call returns.
 class FunctionCall {
 public:
-    explicit FunctionCall(ScriptEngine& engine) : engine_(engine) {}
+    FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator);
+    ~FunctionCall();
+    FunctionCall(const FunctionCall&) = delete;
+    FunctionCall& operator=(const FunctionCall&) = delete;
 
     // The next argument, expanded; empty once the call's ")" is reached.
-    Text NextArgument();
-    Text NextArgumentOr(TextView fallback);
+    const Text& NextArgument();
+    const Text& NextArgumentOr(TextView fallback);
     // ToInteger of the next argument; the status flag becomes whether it was numeric.
     int32_t NextIntegerArgument();
     // Adds one value of a multi-value result, after the field separator.
@@ -89,10 +100,14 @@ public:
     ScriptEngine& Engine() { return engine_; }
     void Fail(ScriptError error) { engine_.Fail(error); }
 
-    Text result;
+    Text& result;
 
 private:
+    void ReadArgument(Text& arg);
+
     ScriptEngine& engine_;
+    FunctionEvaluator& evaluator_;
+    size_t mark_;
 };
 
 using FunctionHandler = void (*)(FunctionCall&);
@@ -110,6 +125,31 @@ public:
     FunctionHandler extensionFunction = nullptr;
 
 private:
+    friend class FunctionCall;
+    // A cleared buffer from the pool; buffers above mark go back with Release(mark).
+    Text& Acquire() {
+        if (poolTop_ == pool_.size()) pool_.push_back(std::make_unique<Text>());
+        Text& buffer = *pool_[poolTop_++];
+        buffer.clear();
+        return buffer;
+    }
+    // Recognition of an upper-cased name, remembered by name: the same few names are
+    // looked up over and over in a loop.
+    bool Recognise(TextView upperName, uint32_t hash, FunctionId& id);
+    const DecodedLine::CallSite* RememberedSite(const LineCursor& cursor, int at);
+    size_t Mark() const { return poolTop_; }
+    void Release(size_t mark) { poolTop_ = mark; }
+
+    std::vector<std::unique_ptr<Text>> pool_;
+    size_t poolTop_ = 0;
+
+    struct RememberedName {
+        uint32_t length = UINT32_MAX;
+        char32_t name[15];
+        bool builtIn = false;
+        FunctionId id{};
+    };
+    std::array<RememberedName, 64> remembered_{};
     ScriptEngine& engine_;
     std::array<FunctionHandler, kFunctionCount> handlers_{};
     int depth_ = 0;

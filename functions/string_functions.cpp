@@ -23,7 +23,7 @@ void Upper(FunctionCall& call) {
 void Trim(FunctionCall& call) { call.result = TrimControl(call.NextArgument()); }
 
 void SubStr(FunctionCall& call) {
-    const Text text = call.NextArgument();
+    const Text& text = call.NextArgument();
     // ToInteger directly: these two conversions leave the status flag alone.
     int64_t first = ToInteger(call.NextArgumentOr(U"1"));
     int64_t last = ToInteger(call.NextArgumentOr(U"0"));
@@ -38,13 +38,22 @@ void SubStr(FunctionCall& call) {
 }
 
 void Pos(FunctionCall& call) {
-    const Text part = UpperAsciiCopy(call.NextArgument());
-    const Text text = UpperAsciiCopy(call.NextArgument());
-    AppendInteger(call.result, FindFirst(text, part));
+    const Text& part = call.NextArgument();
+    const Text& text = call.NextArgument();
+    int position = 0;
+    if (!part.empty() && part.size() <= text.size()) {
+        const size_t last = text.size() - part.size();
+        for (size_t start = 0; start <= last && position == 0; ++start) {
+            size_t k = 0;
+            while (k < part.size() && UpperAscii(text[start + k]) == UpperAscii(part[k])) ++k;
+            if (k == part.size()) position = int(start) + 1;
+        }
+    }
+    AppendInteger(call.result, position);
 }
 
 void Asc(FunctionCall& call) {
-    const Text text = call.NextArgument();
+    const Text& text = call.NextArgument();
     if (text.empty()) {
         call.Fail(ScriptError::MissingArgument);
         return;
@@ -121,7 +130,7 @@ void Alt(FunctionCall& call) { Wrap(call, char32_t(254), char32_t(255)); }
 
 // Paths split at the last "/" or "\"; ":" only in a leading drive prefix such as "C:".
 void Name(FunctionCall& call) {
-    const Text path = call.NextArgument();
+    const Text& path = call.NextArgument();
     TextView name = FileNamePart(path).substr(0, kNameLimit);
     call.result = name.substr(0, name.find(U'.'));
 }
@@ -129,7 +138,7 @@ void Name(FunctionCall& call) {
 void Path(FunctionCall& call) { call.result = DirectoryPart(call.NextArgument()); }
 
 void Ext(FunctionCall& call) {
-    const Text path = call.NextArgument();
+    const Text& path = call.NextArgument();
     TextView name = FileNamePart(path);
     size_t dot = name.rfind(U'.');
     if (dot != TextView::npos) call.result = name.substr(dot + 1, 3);

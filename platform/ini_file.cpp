@@ -1,8 +1,11 @@
 // INI files: line model, Windows profile rules, text decoding and atomic rewriting.
 #include "platform/ini_file.h"
 
+#include "platform/paths.h"
+
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,17 +19,23 @@ namespace {
 
 // ---- Text -------------------------------------------------------------------------------
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string_view Trim(std::string_view s) {
     size_t begin = 0;
     size_t end = s.size();
-    while (begin < end && IsBlank(s[begin])) ++begin;
-    while (end > begin && IsBlank(s[end - 1])) --end;
+    while (begin < end && IsBlank(s[begin]))
+        ++begin;
+    while (end > begin && IsBlank(s[end - 1]))
+        --end;
     return s.substr(begin, end - begin);
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -160,9 +169,11 @@ std::optional<KeyLine> ParseKeyLine(std::string_view text) {
     size_t eq = text.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
     size_t start = eq + 1;
-    while (start < text.size() && IsBlank(text[start])) ++start;
+    while (start < text.size() && IsBlank(text[start]))
+        ++start;
     size_t end = text.size();
-    while (end > start && IsBlank(text[end - 1])) --end;
+    while (end > start && IsBlank(text[end - 1]))
+        --end;
     return KeyLine{Trim(text.substr(0, eq)), start, end};
 }
 
@@ -182,9 +193,10 @@ std::string ConfigFolderPath() {
     std::string base;
     if (xdg != nullptr && xdg[0] == '/') {
         base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr ? home : "") + "/.config";
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        base = std::string(home) + "/.config";
+    } else if (passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+        base = std::string(pw->pw_dir) + "/.config";
     }
     return base + "/grovane";
 }
@@ -201,9 +213,15 @@ bool MakeFolders(const std::string& folder) {
 
 enum class ReadResult { Ok, Missing, Failed };
 
-ReadResult ReadWholeFile(const std::string& path, std::string& out) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Reads a regular file (O_NONBLOCK keeps a FIFO in the file's place from blocking us).
+ReadResult ReadFileBytes(const std::string& path, std::string& out) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return ReadResult::Failed;
+    }
     out.clear();
     char buffer[65536];
     for (;;) {
@@ -268,12 +286,12 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
 
     bool ok = WriteAll(fd, bytes);
     if (ok && exists) {
-        ok = fchmod(fd, old.st_mode & 07777) == 0;
         if (old.st_uid != geteuid() || old.st_gid != getegid()) {
             // Only a privileged process can give the file back to its owner; a refusal
             // leaves the new file owned by us, as any editor would.
             [[maybe_unused]] int ignored = fchown(fd, old.st_uid, old.st_gid);
         }
+        ok = fchmod(fd, old.st_mode & 07777) == 0;  // after fchown, which clears set-id bits
     }
     ok = ok && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
@@ -294,7 +312,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
 // false when the file exists but cannot be read, so that nothing is lost by a rewrite.
 bool LoadForChange(const std::string& path, IniDocument& document, bool& exists) {
     std::string bytes;
-    switch (ReadWholeFile(path, bytes)) {
+    switch (ReadFileBytes(path, bytes)) {
         case ReadResult::Ok:
             exists = true;
             document = IniDocument::Parse(bytes);
@@ -368,8 +386,7 @@ std::string IniDocument::NewLineEnding() const {
     return "\n";
 }
 
-std::optional<IniDocument::SectionRange> IniDocument::FindSection(
-    std::string_view section) const {
+std::optional<IniDocument::SectionRange> IniDocument::FindSection(std::string_view section) const {
     section = Trim(section);
     for (size_t i = 0; i < lines_.size(); ++i) {
         std::optional<std::string_view> name = SectionName(lines_[i].text);
@@ -384,9 +401,9 @@ std::optional<IniDocument::SectionRange> IniDocument::FindSection(
     return std::nullopt;
 }
 
-std::optional<size_t> IniDocument::FindKey(const SectionRange& range,
-                                           std::string_view key) const {
+std::optional<size_t> IniDocument::FindKey(const SectionRange& range, std::string_view key) const {
     key = Trim(key);
+    if (key.empty()) return std::nullopt;
     for (size_t i = range.header + 1; i < range.end; ++i) {
         std::optional<KeyLine> line = ParseKeyLine(lines_[i].text);
         if (line && EqualsIgnoringAsciiCase(line->key, key)) return i;
@@ -420,8 +437,7 @@ void IniDocument::InsertLine(size_t index, std::string text) {
     lines_.insert(lines_.begin() + std::ptrdiff_t(index), Line{std::move(text), ending});
 }
 
-bool IniDocument::SetValue(std::string_view section, std::string_view key,
-                           std::string_view value) {
+bool IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
     section = Trim(section);
     key = Trim(key);
     if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value) ||
@@ -439,7 +455,7 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key,
     if (std::optional<size_t> index = FindKey(*range, key)) {
         std::string& text = lines_[*index].text;
         KeyLine line = *ParseKeyLine(text);
-        text = text.substr(0, line.valueStart) + std::string(value);
+        text.replace(line.valueStart, std::string::npos, value);
         return true;
     }
     InsertLine(range->lastEntry + 1, std::string(key) + "=" + std::string(value));
@@ -451,7 +467,8 @@ bool IniDocument::RemoveKey(std::string_view section, std::string_view key) {
     if (!range) return false;
     std::optional<size_t> index = FindKey(*range, key);
     if (!index) return false;
-    if (*index + 1 == lines_.size() && *index > 0) lines_[*index - 1].ending = lines_[*index].ending;
+    if (*index + 1 == lines_.size() && *index > 0)
+        lines_[*index - 1].ending = lines_[*index].ending;
     lines_.erase(lines_.begin() + std::ptrdiff_t(*index));
     return true;
 }
@@ -461,9 +478,11 @@ bool IniDocument::RemoveSection(std::string_view section) {
     if (!range) return false;
     size_t begin = range->header;
     size_t end = range->lastEntry + 1;
-    while (end < range->end && Trim(lines_[end].text).empty()) ++end;
+    while (end < range->end && Trim(lines_[end].text).empty())
+        ++end;
     if (end == lines_.size()) {
-        while (begin > 0 && Trim(lines_[begin - 1].text).empty()) --begin;
+        while (begin > 0 && Trim(lines_[begin - 1].text).empty())
+            --begin;
         // The new last line ends as the old last line did.
         if (begin > 0) lines_[begin - 1].ending = lines_.back().ending;
     }
@@ -474,19 +493,15 @@ bool IniDocument::RemoveSection(std::string_view section) {
 // ---- Files ------------------------------------------------------------------------------
 
 std::string ResolveIniPath(std::string_view fileName) {
-    std::string path(fileName);
-    bool bare = IsBareName(fileName);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (bare) return ConfigFolderPath() + "/" + path;
-    return path;
+    if (IsBareName(fileName)) return ConfigFolderPath() + "/" + std::string(fileName);
+    return FileSystemPath(fileName);
 }
 
 std::optional<std::string> ReadIniValue(std::string_view fileName, std::string_view section,
                                         std::string_view key) {
     if (fileName.empty()) return std::nullopt;
     std::string bytes;
-    if (ReadWholeFile(ResolveIniPath(fileName), bytes) != ReadResult::Ok) return std::nullopt;
+    if (ReadFileBytes(ResolveIniPath(fileName), bytes) != ReadResult::Ok) return std::nullopt;
     return IniDocument::Parse(bytes).Value(section, key);
 }
 

@@ -20,7 +20,7 @@ namespace platform {
 // names are matched without regard to ASCII case, and the first match wins, both for the
 // section and for the key inside it. Names given by the caller are trimmed the same way.
 class IniDocument {
-public:
+  public:
     // Reads the bytes of a file: UTF-8 (a leading byte order mark is dropped and put back
     // on writing), or Windows-1252 when the bytes are not valid UTF-8. Lines may end in
     // CR LF, LF or CR. Never fails: every byte sequence is some document.
@@ -59,7 +59,7 @@ public:
     // such section.
     bool RemoveSection(std::string_view section);
 
-private:
+  private:
     enum class Encoding { Utf8, Utf8WithBom, Windows1252 };
     struct Line {
         std::string text;    // UTF-8, without the line ending

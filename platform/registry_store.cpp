@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -20,10 +22,10 @@ namespace {
 constexpr int kApplicationId = 0x47565247;
 constexpr int kSchemaVersion = 1;
 
-// The busy timeout covers waiting for another process's write lock. The few busy results
-// SQLite gives without waiting (a WAL being recovered, a snapshot that moved) are retried.
+// The busy timeout covers waiting for another process's lock. The busy results SQLite
+// gives without waiting (a journal mode switch, a WAL being recovered) are retried for as
+// long.
 constexpr int kBusyTimeoutMs = 5000;
-constexpr int kAttempts = 5;
 
 // A result of a step inside a transaction that is not an SQLite failure: the key or value
 // asked for does not exist, or the operation is refused (deleting a key with subkeys).
@@ -48,15 +50,18 @@ INSERT OR IGNORE INTO reg_keys(id, parent, name) VALUES
     (1, 0, 'ROOT'), (2, 0, 'CURUSER'), (3, 0, 'USERS'), (4, 0, 'LOCAL'), (5, 0, 'STATS');
 )sql";
 
-int64_t HiveId(RegistryRoot root) { return static_cast<int64_t>(root) + 1; }
+int64_t HiveId(RegistryRoot root) {
+    return static_cast<int64_t>(root) + 1;
+}
 
-bool IsBusy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
+bool IsBusy(int rc) {
+    return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+}
 
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] != '\0') return home;
-    if (passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
-        return pw->pw_dir;
+    if (passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
     return "";
 }
 
@@ -88,7 +93,7 @@ std::optional<std::vector<std::string_view>> SplitKeyPath(std::string_view path)
 // Binds parameters to a prepared statement and steps it; the statement is reset when the
 // object goes out of scope, so a cached statement never holds a read lock or old bindings.
 class Use {
-public:
+  public:
     explicit Use(sqlite3_stmt* statement) : statement_(statement) {}
     ~Use() {
         sqlite3_reset(statement_);
@@ -123,40 +128,73 @@ public:
         return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size);
     }
 
-private:
+  private:
     sqlite3_stmt* statement_;
 };
 
-// Runs one SQL statement without parameters and reads its first column as text (the
-// answer of a pragma). No value when it fails.
-std::optional<std::string> QueryText(sqlite3* db, const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return std::nullopt;
+// Calls attempt() until it gives a result other than a busy one, sleeping a little between
+// tries, for at most the busy timeout. Some locks are refused at once instead of being
+// waited for (changing the journal mode while another process reads, for one), so the
+// busy timeout alone does not cover them.
+template <typename Attempt>
+int RetryWhileBusy(Attempt attempt) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (int pause = 1;; pause = std::min(pause * 2, 20)) {
+        int rc = attempt();
+        if (!IsBusy(rc) || std::chrono::steady_clock::now() > deadline) return rc;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
-    std::optional<std::string> result;
-    int rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        result = text == nullptr ? "" : reinterpret_cast<const char*>(text);
-    } else if (rc == SQLITE_DONE) {
-        result = "";
+}
+
+// Runs one SQL statement of our own without parameters once and puts the first column of
+// its first row as text in result (the answer of a pragma; empty when there is no row).
+int QueryOnce(sqlite3* db, const char* sql, std::optional<std::string>& result) {
+    result.reset();
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            const unsigned char* text =
+                rc == SQLITE_ROW ? sqlite3_column_text(statement, 0) : nullptr;
+            result = text == nullptr ? "" : reinterpret_cast<const char*>(text);
+            rc = SQLITE_OK;
+        }
     }
     sqlite3_finalize(statement);
+    return rc;
+}
+
+// QueryOnce, retried while busy. No value when it fails.
+std::optional<std::string> QueryText(sqlite3* db, const char* sql) {
+    std::optional<std::string> result;
+    RetryWhileBusy([&] { return QueryOnce(db, sql, result); });
     return result;
 }
 
-// Runs SQL text of our own (never text from a script), retrying while another process
-// holds a lock that the busy timeout did not wait for.
+// Puts the database in WAL mode. The switch needs the file to itself for a moment, and is
+// refused at once (or leaves the old mode) while another process reads it, so it is
+// retried like a busy lock.
+bool SwitchToWal(sqlite3* db) {
+    if (QueryText(db, "PRAGMA journal_mode") == "wal") return true;
+    int rc = RetryWhileBusy([&] {
+        std::optional<std::string> mode;
+        int step = QueryOnce(db, "PRAGMA journal_mode=WAL", mode);
+        return step == SQLITE_OK && mode != "wal" ? SQLITE_BUSY : step;
+    });
+    return rc == SQLITE_OK;
+}
+
+// Runs SQL text of our own (never text from a script), retrying while busy; a failed
+// attempt is rolled back first.
 bool Execute(sqlite3* db, const char* sql) {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) return true;
-        if (!IsBusy(rc)) return false;
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    return false;
+    int rc = RetryWhileBusy([&] {
+        int step = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (step != SQLITE_OK && sqlite3_get_autocommit(db) == 0)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return step;
+    });
+    return rc == SQLITE_OK;
 }
 
 }  // namespace
@@ -247,7 +285,8 @@ struct RegistryStore::Database {
         Use list(statement);
         list.Int(1, id);
         int rc;
-        while ((rc = list.Step()) == SQLITE_ROW) names.push_back(list.ColumnBytes(0));
+        while ((rc = list.Step()) == SQLITE_ROW)
+            names.push_back(list.ColumnBytes(0));
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 };
@@ -291,13 +330,12 @@ bool OpenDatabase(const std::string& path, sqlite3*& db) {
     // WAL lets readers and one writer work at once; with it, synchronous=NORMAL keeps the
     // database consistent after a crash or power loss while a commit costs no fsync (a
     // power loss may forget the last commits, as the Windows registry's lazy flush does).
-    if (QueryText(db, "PRAGMA journal_mode=WAL") != "wal") return false;
+    if (!SwitchToWal(db)) return false;
     if (!Execute(db, "PRAGMA synchronous=NORMAL")) return false;
     if (empty) {
         std::string create = std::string("BEGIN IMMEDIATE;") + kSchema +
                              "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                             ";PRAGMA user_version=" + std::to_string(kSchemaVersion) +
-                             ";COMMIT;";
+                             ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
         if (!Execute(db, create.c_str())) return false;
     }
     return true;
@@ -314,21 +352,34 @@ RegistryStore& RegistryStore::Shared() {
 
 RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {}
 
-RegistryStore::~RegistryStore() { Close(); }
+RegistryStore::~RegistryStore() {
+    Close();
+}
 
 void RegistryStore::Close() {
     std::lock_guard lock(mutex_);
-    // A connection inherited through fork belongs to the parent: closing it here could
-    // disturb the parent's locks and journal, so the child only forgets it.
-    if (database_ && database_->owner != getpid())
-        static_cast<void>(database_.release());
+    ForgetInheritedDatabase();
     database_.reset();
 }
 
-std::string RegistryStore::Path() const { return path_.empty() ? DefaultRegistryPath() : path_; }
+void RegistryStore::ForgetInheritedDatabase() {
+    // A connection inherited through fork belongs to the parent: closing or using it here
+    // would disturb the parent's locks and journal, and SQLite's per-file state in this
+    // process is a copy of the parent's, so no new connection is safe either.
+    if (database_ && database_->owner != getpid()) {
+        static_cast<void>(database_.release());
+        inherited_ = true;
+    }
+}
+
+std::string RegistryStore::Path() const {
+    return path_.empty() ? DefaultRegistryPath() : path_;
+}
 
 RegistryStore::Database* RegistryStore::Open() {
-    if (database_) return database_->owner == getpid() ? database_.get() : nullptr;
+    ForgetInheritedDatabase();
+    if (inherited_) return nullptr;
+    if (database_) return database_.get();
     auto database = std::make_unique<Database>();
     if (!OpenDatabase(Path(), database->db) || !database->Prepare()) return nullptr;
     database->owner = getpid();
@@ -338,38 +389,32 @@ RegistryStore::Database* RegistryStore::Open() {
 
 // Runs work(database) inside one transaction (a write transaction takes the write lock at
 // once, so it never fails half-way for a lock). work returns SQLITE_OK to commit; kRefused
-// or an SQLite failure rolls back; a busy result rolls back and tries again.
+// or an SQLite failure rolls back; a busy result rolls back and the transaction is tried
+// again.
 template <typename Work>
 bool RegistryStore::Transaction(bool write, Work work) {
     Database* d = Open();
     if (d == nullptr) return false;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt > 0) {
-            timespec pause{0, 10'000'000L * attempt};
-            nanosleep(&pause, nullptr);
-        }
-        int rc;
+    int rc = RetryWhileBusy([&] {
+        int step;
         {
             Use begin(write ? d->beginWrite : d->begin);
-            rc = begin.Step();
+            step = begin.Step();
         }
-        if (rc != SQLITE_DONE) {
-            if (IsBusy(rc)) continue;
-            return false;
-        }
-        rc = work(*d);
-        if (rc == SQLITE_OK) {
+        if (step != SQLITE_DONE) return step;
+        step = work(*d);
+        if (step == SQLITE_OK) {
             Use commit(d->commit);
-            rc = commit.Step();
-            if (rc == SQLITE_DONE) return true;
+            step = commit.Step();
+            if (step == SQLITE_DONE) return SQLITE_OK;
         }
         if (sqlite3_get_autocommit(d->db) == 0) {
             Use rollback(d->rollback);
             rollback.Step();
         }
-        if (!IsBusy(rc)) return false;
-    }
-    return false;
+        return step;
+    });
+    return rc == SQLITE_OK;
 }
 
 bool RegistryStore::CreateKey(RegistryRoot root, std::string_view key) {
@@ -488,7 +533,8 @@ bool RegistryStore::DeleteValue(RegistryRoot root, std::string_view key, std::st
 
 std::string DefaultRegistryPath() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base = (xdg != nullptr && xdg[0] == '/') ? std::string(xdg) : HomeFolder() + "/.config";
+    std::string base =
+        (xdg != nullptr && xdg[0] == '/') ? std::string(xdg) : HomeFolder() + "/.config";
     return base + "/grovane/registry.sqlite";
 }
 

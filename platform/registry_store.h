@@ -16,7 +16,7 @@ enum class RegistryRoot { Root, CurUser, Users, Local, Stats };
 
 // Value types as scripts and the environment know them. Any other number is a valid type
 // too: it is stored and read back as given.
-inline constexpr uint32_t kRegString = 1;  // text and a terminating zero byte, as written
+inline constexpr uint32_t kRegString = 1;  // text; writers add the terminating zero byte
 inline constexpr uint32_t kRegBinary = 3;  // bytes
 inline constexpr uint32_t kRegNumber = 4;  // a 32-bit number, four bytes, low byte first
 
@@ -41,15 +41,17 @@ struct RegistryValue {
 // several processes read and write at the same time. Every change is one transaction.
 // Failures of any kind (a damaged or foreign file, a file or folder we may not write, a
 // disk error, a lock held too long by another process) come back as false or no value,
-// and the file is never replaced, truncated or deleted. Safe to call from several
-// threads; calls are serialised.
+// and the file is never replaced, truncated or deleted. A file we may only read is still
+// read when its folder is writable (SQLite keeps a shared-memory file beside a WAL
+// database); in a read-only folder reading fails too. Safe to call from several threads;
+// calls are serialised.
 class RegistryStore {
-public:
+  public:
     // The process's store on the user's registry file. Its path is looked up when the
     // database is opened, so a test that changes XDG_CONFIG_HOME calls Close() first.
     static RegistryStore& Shared();
 
-    // A store on the database file at path.
+    // A store on the database file at path (an empty path: the user's file).
     explicit RegistryStore(std::string path);
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;
@@ -79,30 +81,33 @@ public:
 
     // Sets the value's type and bytes, creating the key and its parents when needed. A
     // value that exists keeps the case of its name.
-    bool WriteValue(RegistryRoot root, std::string_view key, std::string_view name,
-                    uint32_t type, std::string_view data);
+    bool WriteValue(RegistryRoot root, std::string_view key, std::string_view name, uint32_t type,
+                    std::string_view data);
 
     // Deletes the value. False when the key or the value does not exist.
     bool DeleteValue(RegistryRoot root, std::string_view key, std::string_view name);
 
-    // Closes the database; the next call opens it again. A process that forks calls this
-    // first when the child will use the registry, since an SQLite connection must not be
-    // shared across fork.
+    // Closes the database; the next call opens it again. A process that forks while the
+    // database is open must call this first when the child is to use the registry: an
+    // SQLite connection cannot cross fork, so in a child that inherits one every
+    // operation fails. (Programs started with exec are not affected.)
     void Close();
 
     // The database file this store uses.
     std::string Path() const;
 
-private:
+  private:
     struct Database;
 
     Database* Open();
+    void ForgetInheritedDatabase();
     template <typename Work>
     bool Transaction(bool write, Work work);
 
     std::string path_;  // empty for the shared store: the user's file, looked up on opening
     mutable std::mutex mutex_;
     std::unique_ptr<Database> database_;
+    bool inherited_ = false;  // this process was forked with the database open
 };
 
 // The user's registry file: $XDG_CONFIG_HOME/grovane/registry.sqlite, where an unset or

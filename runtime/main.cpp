@@ -141,7 +141,9 @@ int main(int argc, char** argv) {
 
     const int code = engine.errorCode;
     if (code <= 0 || code == int(ScriptError::BreakpointReached)) return 0;
-    const int lineNumber = engine.currentLine;
+    // The line that ran last: after an error that is the failing line (the line index
+    // has moved one past it), after a Stop it is where the run was when it stopped.
+    const int lineNumber = engine.lastLineRun + 1;
     TextView lineText = lineNumber >= 1 && size_t(lineNumber) <= lines.size()
                             ? TrimControl(lines[size_t(lineNumber - 1)])
                             : TextView();

@@ -41,7 +41,7 @@ protected:
 
     // Puts line under the cursor with the scan position after the command word.
     void Load(const std::string& line) {
-        engine.scriptLines = {FromUtf8(line)};
+        engine.SetScriptLines({FromUtf8(line)});
         engine.LoadCursorLine(0);
         int p = 1;
         while (p <= engine.cursor.length && engine.cursor.At(p) != U' ') ++p;

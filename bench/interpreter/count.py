@@ -1,0 +1,5 @@
+a = 0
+while True:
+    a += 1
+    if a == 1000000:
+        break

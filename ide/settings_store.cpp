@@ -1,0 +1,196 @@
+// SettingsStore: typed reads and writes of the environment's registry settings.
+#include "ide/settings_store.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+using platform::RegistryRoot;
+using platform::RegistryValue;
+
+namespace {
+
+std::string NumberBytes(int32_t value) {
+    uint32_t bits = static_cast<uint32_t>(value);
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((bits >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+std::optional<int32_t> NumberOf(const RegistryValue& value) {
+    if (value.type != platform::kRegNumber || value.data.size() != 4) return std::nullopt;
+    uint32_t bits = 0;
+    for (int i = 3; i >= 0; --i)
+        bits = (bits << 8) | static_cast<unsigned char>(value.data[i]);
+    return static_cast<int32_t>(bits);
+}
+
+// The first count code points of UTF-8 text.
+std::string FirstCharacters(std::string text, size_t count) {
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (seen++ == count) {
+            text.resize(i);
+            break;
+        }
+    }
+    return text;
+}
+
+// The bit set of "Style".
+constexpr int kBold = 1;
+constexpr int kItalic = 2;
+constexpr int kUnderline = 4;
+constexpr int kStrikeOut = 8;
+
+}  // namespace
+
+SettingsStore::SettingsStore(platform::RegistryStore& registry) : registry_(registry) {}
+
+std::string SettingsStore::KeyOf(std::string_view section) const {
+    return std::string(kBaseKey) + std::string(section);
+}
+
+std::string SettingsStore::ReadString(std::string_view section, std::string_view name,
+                                      std::string_view defaultText) const {
+    std::optional<RegistryValue> value =
+        registry_.ReadValue(RegistryRoot::CurUser, KeyOf(section), name);
+    if (!value) return std::string(defaultText);
+    if (value->type == platform::kRegString) {
+        std::string text = std::move(value->data);
+        if (size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+        return text;
+    }
+    if (std::optional<int32_t> number = NumberOf(*value)) return std::to_string(*number);
+    return std::string(defaultText);
+}
+
+void SettingsStore::WriteString(std::string_view section, std::string_view name,
+                                std::string_view text) {
+    std::string data(text);
+    data.push_back('\0');
+    registry_.WriteValue(RegistryRoot::CurUser, KeyOf(section), name, platform::kRegString, data);
+}
+
+int32_t SettingsStore::ReadInt(std::string_view section, std::string_view name,
+                               int32_t defaultValue) const {
+    std::optional<RegistryValue> value =
+        registry_.ReadValue(RegistryRoot::CurUser, KeyOf(section), name);
+    if (!value) return defaultValue;
+    return NumberOf(*value).value_or(defaultValue);
+}
+
+void SettingsStore::WriteInt(std::string_view section, std::string_view name, int32_t value) {
+    registry_.WriteValue(RegistryRoot::CurUser, KeyOf(section), name, platform::kRegNumber,
+                         NumberBytes(value));
+}
+
+StoredFont SettingsStore::ReadFont(std::string_view section) const {
+    StoredFont stored;
+    stored.font.setFamily(
+        QString::fromStdString(FirstCharacters(ReadString(section, "Name", "MS Sans Serif"), 255)));
+    if (int32_t size = ReadInt(section, "Size", 10); size > 0) stored.font.setPointSize(size);
+    stored.color = ColorFromWindowsRgb(ReadInt(section, "Color", 0));
+    int32_t style = ReadInt(section, "Style", 0);
+    stored.font.setBold((style & kBold) != 0);
+    stored.font.setItalic((style & kItalic) != 0);
+    stored.font.setUnderline((style & kUnderline) != 0);
+    stored.font.setStrikeOut((style & kStrikeOut) != 0);
+    return stored;
+}
+
+void SettingsStore::WriteFont(std::string_view section, const StoredFont& stored) {
+    const QFont& font = stored.font;
+    int points = font.pointSize();
+    if (points <= 0 && font.pixelSize() > 0) points = (font.pixelSize() * 72 + 48) / 96;
+    int style = (font.bold() ? kBold : 0) | (font.italic() ? kItalic : 0) |
+                (font.underline() ? kUnderline : 0) | (font.strikeOut() ? kStrikeOut : 0);
+    WriteString(section, "Name", font.family().toStdString());
+    WriteInt(section, "Size", points);
+    WriteInt(section, "Color", WindowsRgbFromColor(stored.color));
+    WriteInt(section, "Style", style);
+}
+
+bool SettingsStore::ReadFormPos(std::string_view section, FormPos& placement, bool withSize,
+                                QSize screen) const {
+    int32_t top = ReadInt(section, "Top", 9999);
+    if (top >= screen.height()) return false;
+    int state = ReadInt(section, "State", 0) & 0xFF;
+    if (state != 1) placement.state = state == 2 ? 2 : 0;
+    if (state == 2) return true;
+    placement.top = top;
+    if (int32_t left = ReadInt(section, "Left", 0); left < screen.width()) placement.left = left;
+    if (withSize) {
+        if (int32_t width = ReadInt(section, "Width", 0); width > 100) placement.width = width;
+        if (int32_t height = ReadInt(section, "Height", 0); height > 100) placement.height = height;
+    }
+    return true;
+}
+
+void SettingsStore::WriteFormPos(std::string_view section, const FormPos& placement,
+                                 bool withSize) {
+    WriteInt(section, "State", placement.state);
+    if (placement.state != 0) return;
+    WriteInt(section, "Top", placement.top);
+    WriteInt(section, "Left", placement.left);
+    if (!withSize) return;
+    WriteInt(section, "Width", placement.width);
+    WriteInt(section, "Height", placement.height);
+}
+
+namespace {
+
+FormPos PlacementOf(const QWidget& window) {
+    Qt::WindowStates states = window.windowState();
+    FormPos placement;
+    placement.state = (states & Qt::WindowMinimized)                            ? 1
+                      : (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? 2
+                                                                                : 0;
+    placement.top = window.y();
+    placement.left = window.x();
+    placement.width = window.width();
+    placement.height = window.height();
+    return placement;
+}
+
+// The right and bottom edges of the desktop, as a size from the origin.
+QSize ScreenExtent(const QWidget& window) {
+    QScreen* screen = window.screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return QSize(0, 0);
+    QRect desktop = screen->virtualGeometry();
+    return QSize(desktop.right() + 1, desktop.bottom() + 1);
+}
+
+}  // namespace
+
+bool SettingsStore::ReadFormPos(std::string_view section, QWidget& window, bool withSize) const {
+    FormPos placement = PlacementOf(window);
+    if (!ReadFormPos(section, placement, withSize, ScreenExtent(window))) return false;
+    if (placement.state == 2) {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        return true;
+    }
+    window.setWindowState(window.windowState() &
+                          ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    window.move(placement.left, placement.top);
+    if (withSize) window.resize(placement.width, placement.height);
+    return true;
+}
+
+void SettingsStore::WriteFormPos(std::string_view section, const QWidget& window, bool withSize) {
+    WriteFormPos(section, PlacementOf(window), withSize);
+}
+
+QColor ColorFromWindowsRgb(int32_t value) {
+    uint32_t bits = static_cast<uint32_t>(value);
+    return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
+}
+
+int32_t WindowsRgbFromColor(const QColor& color) {
+    QColor rgb = color.toRgb();
+    return int32_t(uint32_t(rgb.red()) | (uint32_t(rgb.green()) << 8) |
+                   (uint32_t(rgb.blue()) << 16));
+}

@@ -1,0 +1,400 @@
+// Tests of platform/ini_file: the profile reading rules, rewriting against golden files,
+// atomic replacement and failures that must leave the old file whole.
+#include "platform/ini_file.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using platform::DeleteIniKey;
+using platform::DeleteIniSection;
+using platform::IniDocument;
+using platform::ReadIniValue;
+using platform::WriteIniValue;
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+fs::path FixtureFolder() {
+    return fs::path(__FILE__).parent_path().parent_path() / "fixtures/ini";
+}
+
+// A fresh folder that is the configuration home for the test's lifetime.
+class TempHome {
+  public:
+    TempHome() {
+        std::string pattern = (fs::temp_directory_path() / "ini_test.XXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        if (old != nullptr) oldXdg_ = old;
+        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    }
+    ~TempHome() {
+        if (oldXdg_)
+            setenv("XDG_CONFIG_HOME", oldXdg_->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::error_code ignored;
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (const auto& entry : fs::recursive_directory_iterator(folder_, ignored))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(folder_, ignored);
+    }
+    const fs::path& Folder() const { return folder_; }
+
+  private:
+    fs::path folder_;
+    std::optional<std::string> oldXdg_;
+};
+
+// Runs body in a child process without the right to override file permissions (root
+// becomes nobody there), and returns what body returned. The tests run as root on CI,
+// where permission bits alone would stop nothing.
+std::string RunUnprivileged(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        std::string result = body();
+        ssize_t ignored = write(fds[1], result.data(), result.size());
+        static_cast<void>(ignored);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string result;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        result.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
+    return result;
+}
+
+}  // namespace
+
+// ---- Reading rules --------------------------------------------------------------------
+
+TEST(IniDocumentTest, ReadsValuesByTheProfileRules) {
+    IniDocument doc = IniDocument::Parse(
+        "orphan=before any section\n"
+        "[Colours]\n"
+        "  Back =  Blue  \n"
+        "Back=second key of the same name\n"
+        ";Fore=commented out\n"
+        "Quoted=\"  padded  \"\n"
+        "Single='x'\n"
+        "Mixed=\"x'\n"
+        "Lone=\"\n"
+        "EmptyQuotes=\"\"\n"
+        "Equation=a=b\n"
+        "Empty=\n"
+        "no equals sign here\n"
+        "[ Spaced Name ]\n"
+        "k=spaced\n"
+        "[colours]\n"
+        "Fore=from the second section of the name\n"
+        "[Program\\SETUP\\Default]\n"
+        "Key=1\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        std::optional<std::string> value;
+    } const cases[] = {
+        {"Colours", "Back", "Blue"},
+        {"COLOURS", "back", "Blue"},  // ASCII case is ignored, the first key wins
+        {" Colours ", " Back ", "Blue"},
+        {"Colours", "Quoted", "  padded  "},
+        {"Colours", "Single", "x"},
+        {"Colours", "Mixed", "\"x'"},
+        {"Colours", "Lone", "\""},
+        {"Colours", "EmptyQuotes", ""},
+        {"Colours", "Equation", "a=b"},
+        {"Colours", "Empty", ""},
+        {"Colours", "Fore", std::nullopt},  // only the first [Colours] counts
+        {"Colours", ";Fore", std::nullopt},
+        {"Colours", "no equals sign here", std::nullopt},
+        {"Colours", "Missing", std::nullopt},
+        {"", "orphan", std::nullopt},
+        {"Spaced Name", "k", "spaced"},
+        {"program\\setup\\DEFAULT", "KEY", "1"},
+        {"Nowhere", "Key", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(doc.Value(c.section, c.key), c.value) << c.section << " / " << c.key;
+}
+
+TEST(IniDocumentTest, DecodesEveryLineEndingAndCodePage) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string value;
+    } const cases[] = {
+        {"LF", "[S]\nk=v\n", "v"},
+        {"CR LF", "[S]\r\nk=v\r\n", "v"},
+        {"CR", "[S]\rk=v\r", "v"},
+        {"no final break", "[S]\nk=v", "v"},
+        {"byte order mark", "\xEF\xBB\xBF[S]\nk=v\n", "v"},
+        {"UTF-8",
+         "[S]\nk=Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC\n",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC"},
+        {"Windows-1252",
+         "[S]\nk=Gr\xF6\xDF"
+         "e \x80\n",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IniDocument::Parse(c.bytes).Value("S", "k"), c.value) << c.name;
+}
+
+TEST(IniDocumentTest, UntouchedDocumentsSerializeToTheirOwnBytes) {
+    const std::string inputs[] = {"",
+                                  "\n",
+                                  "[A]\r\nx=1\n\ry=2",
+                                  "\xEF\xBB\xBF; only a comment",
+                                  "odd \x81\x8D\x8F\x90\x9D bytes\n",
+                                  "[A]\nx = 1  \n\n\n"};
+    for (const std::string& bytes : inputs)
+        EXPECT_EQ(IniDocument::Parse(bytes).Serialize(), bytes);
+}
+
+TEST(IniDocumentTest, RefusesWritesThatWouldNotReadBack) {
+    const std::string original = "[S]\nk=v\n";
+    struct Case {
+        std::string section, key, value;
+    } const refused[] = {
+        {"S", "", "x"},         {"S", "  ", "x"},
+        {"S", "a=b", "x"},      {"S", "[k", "x"},
+        {"S", ";k", "x"},       {"S", "k", "two\nlines"},
+        {"S", "k", "cr\rhere"}, {"S\n[T]", "k", "x"},
+        {"S", "a\nb", "x"},     {"S", "k", std::string("nul\0byte", 8)},
+    };
+    for (const Case& c : refused) {
+        IniDocument doc = IniDocument::Parse(original);
+        EXPECT_FALSE(doc.SetValue(c.section, c.key, c.value)) << c.key << "=" << c.value;
+        EXPECT_EQ(doc.Serialize(), original);
+    }
+}
+
+TEST(IniDocumentTest, WritesIntoAnEmptyDocumentWithLf) {
+    IniDocument doc = IniDocument::Parse("");
+    ASSERT_TRUE(doc.SetValue("Program\\SETUP\\Colours", "Back", "Blue"));
+    ASSERT_TRUE(doc.SetValue("Program\\SETUP\\Colours", "Fore", ""));
+    EXPECT_EQ(doc.Serialize(), "[Program\\SETUP\\Colours]\nBack=Blue\nFore=\n");
+}
+
+TEST(IniDocumentTest, KeyGoesBehindTheLastEntryOfItsSection) {
+    IniDocument doc = IniDocument::Parse("[A]\n; only a comment\n\n[B]\nb=1\n");
+    ASSERT_TRUE(doc.SetValue("a", "new", "1"));
+    EXPECT_EQ(doc.Serialize(), "[A]\nnew=1\n; only a comment\n\n[B]\nb=1\n");
+}
+
+// ---- Golden files -----------------------------------------------------------------------
+
+TEST(IniFileTest, RewritesMatchTheGoldenFiles) {
+    using Change = std::function<bool(const std::string& file)>;
+    struct Case {
+        const char* name;
+        Change change;
+    } const cases[] = {
+        {"replace_value",
+         [](const std::string& f) {
+             return WriteIniValue(f, "program\\setup\\COLOURS", "BACK", "Blue") &&
+                    WriteIniValue(f, "General", "COLOUR", "green");
+         }},
+        {"append_key",
+         [](const std::string& f) {
+             return WriteIniValue(f, "Fonts", "Style", "bold") &&
+                    WriteIniValue(f, "colours", "Fore", "Black");
+         }},
+        {"append_section",
+         [](const std::string& f) {
+             return WriteIniValue(f, "Program\\SETUP\\Default", "Key", "");
+         }},
+        {"crlf",
+         [](const std::string& f) {
+             return WriteIniValue(f, "A", "z", "3") && WriteIniValue(f, "C", "w", "4");
+         }},
+        {"cr",
+         [](const std::string& f) {
+             return WriteIniValue(f, "A", "x", "9") && WriteIniValue(f, "A", "y", "8");
+         }},
+        {"delete",
+         [](const std::string& f) {
+             return DeleteIniSection(f, "drop") && DeleteIniKey(f, "Keep2", "D");
+         }},
+        {"windows1252",
+         [](const std::string& f) {
+             return WriteIniValue(f, "Caf\xC3\xA9", "City", "K\xC3\xB6ln");
+         }},
+        {"windows1252_to_utf8",
+         [](const std::string& f) {
+             return WriteIniValue(f, "CAF\xC3\xA9", "City", "\xC5\x81\xC3\xB3\x64\xC5\xBA");
+         }},
+        {"bom", [](const std::string& f) { return WriteIniValue(f, "A", "y", "2"); }},
+    };
+    TempHome home;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path input = FixtureFolder() / (std::string(c.name) + ".input.ini");
+        fs::path expected = FixtureFolder() / (std::string(c.name) + ".expected.ini");
+        ASSERT_TRUE(fs::exists(input) && fs::exists(expected));
+        fs::path file = home.Folder() / (std::string(c.name) + ".ini");
+        fs::copy_file(input, file);
+        ASSERT_TRUE(c.change(file.string()));
+        EXPECT_EQ(ReadBytes(file), ReadBytes(expected));
+        // No temporary file is left behind.
+        int entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(home.Folder()))
+            ++entries;
+        EXPECT_EQ(entries, 1);
+        fs::remove(file);
+    }
+}
+
+TEST(IniFileTest, WrittenValuesReadBack) {
+    TempHome home;
+    std::string file = (home.Folder() / "rw.ini").string();
+    EXPECT_EQ(ReadIniValue(file, "S", "k"), std::nullopt);  // no file yet
+    ASSERT_TRUE(WriteIniValue(file, "S", "k", "first"));
+    ASSERT_TRUE(WriteIniValue(file, "s", "K", "  \"quoted value\"  "));
+    EXPECT_EQ(ReadIniValue(file, "S", "k"), "quoted value");
+    std::string longValue(5000, 'x');
+    ASSERT_TRUE(WriteIniValue(file, "S", "long", longValue));
+    EXPECT_EQ(ReadIniValue(file, "S", "long"), longValue);  // no 255-character limit
+    EXPECT_EQ(ReadBytes(file), "[S]\nk=  \"quoted value\"  \nlong=" + longValue + "\n");
+}
+
+TEST(IniFileTest, DeletingWhatIsNotThereSucceedsWithoutWriting) {
+    TempHome home;
+    fs::path file = home.Folder() / "d.ini";
+    EXPECT_TRUE(DeleteIniKey(file.string(), "S", "k"));
+    EXPECT_TRUE(DeleteIniSection(file.string(), "S"));
+    EXPECT_FALSE(fs::exists(file));
+    WriteBytes(file, "[S]\nk=1\n");
+    auto before = fs::last_write_time(file);
+    EXPECT_TRUE(DeleteIniKey(file.string(), "S", "other"));
+    EXPECT_TRUE(DeleteIniSection(file.string(), "T"));
+    EXPECT_EQ(fs::last_write_time(file), before);
+    EXPECT_EQ(ReadBytes(file), "[S]\nk=1\n");
+}
+
+TEST(IniFileTest, BareNamesLiveInTheConfigurationFolder) {
+    TempHome home;
+    fs::path config = home.Folder() / "config" / "grovane";
+    EXPECT_EQ(platform::ResolveIniPath("GV16.INI"), (config / "GV16.INI").string());
+    EXPECT_EQ(platform::ResolveIniPath("sub\\my.ini"), "sub/my.ini");
+    EXPECT_EQ(platform::ResolveIniPath("/etc/x.ini"), "/etc/x.ini");
+
+    ASSERT_TRUE(WriteIniValue("GV16.INI", "Program\\SETUP\\Colours", "Back", "Blue"));
+    EXPECT_EQ(ReadBytes(config / "GV16.INI"), "[Program\\SETUP\\Colours]\nBack=Blue\n");
+    EXPECT_EQ(ReadIniValue("gv16.ini", "Program\\SETUP\\Colours", "Back"), std::nullopt)
+        << "file names are case-sensitive on Linux";
+    EXPECT_EQ(ReadIniValue("GV16.INI", "program\\setup\\colours", "BACK"), "Blue");
+    EXPECT_EQ(fs::status(config).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // Backslashes in a path are folder separators.
+    fs::create_directory(home.Folder() / "sub");
+    std::string windowsStyle = (home.Folder() / "sub").string() + "\\w.ini";
+    ASSERT_TRUE(WriteIniValue(windowsStyle, "S", "k", "v"));
+    EXPECT_EQ(ReadBytes(home.Folder() / "sub" / "w.ini"), "[S]\nk=v\n");
+}
+
+TEST(IniFileTest, RewriteKeepsPermissionsAndFollowsSymbolicLinks) {
+    TempHome home;
+    fs::path file = home.Folder() / "perm.ini";
+    WriteBytes(file, "[S]\nk=1\n");
+    chmod(file.c_str(), 0640);
+    ASSERT_TRUE(WriteIniValue(file.string(), "S", "k", "2"));
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    fs::path link = home.Folder() / "link.ini";
+    fs::create_symlink(file, link);
+    ASSERT_TRUE(WriteIniValue(link.string(), "S", "k", "3"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(file), "[S]\nk=3\n");
+
+    // A new file gets the usual mode: 0666 less the umask.
+    mode_t oldMask = umask(027);
+    fs::path fresh = home.Folder() / "fresh.ini";
+    bool written = WriteIniValue(fresh.string(), "S", "k", "v");
+    umask(oldMask);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(IniFileTest, FailuresAreReportedAndLoseNothing) {
+    TempHome home;
+    // A folder that does not exist, and a "folder" that is a file.
+    fs::path plainFile = home.Folder() / "plain";
+    WriteBytes(plainFile, "not a folder");
+    EXPECT_FALSE(WriteIniValue((home.Folder() / "missing" / "x.ini").string(), "S", "k", "v"));
+    EXPECT_FALSE(WriteIniValue((plainFile / "x.ini").string(), "S", "k", "v"));
+    EXPECT_EQ(ReadIniValue((plainFile / "x.ini").string(), "S", "k"), std::nullopt);
+    // A folder in place of the file.
+    fs::create_directory(home.Folder() / "dir.ini");
+    EXPECT_FALSE(WriteIniValue((home.Folder() / "dir.ini").string(), "S", "k", "v"));
+    EXPECT_EQ(ReadIniValue((home.Folder() / "dir.ini").string(), "S", "k"), std::nullopt);
+    EXPECT_FALSE(WriteIniValue("", "S", "k", "v"));
+
+    // A file we may read but whose folder we may not write, and a file we may not read.
+    fs::path locked = home.Folder() / "locked";
+    fs::create_directory(locked);
+    fs::path readable = locked / "readable.ini";
+    fs::path secret = home.Folder() / "secret.ini";
+    const std::string original = "; keep me\n[S]\nk=old\n";
+    WriteBytes(readable, original);
+    WriteBytes(secret, original);
+    chmod(home.Folder().c_str(), 0755);
+    chmod(readable.c_str(), 0644);
+    chmod(locked.c_str(), 0555);
+    chmod(secret.c_str(), 0000);
+    std::string result = RunUnprivileged([&] {
+        std::string r;
+        r += ReadIniValue(readable.string(), "S", "k").value_or("none") + " ";
+        r += WriteIniValue(readable.string(), "S", "k", "new") ? "written " : "refused ";
+        r += DeleteIniSection(readable.string(), "S") ? "deleted " : "refused ";
+        r += ReadIniValue(secret.string(), "S", "k").value_or("none") + " ";
+        r += WriteIniValue(secret.string(), "S", "k", "new") ? "written" : "refused";
+        return r;
+    });
+    EXPECT_EQ(result, "old refused refused none refused");
+    EXPECT_EQ(ReadBytes(readable), original);
+    EXPECT_EQ(ReadBytes(secret), original);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(locked))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
