@@ -58,7 +58,7 @@ void ScriptEngine::ReadParameter(Text& out) {
                         break;
                     ++q;
                 }
-                out.append(c.text + (p - 1), size_t(q - p));
+                AppendChars(out, c.text + (p - 1), size_t(q - p));
                 p = q;
                 break;
             }
@@ -98,7 +98,7 @@ void ScriptEngine::ReadGeometry() {
 
 // %0 is the script window's caption, %1..%9 the parameters, %A..%Z (either case) the
 // variables; a "%" before any other character, or at the end of the line, stays.
-void ScriptEngine::ExpandVariable(Text& out) {
+void ScriptEngine::ExpandOtherReference(Text& out) {
     LineCursor& c = cursor;
     const int p = c.position;
     if (p + 1 > c.length) {
@@ -110,9 +110,9 @@ void ScriptEngine::ExpandVariable(Text& out) {
     if (name == U'0') {
         out += host_.ScriptCaption();
     } else if (name >= U'1' && name <= U'9') {
-        out += valueSlots[size_t(name - U'1')];
+        AppendText(out, valueSlots[size_t(name - U'1')]);
     } else if (name >= U'A' && name <= U'Z') {
-        out += valueSlots[size_t(9 + (name - U'A'))];
+        AppendText(out, valueSlots[size_t(9 + (name - U'A'))]);
     } else {
         out.push_back(U'%');
         c.position = p + 1;

@@ -149,7 +149,24 @@ public:
     // Expands the %x reference at the scan position, appending its value to out, and
     // leaves the position behind the reference (a "%" that names nothing is appended as
     // an ordinary character).
-    void ExpandVariable(Text& out);
+    void ExpandVariable(Text& out) {
+        // %1..%9 and %A..%Z (either case) are the references of nearly every line.
+        const int p = cursor.position;
+        if (p < cursor.length) {
+            const char32_t name = UpperAscii(cursor.At(p + 1));
+            if (name >= U'1' && name <= U'9') {
+                AppendText(out, valueSlots[size_t(name - U'1')]);
+                cursor.position = p + 2;
+                return;
+            }
+            if (name >= U'A' && name <= U'Z') {
+                AppendText(out, valueSlots[size_t(9 + (name - U'A'))]);
+                cursor.position = p + 2;
+                return;
+            }
+        }
+        ExpandOtherReference(out);
+    }
     // Hands the @ at the scan position to the function evaluator.
     void EvaluateCall(Text& out);
 
@@ -217,6 +234,8 @@ public:
     LineCursor cursor;
 
 private:
+    // %0, and a "%" that names nothing.
+    void ExpandOtherReference(Text& out);
     void RunLoop();
     void RunLine();
     static void DecodeLine(const Text& line, DecodedLine& decoded);

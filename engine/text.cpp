@@ -165,6 +165,17 @@ TextView TrimControl(TextView text) {
 
 int32_t ToInteger(TextView text) {
     if (text.empty()) return 0;
+    // The common case: up to nine plain digits always fit.
+    if (text.size() <= 9) {
+        int32_t value = 0;
+        size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const char32_t c = text[i];
+            if (c < U'0' || c > U'9') break;
+            value = value * 10 + int32_t(c - U'0');
+        }
+        if (i == text.size()) return value;
+    }
     size_t i = 0;
     while (i < text.size() && text[i] == U' ') ++i;
     if (i == text.size()) return kNonNumeric;
@@ -217,7 +228,7 @@ void AppendInteger(Text& out, int64_t value) {
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) *--p = U'-';
-    out.append(p, size_t(end - p));
+    AppendChars(out, p, size_t(end - p));
 }
 
 Text IntegerText(int64_t value) {

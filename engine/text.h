@@ -40,6 +40,15 @@ void UpperAsciiInPlace(Text& text);
 Text UpperAsciiCopy(TextView text);
 bool EqualsIgnoringAsciiCase(TextView a, TextView b);
 
+// Appends n characters.
+inline void AppendChars(Text& out, const char32_t* chars, size_t n) {
+    if (n == 1)
+        out.push_back(*chars);
+    else
+        out.append(chars, n);
+}
+inline void AppendText(Text& out, TextView text) { AppendChars(out, text.data(), text.size()); }
+
 // Removes leading and trailing characters whose code is 32 or less.
 TextView TrimControl(TextView text);
 

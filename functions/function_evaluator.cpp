@@ -107,7 +107,7 @@ void FunctionEvaluator::Evaluate(Text& out) {
     } else {
         engine_.Fail(ScriptError::InvalidFunction);
     }
-    out += call.result;
+    AppendText(out, call.result);
     c.position = std::min(c.position, c.length) + 1;
 }
 
@@ -220,7 +220,7 @@ void FunctionCall::ReadArgument(Text& arg) {
                         break;
                     ++q;
                 }
-                arg.append(c.text + (p - 1), size_t(q - p));
+                AppendChars(arg, c.text + (p - 1), size_t(q - p));
                 p = q;
                 break;
             }
