@@ -100,14 +100,16 @@ int ScriptEngine::ShowMessageBox(TextView title, TextView text, int flags) {
 }
 
 void ScriptEngine::PumpMessagesFor(int ms) {
-    const int64_t start = platform::MonotonicMilliseconds();
+    const int64_t start = platform::MonotonicNanoseconds();
+    const int64_t wait = int64_t(ms) * 1000000;
     for (;;) {
         host_.ProcessMessages();
-        int64_t elapsed = platform::MonotonicMilliseconds() - start;
-        if (elapsed >= ms) break;
+        const int64_t elapsed = platform::MonotonicNanoseconds() - start;
+        if (elapsed >= wait) break;
         // Short sleeps keep window messages served within a few milliseconds while the
         // wait itself costs almost no processor time.
-        platform::SleepMilliseconds(int(std::min<int64_t>(ms - elapsed, 5)));
+        const int64_t left = (wait - elapsed + 999999) / 1000000;
+        platform::SleepMilliseconds(int(std::min<int64_t>(left, 5)));
     }
     lastPump_ = platform::CoarseMilliseconds();
 }

@@ -1,0 +1,180 @@
+// Guards engine/run_loop.cpp and engine/script_engine.cpp: passes, single steps, pauses,
+// the hook, PrepareRun and the message-box pause, as the environment drives them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/script_engine.h"
+#include "functions/function_evaluator.h"
+
+namespace {
+
+struct HookCall {
+    bool finished;
+    int32_t line;
+    int32_t error;
+    bool operator==(const HookCall&) const = default;
+};
+
+class RecordingHost : public EngineHost {
+public:
+    void ProcessMessages() override { ++pumps; }
+    int ShowMessage(TextView title, TextView text, int) override {
+        shown.push_back(ToUtf8(title) + ": " + ToUtf8(text));
+        return 1;
+    }
+    int MessageBoxPause() const override { return pause; }
+    void Beep() override {}
+    Text ScriptCaption() override { return U"/scripts/demo.gvc"; }
+    void HighlightLine(int line) override { highlighted.push_back(line); }
+
+    int pumps = 0;
+    int pause = 0;
+    std::vector<std::string> shown;
+    std::vector<int> highlighted;
+};
+
+std::vector<Text> Lines(std::initializer_list<const char*> lines) {
+    std::vector<Text> out;
+    for (const char* line : lines) out.push_back(FromUtf8(line));
+    return out;
+}
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    RunLoopTest() : engine(host), evaluator(engine) {
+        engine.SetRunEndedHook([this](bool finished, int32_t line, int32_t error) {
+            hooks.push_back({finished, line, error});
+        });
+    }
+    RecordingHost host;
+    ScriptEngine engine;
+    FunctionEvaluator evaluator;
+    std::vector<HookCall> hooks;
+};
+
+TEST_F(RunLoopTest, ErrorEndsTheRunAfterTheFailingLineAndTheHookSeesIt) {
+    const auto lines = Lines({"INFO one", "", ":here", "REM x", "GOTO nowhere", "INFO never"});
+    engine.PrepareRun(U"");
+    engine.RunScript(lines);
+    EXPECT_EQ(hooks, (std::vector<HookCall>{{true, 5, 12}}));
+    EXPECT_EQ(host.shown, (std::vector<std::string>{"Visual Grovane: one"}));
+}
+
+TEST_F(RunLoopTest, SingleStepRunsExactlyOneLineBlankAndLabelLinesIncluded) {
+    const auto lines = Lines({"%A = 1", "", ":label", "%A = @SUCC(%A)"});
+    engine.PrepareRun(U"");
+    engine.singleStep = true;
+    for (int step = 1; step <= 4; ++step) engine.RunScript(lines);
+    EXPECT_EQ(hooks, (std::vector<HookCall>{{false, 1, 0}, {false, 2, 0}, {false, 3, 0}, {true, 4, 0}}));
+    EXPECT_EQ(engine.Slot(10), U"2");
+}
+
+TEST_F(RunLoopTest, BreakPausesAndTheNextPassContinuesAfterIt) {
+    const auto lines = Lines({"%A = 1", "BREAK", "%A = 2", "BREAK"});
+    engine.PrepareRun(U"");
+    engine.RunScript(lines);
+    EXPECT_EQ(engine.Slot(10), U"1");
+    engine.RunScript(lines);
+    EXPECT_EQ(engine.Slot(10), U"2");
+    // BREAK as the last line ends the run finished, with error 30.
+    EXPECT_EQ(hooks, (std::vector<HookCall>{{false, 2, 30}, {true, 4, 30}}));
+}
+
+// The host's Stop command arrives while window messages are served inside the loop.
+class StoppingHost : public RecordingHost {
+public:
+    void ProcessMessages() override {
+        if (++pumps >= 3 && engine != nullptr) engine->stopRequest = true;
+    }
+    ScriptEngine* engine = nullptr;
+};
+
+TEST(RunLoopStop, StopRequestPausesWithError31AndTheRunCanContinue) {
+    StoppingHost host;
+    ScriptEngine engine(host);
+    FunctionEvaluator evaluator(engine);
+    host.engine = &engine;
+    std::vector<HookCall> hooks;
+    engine.SetRunEndedHook([&](bool f, int32_t l, int32_t e) { hooks.push_back({f, l, e}); });
+    const auto lines = Lines({"REPEAT", "%A = @SUCC(%A)", "UNTIL @EQUAL(%A,-1)", "INFO never"});
+    engine.PrepareRun(U"");
+    engine.RunScript(lines);
+    ASSERT_EQ(hooks.size(), 1u);
+    EXPECT_FALSE(hooks[0].finished);
+    EXPECT_EQ(hooks[0].error, 31);
+    const Text counted = engine.Slot(10);
+    EXPECT_FALSE(counted.empty());
+    // The pass cleared the request when it began; continuing runs on from where it was.
+    host.engine = nullptr;
+    engine.singleStep = true;
+    engine.RunScript(lines);
+    EXPECT_EQ(hooks.back().error, 0);
+    EXPECT_NE(engine.Slot(10), U"");
+    EXPECT_EQ(engine.repeatDepth, 1);
+}
+
+TEST_F(RunLoopTest, TraceHighlightsTheNextLineAfterEveryLine) {
+    const auto lines = Lines({"%A = 1", "GOTO end", "%A = 2", ":end"});
+    engine.PrepareRun(U"");
+    engine.trace = true;
+    engine.RunScript(lines);
+    EXPECT_EQ(host.highlighted, (std::vector<int>{1, 4}));
+}
+
+TEST_F(RunLoopTest, PrepareRunResetsStateForAFreshRun) {
+    const auto lines = Lines({"TITLE Setup", "OPTION FIELDSEP,;", "%A = x", "PARSE \"%B;%C\",1;2",
+                              "REPEAT", "GOSUB s", ":s", "BREAK"});
+    engine.PrepareRun(U"one \"two words\" three");
+    engine.RunScript(lines);
+    EXPECT_EQ(engine.messageTitle, U"Setup");
+    EXPECT_EQ(engine.Slot(11), U"1");
+    EXPECT_EQ(engine.Slot(12), U"2");
+    EXPECT_EQ(engine.repeatDepth, 1);
+    EXPECT_EQ(engine.gosubDepth, 1);
+
+    engine.PrepareRun(U"  a  b");
+    EXPECT_EQ(engine.messageTitle, U"Visual Grovane");
+    EXPECT_EQ(engine.options.fieldSeparator, U'|');
+    EXPECT_EQ(engine.Slot(1), U"a");
+    EXPECT_EQ(engine.Slot(2), U"b");
+    EXPECT_EQ(engine.Slot(3), U"");
+    EXPECT_EQ(engine.Slot(10), U"");
+    EXPECT_EQ(engine.repeatDepth, 0);
+    EXPECT_EQ(engine.gosubDepth, 0);
+    EXPECT_EQ(engine.currentLine, 0);
+    EXPECT_TRUE(engine.statusFlag);
+    EXPECT_EQ(engine.iniSectionPrefix, U"Program\\demo");
+    EXPECT_EQ(engine.scriptDirectory, U"/scripts/");
+    EXPECT_EQ(engine.scriptKey, U"UserScripts\\demo");
+}
+
+TEST_F(RunLoopTest, EmptyScriptDoesNotCallTheHook) {
+    engine.PrepareRun(U"");
+    engine.RunScript({});
+    EXPECT_TRUE(hooks.empty());
+}
+
+TEST_F(RunLoopTest, MessageBoxPauseServesMessagesEvenForEmptyText) {
+    host.pause = 30;
+    engine.PrepareRun(U"");
+    const auto start = std::chrono::steady_clock::now();
+    engine.RunScript(Lines({"INFO \"\""}));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(hooks, (std::vector<HookCall>{{true, 1, 2}}));
+    EXPECT_TRUE(host.shown.empty());
+    EXPECT_GE(elapsed, std::chrono::milliseconds(30));
+    EXPECT_GE(host.pumps, 2);
+}
+
+TEST_F(RunLoopTest, LinesEditedShorterWhilePausedEndTheRun) {
+    engine.PrepareRun(U"");
+    engine.RunScript(Lines({"%A = 1", "%A = 2", "BREAK", "%A = 3"}));
+    engine.RunScript(Lines({"%A = 9"}));
+    EXPECT_EQ(hooks.back().finished, true);
+    EXPECT_EQ(engine.Slot(10), U"2");
+}
+
+}  // namespace
