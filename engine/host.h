@@ -18,6 +18,28 @@ public:
     // 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No).
     virtual int ShowMessage(TextView title, TextView text, int flags) = 0;
 
+    // A message box that asks the user (ASK, QUERY, MSGBOX): the same box on the
+    // desktop; the console host prompts on the terminal instead of only printing.
+    virtual int AskMessage(TextView title, TextView text, int flags) {
+        return ShowMessage(title, text, flags);
+    }
+
+    // The input box: title as caption, prompt as label, an edit field holding initial
+    // (at most 255 characters). True when the user confirmed, with the text in answer.
+    virtual bool InputBox(TextView /*title*/, TextView /*prompt*/, TextView /*initial*/,
+                          Text& /*answer*/) {
+        return false;
+    }
+
+    // The file-open dialog. filters is a list of "description (pattern pattern ...)"
+    // entries separated by ";;". True when the user chose a file, with its full path.
+    virtual bool ChooseFile(TextView /*title*/, TextView /*filters*/, Text& /*path*/) {
+        return false;
+    }
+
+    // The folder dialog. True when the user chose a folder, with its full path.
+    virtual bool ChooseFolder(TextView /*title*/, Text& /*path*/) { return false; }
+
     // Milliseconds of message serving after every message box: one second on the desktop,
     // none where nothing is shown.
     virtual int MessageBoxPause() const = 0;

@@ -99,6 +99,17 @@ int ScriptEngine::ShowMessageBox(TextView title, TextView text, int flags) {
     return result;
 }
 
+int ScriptEngine::AskMessageBox(TextView title, TextView text, int flags) {
+    int result = 0;
+    if (text.empty())
+        Fail(ScriptError::MissingParameter);
+    else
+        result = host_.AskMessage(title, text, flags);
+    int pause = host_.MessageBoxPause();
+    if (pause > 0) PumpMessagesFor(pause);
+    return result;
+}
+
 void ScriptEngine::PumpMessagesFor(int ms) {
     const int64_t start = platform::MonotonicNanoseconds();
     const int64_t wait = int64_t(ms) * 1000000;

@@ -183,6 +183,9 @@ public:
     // Shows a message box with the message title; empty text is error 2. Serves window
     // messages for the host's pause afterwards in both cases.
     int ShowMessageBox(TextView title, TextView text, int flags);
+    // ShowMessageBox for the functions that ask (ASK, QUERY, MSGBOX): the same rules,
+    // through the host's asking box.
+    int AskMessageBox(TextView title, TextView text, int flags);
     // Serves window messages until at least ms milliseconds have passed (at least once),
     // sleeping between polls.
     void PumpMessagesFor(int ms);

@@ -5,6 +5,7 @@
 #include "engine/script_engine.h"
 #include "engine/script_error.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/prompts.h"
 #include "runtime/hosts.h"
 
 void GuiHost::ProcessMessages() {
@@ -26,4 +27,29 @@ void GuiHost::ReportError(int lineNumber, TextView lineText, int code) {
     report += QStringLiteral("Error: ") + QString::fromStdString(ErrorMessage(code));
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Script Error"), report, QMessageBox::Ok);
     box.exec();
+}
+
+bool GuiHost::InputBox(TextView title, TextView prompt, TextView initial, Text& answer) {
+    QString text;
+    if (!platform::ShowInputBox(ToQString(title), ToQString(prompt), ToQString(initial), text))
+        return false;
+    answer = FromQString(text);
+    return true;
+}
+
+// One file dialog for the whole run: it starts with the file chosen the last time.
+bool GuiHost::ChooseFile(TextView title, TextView filters, Text& path) {
+    QString chosen;
+    if (!platform::ShowFileOpenDialog(ToQString(title), ToQString(filters), lastFile_, chosen))
+        return false;
+    lastFile_ = chosen;
+    path = FromQString(chosen);
+    return true;
+}
+
+bool GuiHost::ChooseFolder(TextView title, Text& path) {
+    QString chosen;
+    if (!platform::ShowFolderDialog(ToQString(title), chosen)) return false;
+    path = FromQString(chosen);
+    return true;
 }

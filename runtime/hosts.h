@@ -22,6 +22,13 @@ public:
     void Beep() override;
     Text ScriptCaption() override { return caption_; }
 
+    // The terminal prompts: the text, then the choices, read as one line of standard
+    // input; end of input answers Cancel (or No).
+    int AskMessage(TextView title, TextView text, int flags) override;
+    bool InputBox(TextView title, TextView prompt, TextView initial, Text& answer) override;
+    bool ChooseFile(TextView title, TextView filters, Text& path) override;
+    bool ChooseFolder(TextView title, Text& path) override;
+
 private:
     ScriptEngine*& engine_;
     Text caption_;
@@ -36,6 +43,9 @@ public:
     int MessageBoxPause() const override { return 1000; }
     void Beep() override;
     Text ScriptCaption() override { return caption_; }
+    bool InputBox(TextView title, TextView prompt, TextView initial, Text& answer) override;
+    bool ChooseFile(TextView title, TextView filters, Text& path) override;
+    bool ChooseFolder(TextView title, Text& path) override;
 
     // Reports a script error in a window: the line number, the line's text, the message.
     void ReportError(int lineNumber, TextView lineText, int code);
@@ -43,4 +53,5 @@ public:
 private:
     ScriptEngine*& engine_;
     Text caption_;
+    QString lastFile_;  // the file dialog starts where the last choice was
 };
