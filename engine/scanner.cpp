@@ -20,14 +20,17 @@ bool ScriptEngine::NextCondition() {
 void ScriptEngine::ReadParameter(Text& out) {
     out.clear();
     LineCursor& c = cursor;
-    int& p = c.position;
+    const char32_t* const text = c.text - 1;  // text[p] is the character at position p
     const int n = c.length;
+    // The position lives in a local while the scan runs and goes back to the cursor
+    // around everything that reads it there.
+    int p = c.position;
     if (p > n) return;
-    while (p < n && c.At(p) == U' ') ++p;
+    while (p < n && text[p] == U' ') ++p;
 
     size_t lastBlank = Text::npos;  // index in out of the blank remembered last
     while (p <= n) {
-        const char32_t ch = c.At(p);
+        const char32_t ch = text[p];
         if (ch == U',') break;
         switch (ch) {
             case U' ':
@@ -38,34 +41,39 @@ void ScriptEngine::ReadParameter(Text& out) {
             case U'"': {
                 // Literal up to the next quote; without one, the rest of the line.
                 int q = p + 1;
-                while (q < n && c.At(q) != U'"') out.push_back(c.At(q++));
-                if (q <= n && c.At(q) != U'"') out.push_back(c.At(q));
+                while (q < n && text[q] != U'"') out.push_back(text[q++]);
+                if (q <= n && text[q] != U'"') out.push_back(text[q]);
                 p = q + 1;
                 break;
             }
             case U'%':
+                c.position = p;
                 ExpandVariable(out);
+                p = c.position;
                 break;
             case U'@':
+                c.position = p;
                 EvaluateCall(out);
+                p = c.position;
                 break;
             default: {
                 // A run of ordinary characters goes over in one piece.
                 int q = p + 1;
                 while (q <= n) {
-                    const char32_t next = c.At(q);
+                    const char32_t next = text[q];
                     if (next == U',' || next == U' ' || next == U'"' || next == U'%' || next == U'@')
                         break;
                     ++q;
                 }
-                AppendChars(out, c.text + (p - 1), size_t(q - p));
+                AppendChars(out, text + p, size_t(q - p));
                 p = q;
                 break;
             }
         }
     }
     if (lastBlank != Text::npos && lastBlank + 1 == out.size()) out.pop_back();
-    if (p <= n && c.At(p) == U',') ++p;
+    if (p <= n && text[p] == U',') ++p;
+    c.position = p;
 }
 
 Text ScriptEngine::NextParameterOr(TextView fallback) {

@@ -10,6 +10,11 @@ namespace {
 // deep its nesting, can exhaust the stack.
 constexpr int kMaxCallDepth = 1000;
 
+// The characters that end a run of ordinary characters inside an argument.
+constexpr bool IsArgumentStop(char32_t ch) {
+    return ch == U',' || ch == U')' || ch == U' ' || ch == U'"' || ch == U'%' || ch == U'@';
+}
+
 std::vector<AttachFunctionsFn>& FunctionFamilies() {
     static std::vector<AttachFunctionsFn> families;
     return families;
@@ -148,6 +153,8 @@ const DecodedLine::CallSite* FunctionEvaluator::RememberedSite(const LineCursor&
     return &decoded->calls.back();
 }
 
+void FunctionEvaluator::Grow() { pool_.push_back(std::make_unique<Text>()); }
+
 bool FunctionEvaluator::Recognise(TextView upperName, uint32_t hash, FunctionId& id) {
     constexpr size_t kRememberedLength = std::size(RememberedName{}.name);
     if (upperName.size() > kRememberedLength) return FindFunction(upperName, id);
@@ -178,18 +185,21 @@ const Text& FunctionCall::NextArgument() {
 
 void FunctionCall::ReadArgument(Text& arg) {
     LineCursor& c = engine_.cursor;
-    int& p = c.position;
+    const char32_t* const text = c.text - 1;  // text[p] is the character at position p
     const int n = c.length;
+    // The position lives in a local while the scan runs and goes back to the cursor
+    // around everything that reads it there.
+    int p = c.position;
     if (p <= n) {
-        if (c.At(p) == U')') return;
+        if (text[p] == U')') return;
         ++p;
     }
-    while (p < n && c.At(p) == U' ') ++p;
+    while (p < n && text[p] == U' ') ++p;
     const int start = p;
 
     size_t lastBlank = Text::npos;
     while (p < n) {
-        const char32_t ch = c.At(p);
+        const char32_t ch = text[p];
         if (ch == U',' || ch == U')') break;
         switch (ch) {
             case U' ':
@@ -199,33 +209,32 @@ void FunctionCall::ReadArgument(Text& arg) {
                 break;
             case U'"': {
                 int q = p + 1;
-                while (q < n && c.At(q) != U'"') arg.push_back(c.At(q++));
-                p = (q <= n && c.At(q) == U'"') ? q + 1 : q;
+                while (q < n && text[q] != U'"') arg.push_back(text[q++]);
+                p = (q <= n && text[q] == U'"') ? q + 1 : q;
                 break;
             }
             case U'%':
+                c.position = p;
                 engine_.ExpandVariable(arg);
+                p = c.position;
                 break;
             case U'@':
+                c.position = p;
                 engine_.EvaluateCall(arg);
+                p = c.position;
                 break;
             default: {
                 // A run of ordinary characters goes over in one piece; the line's last
                 // character is never part of an argument.
                 int q = p + 1;
-                while (q < n) {
-                    const char32_t next = c.At(q);
-                    if (next == U',' || next == U')' || next == U' ' || next == U'"' ||
-                        next == U'%' || next == U'@')
-                        break;
-                    ++q;
-                }
-                AppendChars(arg, c.text + (p - 1), size_t(q - p));
+                while (q < n && !IsArgumentStop(text[q])) ++q;
+                AppendChars(arg, text + p, size_t(q - p));
                 p = q;
                 break;
             }
         }
     }
+    c.position = p;
     // The line's last character decides whether it ended inside the argument. Once the
     // scan has run past the end, the line's last character is the last one this argument
     // put in place (an inserted value or call result), or, when it put nothing, the

@@ -128,11 +128,12 @@ private:
     friend class FunctionCall;
     // A cleared buffer from the pool; buffers above mark go back with Release(mark).
     Text& Acquire() {
-        if (poolTop_ == pool_.size()) pool_.push_back(std::make_unique<Text>());
+        if (poolTop_ == pool_.size()) Grow();
         Text& buffer = *pool_[poolTop_++];
         buffer.clear();
         return buffer;
     }
+    void Grow();
     // Recognition of an upper-cased name, remembered by name: the same few names are
     // looked up over and over in a loop.
     bool Recognise(TextView upperName, uint32_t hash, FunctionId& id);

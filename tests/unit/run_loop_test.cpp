@@ -178,3 +178,30 @@ TEST_F(RunLoopTest, LinesEditedShorterWhilePausedEndTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the run loop remembers about lines (their command, their calls, the label index)
+// belongs to one copy of the lines: edits made while a run is paused take effect.
+TEST_F(RunLoopTest, EditsWhilePausedTakeEffect) {
+    engine.PrepareRun(U"");
+    engine.RunScript(Lines({"%A = @LEN(abc)", "BREAK", "GOTO L", ":L", "%B = first", ":L",
+                            "%B = second"}));
+    EXPECT_EQ(engine.Slot(10), U"3");
+    engine.currentLine = 0;
+    engine.RunScript(Lines({"%A = @UPPER(abc)", "BREAK", "GOTO L", ":X", "%B = never", ":L",
+                            "%B = moved"}));
+    EXPECT_EQ(engine.Slot(10), U"ABC");
+    engine.RunScript(Lines({"%A = @UPPER(abc)", "BREAK", "GOTO L", ":X", "%B = never", ":L",
+                            "%B = moved"}));
+    EXPECT_EQ(engine.Slot(11), U"moved");
+}
+
+TEST_F(RunLoopTest, FirstLabelWinsAndIndentedLabelsAreNotFound) {
+    engine.PrepareRun(U"");
+    engine.RunScript(Lines({"GOTO Loop", "  :LOOP", "%A = indented", "STOP", ":loop",
+                            "%A = first", "STOP", ":LOOP", "%A = second"}));
+    EXPECT_EQ(engine.Slot(10), U"first");
+}
+
+}  // namespace
