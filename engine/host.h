@@ -61,6 +61,8 @@ public:
     // The clipboard's text. Without a desktop the clipboard is the process's own.
     virtual Text ClipboardText() { return ownClipboard_; }
     virtual void SetClipboardText(TextView text) { ownClipboard_ = text; }
+    // Empties the clipboard: afterwards it holds nothing at all, not even empty text.
+    virtual void ClearClipboard() { ownClipboard_.clear(); }
 
 private:
     Text ownClipboard_;

@@ -1,5 +1,6 @@
-// The desktop host: message boxes as windows and the error report window.
+// The desktop host: message boxes as windows, the error report window and the clipboard.
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 
 #include "engine/script_engine.h"
@@ -18,6 +19,12 @@ int GuiHost::ShowMessage(TextView title, TextView text, int flags) {
 }
 
 void GuiHost::Beep() { QApplication::beep(); }
+
+Text GuiHost::ClipboardText() { return FromQString(QGuiApplication::clipboard()->text()); }
+
+void GuiHost::SetClipboardText(TextView text) { QGuiApplication::clipboard()->setText(ToQString(text)); }
+
+void GuiHost::ClearClipboard() { QGuiApplication::clipboard()->clear(); }
 
 void GuiHost::ReportError(int lineNumber, TextView lineText, int code) {
     QString report;

@@ -43,6 +43,10 @@ public:
     int MessageBoxPause() const override { return 1000; }
     void Beep() override;
     Text ScriptCaption() override { return caption_; }
+    // The desktop's clipboard (the X11 CLIPBOARD selection, through QClipboard).
+    Text ClipboardText() override;
+    void SetClipboardText(TextView text) override;
+    void ClearClipboard() override;
     bool InputBox(TextView title, TextView prompt, TextView initial, Text& answer) override;
     bool ChooseFile(TextView title, TextView filters, Text& path) override;
     bool ChooseFolder(TextView title, Text& path) override;

@@ -1,6 +1,4 @@
 // gvrun: runs a script as a desktop program, or in a terminal with --console.
-#include <QApplication>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,6 +8,7 @@
 
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "platform/gui/application.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 #include "runtime/hosts.h"
@@ -94,15 +93,13 @@ int main(int argc, char** argv) {
     // The desktop host needs its application before any window; the console host starts
     // without one, and whatever needs Qt's event loop there creates it on the offscreen
     // platform.
-    std::unique_ptr<QApplication> app;
-    if (!console) {
-        app = std::make_unique<QApplication>(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Visual Grovane"));
-        // Numbers are written by the engine itself; keep the C library's own "." point.
-        std::setlocale(LC_NUMERIC, "C");
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    platform::SetOffscreenApplication(console);
+    // The application goes before the program ends, not among the static objects at exit,
+    // when parts of Qt it still needs are already gone.
+    struct ApplicationScope {
+        ~ApplicationScope() { platform::DestroyApplication(); }
+    } applicationScope;
+    if (!console) platform::EnsureApplication();
 
     ScriptEngine* enginePointer = nullptr;
     const Text caption = FromUtf8(file);

@@ -1,0 +1,45 @@
+// PLAY: wave sounds, played while the script goes on or, with WAIT, to their end.
+#include "engine/script_engine.h"
+#include "platform/paths.h"
+#include "platform/sound_player.h"
+
+namespace {
+
+// How often WAIT looks whether the sound has finished.
+constexpr int kPlayPollMilliseconds = 10;
+
+// The one channel of PLAY: a new sound replaces the one still playing.
+platform::SoundChannel& PlayChannel() {
+    static platform::SoundChannel channel;
+    return channel;
+}
+
+void Play(ScriptEngine& engine) {
+    const Text file = engine.RequiredParameter();
+    const bool wait = EqualsIgnoringAsciiCase(engine.NextParameter(), U"WAIT");
+    if (engine.Failed()) return;
+    platform::SoundChannel& channel = PlayChannel();
+    switch (channel.Load(platform::FileSystemPath(ToUtf8(engine.ResolveScriptFile(file))))) {
+        case platform::SoundChannel::LoadResult::Loaded:
+            break;
+        // A sound that cannot be read plays the desktop's default sound instead.
+        case platform::SoundChannel::LoadResult::Unreadable:
+            engine.Host().Beep();
+            return;
+        // Without an audio output the sound is skipped.
+        case platform::SoundChannel::LoadResult::NoDevice:
+            return;
+    }
+    if (!channel.Play(0, -1) || !wait) return;
+    while (channel.Playing())
+        engine.PumpMessagesFor(kPlayPollMilliseconds);
+    engine.PumpMessagesFor(channel.DeviceBufferMilliseconds());
+}
+
+void AttachSoundCommands(ScriptEngine& engine) {
+    engine.AttachCommand(Command::Play, Play);
+}
+
+const CommandFamily kSoundCommands(AttachSoundCommands);
+
+}  // namespace

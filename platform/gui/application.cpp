@@ -1,0 +1,40 @@
+// Creating the QApplication on demand, on the offscreen platform for the console host.
+#include "platform/gui/application.h"
+
+#include <QApplication>
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+bool offscreenApplication = false;
+std::unique_ptr<QApplication> application;
+
+// QApplication keeps references to argc and argv for its whole life.
+int applicationArgc = 1;
+char applicationName[] = "gvrun";
+char platformOption[] = "-platform";
+char offscreenName[] = "offscreen";
+char* applicationArgv[] = {applicationName, platformOption, offscreenName, nullptr};
+
+}  // namespace
+
+void SetOffscreenApplication(bool offscreen) { offscreenApplication = offscreen; }
+
+QApplication& EnsureApplication() {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    applicationArgc = (offscreenApplication && (chosen == nullptr || *chosen == '\0')) ? 3 : 1;
+    application = std::make_unique<QApplication>(applicationArgc, applicationArgv);
+    QApplication::setApplicationName(QStringLiteral("Visual Grovane"));
+    // The engine writes numbers itself; keep the C library's own "." point.
+    std::setlocale(LC_NUMERIC, "C");
+    return *application;
+}
+
+void DestroyApplication() { application.reset(); }
+
+}  // namespace platform
