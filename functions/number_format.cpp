@@ -104,21 +104,21 @@ Text GeneralFormat(double value) {
     return Ascii(out);
 }
 
-std::optional<Text> FixedFormat(double value, TextView spec) {
+std::optional<Text> FixedFormat(double value, TextView layout) {
     size_t i = 0;
-    while (i < spec.size() && IsDigit(spec[i])) ++i;
+    while (i < layout.size() && IsDigit(layout[i])) ++i;
     int decimals = 2;
-    if (i < spec.size() && spec[i] == U'.') {
+    if (i < layout.size() && layout[i] == U'.') {
         ++i;
         size_t digitsAt = i;
         int given = 0;
-        while (i < spec.size() && IsDigit(spec[i])) {
-            given = std::min(given * 10 + int(spec[i] - U'0'), 1000);
+        while (i < layout.size() && IsDigit(layout[i])) {
+            given = std::min(given * 10 + int(layout[i] - U'0'), 1000);
             ++i;
         }
         if (i > digitsAt && given <= 18) decimals = given;
     }
-    if (i != spec.size()) return std::nullopt;
+    if (i != layout.size()) return std::nullopt;
     if (!std::isfinite(value)) return std::nullopt;
     char buf[512];
     const bool scientific = std::fabs(value) >= 1e18;

@@ -17,12 +17,12 @@ std::optional<double> ParseFloatRule(TextView text);
 // ("1234.5", "0.0001"). The decimal point is the user's locale separator.
 Text GeneralFormat(double value);
 
-// FORMAT's fixed-point writing of value with the format "%-" + spec + "f": spec is an
-// optional width and an optional "." with the number of decimals (2 when the spec gives
+// FORMAT's fixed-point writing of value with the format "%-" + layout + "f": layout is an
+// optional width and an optional "." with the number of decimals (2 when the layout gives
 // none, or more than 18). Values of 1E18 and above in size are written in scientific
-// notation. Leading and trailing blanks are removed. Nothing when spec is not a valid
+// notation. Leading and trailing blanks are removed. Nothing when layout is not a valid
 // format.
-std::optional<Text> FixedFormat(double value, TextView spec);
+std::optional<Text> FixedFormat(double value, TextView layout);
 
 // The user's locale decimal separator ("." unless the locale says otherwise).
 char32_t DecimalSeparator();
