@@ -58,6 +58,16 @@ public:
     virtual bool DebugWindowShown() { return false; }
     virtual void RefreshDebugWindow() {}
 
+    // The primary screen for @SYSINFO: its size in device-independent pixels and its
+    // logical dots per inch (96 at 100 % scaling). Without a desktop these are the figures
+    // of Qt's offscreen screen, on which the console host builds its dialogs.
+    struct ScreenFigures {
+        int width = 800;
+        int height = 800;
+        int dotsPerInch = 96;
+    };
+    virtual ScreenFigures PrimaryScreen() { return {}; }
+
     // The clipboard's text. Without a desktop the clipboard is the process's own.
     virtual Text ClipboardText() { return ownClipboard_; }
     virtual void SetClipboardText(TextView text) { ownClipboard_ = text; }

@@ -7,6 +7,7 @@
 
 #include "engine/script_engine.h"
 #include "platform/paths.h"
+#include "platform/config_folder.h"
 #include "platform/process.h"
 #include "platform/program_windows.h"
 

@@ -62,10 +62,13 @@ void ScriptEngine::PrepareRun(TextView commandLine) {
     pendingEvent.clear();
     messageTitle = applicationTitle;
     options = ScriptOptions{};
-    iniFileName = ResolveScriptFile(Ascii("GV16.INI"));
+    // The default INI file lies beside the script. RunScript learns the script's folder
+    // only after PrepareRun, so the folder comes from the caption here; otherwise the
+    // first run after opening a script would use another file than every later run.
+    const Text caption = host_.ScriptCaption();
+    iniFileName = ResolveScriptFileIn(Ascii("GV16.INI"), DirectoryPart(caption));
     iniDefaultFile = true;
     iniSectionPrefix = Ascii("Program\\");
-    Text caption = host_.ScriptCaption();
     iniSectionPrefix += CutBeforeFirstDot(FileNamePart(caption));
 }
 
@@ -126,9 +129,13 @@ void ScriptEngine::PumpMessagesFor(int ms) {
 }
 
 Text ScriptEngine::ResolveScriptFile(TextView name) {
+    return ResolveScriptFileIn(name, scriptDirectory);
+}
+
+Text ScriptEngine::ResolveScriptFileIn(TextView name, TextView directory) {
     if (auto existing = platform::ExistingAbsolutePath(ToUtf8(name))) return FromUtf8(*existing);
-    if (!scriptDirectory.empty()) {
-        Text resolved = scriptDirectory;
+    if (!directory.empty()) {
+        Text resolved(directory);
         resolved += name;
         return resolved;
     }

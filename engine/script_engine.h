@@ -192,6 +192,8 @@ public:
     // name when that file exists (as a full path), else ScriptDirectory + name when there
     // is a script directory, else name.
     Text ResolveScriptFile(TextView name);
+    // ResolveScriptFile with directory in place of ScriptDirectory.
+    static Text ResolveScriptFileIn(TextView name, TextView directory);
     // Loads a script line, untrimmed, into the cursor (label jumps do this).
     void LoadCursorLine(int lineIndex);
     // Replaces ScriptLines (RunScript does this with the host's lines) and forgets what

@@ -1,6 +1,8 @@
 // Programs started with posix_spawn, waited for through a pidfd, and looked up on PATH.
 #include "platform/process.h"
 
+#include "platform/config_folder.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -220,13 +222,6 @@ std::string OwnExecutableFolder() {
     std::string path(buffer, size_t(n));
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string UserConfigFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return std::string(config) + "/grovane";
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.config/grovane";
 }
 
 }  // namespace platform

@@ -71,9 +71,6 @@ std::string AbsolutePath(const std::string& path, const std::string& base = {});
 // The folder of the running executable, with its trailing "/"; empty when unknown.
 std::string OwnExecutableFolder();
 
-// The per-user configuration folder of the program ($XDG_CONFIG_HOME/grovane, by
-// default ~/.config/grovane), without a trailing "/". It is not created.
-std::string UserConfigFolder();
 
 // The folders of PATH, in order; an empty entry stands for the current directory.
 std::vector<std::string> PathFolders();

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QScreen>
 
 #include "engine/script_engine.h"
 #include "engine/script_error.h"
@@ -19,6 +20,16 @@ int GuiHost::ShowMessage(TextView title, TextView text, int flags) {
 }
 
 void GuiHost::Beep() { QApplication::beep(); }
+
+EngineHost::ScreenFigures GuiHost::PrimaryScreen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return EngineHost::PrimaryScreen();
+    const QRect area = screen->geometry();
+    // Qt scales by the device pixel ratio and reports 96 logical dots per inch of scaled
+    // pixels; scripts expect the dots per inch of the scaling itself (144 at 150 %).
+    const int dotsPerInch = qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio());
+    return {area.width(), area.height(), dotsPerInch};
+}
 
 Text GuiHost::ClipboardText() { return FromQString(QGuiApplication::clipboard()->text()); }
 

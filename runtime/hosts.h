@@ -43,6 +43,7 @@ public:
     int MessageBoxPause() const override { return 1000; }
     void Beep() override;
     Text ScriptCaption() override { return caption_; }
+    ScreenFigures PrimaryScreen() override;
     // The desktop's clipboard (the X11 CLIPBOARD selection, through QClipboard).
     Text ClipboardText() override;
     void SetClipboardText(TextView text) override;

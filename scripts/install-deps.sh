@@ -10,7 +10,8 @@ libqscintilla2-qt6-dev libsqlite3-dev libx11-dev libxtst-dev libsdl2-dev
 googletest libgtest-dev libbenchmark-dev
 xvfb openbox trayer xdotool x11-utils x11-apps xclip dbus-daemon imagemagick
 fonts-dejavu-core fonts-liberation2
-tcl
+tcl time
+binutils-mingw-w64-x86-64 locales
 "
 
 missing=""
@@ -26,4 +27,22 @@ if [ -n "$missing" ]; then
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     # shellcheck disable=SC2086
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+fi
+
+# The locales the date and time tests pin (LC_ALL=en_US.UTF-8 and de_DE.UTF-8). Debian
+# ships them commented out in /etc/locale.gen; generate them only when they are missing.
+LOCALES="en_US.UTF-8 de_DE.UTF-8"
+ungenerated=""
+for l in $LOCALES; do
+    if ! locale -a 2>/dev/null | grep -qix "$(echo "$l" | sed 's/UTF-8/utf8/')"; then
+        ungenerated="$ungenerated $l"
+    fi
+done
+if [ -n "$ungenerated" ]; then
+    echo "Generating locales:$ungenerated"
+    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+    for l in $ungenerated; do
+        $SUDO sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+    done
+    $SUDO locale-gen
 fi

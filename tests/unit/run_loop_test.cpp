@@ -147,6 +147,8 @@ TEST_F(RunLoopTest, PrepareRunResetsStateForAFreshRun) {
     EXPECT_EQ(engine.currentLine, 0);
     EXPECT_TRUE(engine.statusFlag);
     EXPECT_EQ(engine.iniSectionPrefix, U"Program\\demo");
+    // The default INI file is beside the script from the first run on.
+    EXPECT_EQ(engine.iniFileName, U"/scripts/GV16.INI");
     EXPECT_EQ(engine.scriptDirectory, U"/scripts/");
     EXPECT_EQ(engine.scriptKey, U"UserScripts\\demo");
 }

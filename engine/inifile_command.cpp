@@ -1,0 +1,60 @@
+// INIFILE OPEN and INIFILE WRITE: choosing the INI file of the run and writing values.
+#include "engine/inifile_command.h"
+
+#include "engine/script_engine.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+constexpr std::string_view kIniSubcommands = "OPENWRITE";
+
+// A name without a folder lives in the configuration folder, where the INI reader puts
+// every bare name; the name is kept as written and resolved when it is used.
+void Open(ScriptEngine& engine) {
+    Text file = engine.RequiredParameter();
+    if (engine.Failed()) return;
+    engine.iniFileName = std::move(file);
+    engine.iniDefaultFile = false;
+}
+
+// A refused write (a key holding "=", a folder that does not exist, no access) reports
+// nothing: INIFILE never touches the status flag.
+void Write(ScriptEngine& engine) {
+    const Text section = IniSection(engine, engine.NextParameterOr(U"Default"));
+    const Text key = engine.RequiredParameter();
+    const Text value = engine.NextParameter();
+    if (engine.Failed()) return;
+    platform::WriteIniValue(ToUtf8(engine.iniFileName), ToUtf8(section), ToUtf8(key),
+                            ToUtf8(value));
+}
+
+void IniFile(ScriptEngine& engine) {
+    const Text subcommand = engine.RequiredParameter();
+    switch (engine.SubcommandPosition(subcommand, kIniSubcommands)) {
+        case 1:
+            Open(engine);
+            break;
+        case 5:
+            Write(engine);
+            break;
+        default:
+            if (!engine.Failed()) engine.Fail(ScriptError::InvalidParameter);
+            break;
+    }
+}
+
+void AttachIniCommands(ScriptEngine& engine) {
+    engine.AttachCommand(Command::IniFile, IniFile);
+}
+
+const CommandFamily kIniCommands(AttachIniCommands);
+
+}  // namespace
+
+Text IniSection(const ScriptEngine& engine, TextView section) {
+    if (!engine.iniDefaultFile) return Text(section);
+    Text full = engine.iniSectionPrefix;
+    full.push_back(U'\\');
+    full += section;
+    return full;
+}
