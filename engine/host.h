@@ -1,7 +1,11 @@
 // What the engine needs from the program that runs it: the host boundary.
 #pragma once
 
+#include <vector>
+
 #include "engine/text.h"
+
+class DialogList;
 
 // The program installs one host at start-up. Everything the engine needs from above
 // (message boxes, pumping window messages, highlighting a line, the debug window, the
@@ -92,6 +96,12 @@ public:
     virtual void RestoreCursor() = 0;
     // Clears the ONTOP style flag for a new run.
     virtual void ClearOnTop() = 0;
+    // The list box or combo box of the showing dialog whose name equals name without
+    // regard to case; nullptr when there is none (no such element, or another type).
+    virtual DialogList* FindList(TextView /*name*/) { return nullptr; }
+    // Takes the paths of the files most recently dropped on the dialog, in the order of
+    // the drop; a second call before the next drop gives none.
+    virtual std::vector<Text> TakeDroppedFiles() { return {}; }
 };
 
 // Evaluates the @ function call at the scan position (see FunctionEvaluator).

@@ -1,0 +1,607 @@
+// Files and folders with plain POSIX calls: listings, attributes, times, copies, moves.
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace platform {
+
+namespace {
+
+// Every path the platform receives comes from script text. An empty path names nothing,
+// and a NUL character would silently cut the path short, so both are refused.
+bool UsablePath(const std::string& path) {
+    return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+bool ReadOnlyMode(mode_t mode) {
+    return (mode & 0222) == 0;
+}
+
+// The last component of a path, trailing slashes ignored.
+std::string_view BaseName(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool HiddenName(std::string_view name) {
+    return !name.empty() && name[0] == '.' && name != "." && name != "..";
+}
+
+uint32_t AttributesOf(const struct stat& st, std::string_view name) {
+    uint32_t attributes = 0;
+    if (S_ISDIR(st.st_mode)) attributes |= kAttributeFolder;
+    if (S_ISREG(st.st_mode)) attributes |= kAttributeArchive;
+    if (ReadOnlyMode(st.st_mode)) attributes |= kAttributeReadOnly;
+    if (HiddenName(name)) attributes |= kAttributeHidden;
+    return attributes;
+}
+
+// stat that reports a dangling symbolic link as the link itself.
+bool StatFollowing(int dirfd, const char* name, struct stat& st, bool& viaLink) {
+    viaLink = false;
+    if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) return true;
+    viaLink = true;
+    struct stat target;
+    if (fstatat(dirfd, name, &target, 0) == 0) st = target;
+    return true;
+}
+
+void FillFromStat(const struct stat& st, bool viaLink, FileInfo& info) {
+    info.attributes = AttributesOf(st, info.name);
+    info.size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
+    info.modified = int64_t(st.st_mtim.tv_sec);
+    info.realFolder = S_ISDIR(st.st_mode) && !viaLink;
+}
+
+// Fills info for one directory entry; false when the entry vanished meanwhile.
+bool DescribeEntry(int dirfd, const char* name, unsigned char type, bool details, FileInfo& info) {
+    info.name = name;
+    if (!details && (type == DT_REG || type == DT_DIR)) {
+        info.attributes = type == DT_DIR ? kAttributeFolder : kAttributeArchive;
+        if (HiddenName(info.name)) info.attributes |= kAttributeHidden;
+        info.realFolder = type == DT_DIR;
+        return true;
+    }
+    struct stat st;
+    bool viaLink;
+    if (!StatFollowing(dirfd, name, st, viaLink)) return false;
+    FillFromStat(st, viaLink, info);
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(size_t(written));
+    }
+    return true;
+}
+
+// Renames without ever replacing an existing target. File systems without the no-replace
+// flag get a hard link and an unlink instead, which is just as atomic for files.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    unlink(from.c_str());
+    return true;
+}
+
+// The file a write must replace: the target of a symbolic link, so that the link stays.
+std::string WriteTarget(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+    }
+    return path;
+}
+
+}  // namespace
+
+// --- Wildcards ---
+
+bool HasWildcards(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+namespace {
+
+char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
+
+// Length of the UTF-8 sequence that starts with byte b (1 for a stray byte).
+size_t SequenceLength(std::string_view s, size_t i) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    size_t length = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    if (i + length > s.size()) return 1;
+    for (size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    return length;
+}
+
+// The greedy matcher with one backtracking point: on a mismatch after a "*", the star
+// takes one more character and the match resumes behind it. Linear for the patterns
+// people write, never worse than pattern length times name length.
+bool MatchPlain(std::string_view pattern, std::string_view name) {
+    size_t p = 0, n = 0;
+    size_t starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            n += SequenceLength(name, n);
+        } else if (p < pattern.size() && FoldAscii(pattern[p]) == FoldAscii(name[n])) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            starN += SequenceLength(name, starN);
+            n = starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+    if (MatchPlain(pattern, name)) return true;
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*")
+        return MatchPlain(pattern.substr(0, pattern.size() - 2), name);
+    return false;
+}
+
+// --- Packed file times ---
+
+namespace {
+
+bool LeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool ValidCalendarTime(const CalendarTime& t) {
+    return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= DaysInMonth(t.year, t.month) &&
+           t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 &&
+           t.second <= 59;
+}
+
+}  // namespace
+
+uint32_t PackFileTime(const CalendarTime& t) {
+    if (t.year < 1980 || t.year > 2107 || !ValidCalendarTime(t)) return 0;
+    return (uint32_t(t.year - 1980) << 25) | (uint32_t(t.month) << 21) | (uint32_t(t.day) << 16) |
+           (uint32_t(t.hour) << 11) | (uint32_t(t.minute) << 5) | uint32_t(t.second / 2);
+}
+
+std::optional<CalendarTime> UnpackFileTime(uint32_t packed) {
+    CalendarTime t;
+    t.year = int(packed >> 25) + 1980;
+    t.month = int((packed >> 21) & 0x0F);
+    t.day = int((packed >> 16) & 0x1F);
+    t.hour = int((packed >> 11) & 0x1F);
+    t.minute = int((packed >> 5) & 0x3F);
+    t.second = int(packed & 0x1F) * 2;
+    if (!ValidCalendarTime(t)) return std::nullopt;
+    return t;
+}
+
+CalendarTime LocalCalendarTime(int64_t secondsSinceEpoch) {
+    time_t moment = time_t(secondsSinceEpoch);
+    struct tm local {};
+    if (localtime_r(&moment, &local) == nullptr) return CalendarTime{};
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::optional<int64_t> SecondsOfLocalTime(const CalendarTime& t) {
+    struct tm local {};
+    local.tm_year = t.year - 1900;
+    local.tm_mon = t.month - 1;
+    local.tm_mday = t.day;
+    local.tm_hour = t.hour;
+    local.tm_min = t.minute;
+    local.tm_sec = t.second;
+    local.tm_isdst = -1;
+    errno = 0;
+    time_t moment = mktime(&local);
+    if (moment == time_t(-1) && errno != 0) return std::nullopt;
+    return int64_t(moment);
+}
+
+// --- Finding files ---
+
+bool ForEachMatch(const std::string& folder, std::string_view pattern, bool details,
+                  const std::function<bool(FileInfo&)>& visit) {
+    const std::string where = folder.empty() ? "." : folder;
+    if (where.find('\0') != std::string::npos || pattern.empty() ||
+        pattern.find('\0') != std::string_view::npos)
+        return false;
+    int dirfd = open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return false;
+
+    if (!HasWildcards(pattern)) {
+        // One name, looked up directly instead of read from the whole folder.
+        FileInfo info;
+        info.name = std::string(pattern);
+        struct stat st;
+        bool viaLink;
+        if (info.name != "." && info.name != ".." && info.name.find('/') == std::string::npos &&
+            StatFollowing(dirfd, info.name.c_str(), st, viaLink)) {
+            FillFromStat(st, viaLink, info);
+            visit(info);
+        }
+        close(dirfd);
+        return true;
+    }
+
+    DIR* dir = fdopendir(dirfd);
+    if (dir == nullptr) {
+        close(dirfd);
+        return false;
+    }
+    const bool everything = pattern == "*" || pattern == "*.*";
+    while (struct dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        if (!everything && !MatchesWildcard(pattern, name)) continue;
+        FileInfo info;
+        if (DescribeEntry(dirfd, name, entry->d_type, details, info) && !visit(info)) break;
+    }
+    closedir(dir);
+    return true;
+}
+
+bool ListMatches(const std::string& folder, std::string_view pattern, bool details,
+                 std::vector<FileInfo>& entries) {
+    return ForEachMatch(folder, pattern, details, [&entries](FileInfo& info) {
+        entries.push_back(std::move(info));
+        return true;
+    });
+}
+
+std::optional<uint32_t> FileAttributes(const std::string& path) {
+    if (!UsablePath(path)) return std::nullopt;
+    struct stat st;
+    bool viaLink;
+    if (!StatFollowing(AT_FDCWD, path.c_str(), st, viaLink)) return std::nullopt;
+    return AttributesOf(st, BaseName(path));
+}
+
+bool SetFileAttributes(const std::string& path, uint32_t attributes) {
+    if (!UsablePath(path)) return false;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    const uint32_t current = AttributesOf(st, BaseName(path));
+    const uint32_t change = (current ^ attributes) & (kAttributeReadOnly | kAttributeHidden |
+                                                      kAttributeSystem | kAttributeArchive);
+    if (change & (kAttributeHidden | kAttributeSystem | kAttributeArchive)) return false;
+    if (change & kAttributeReadOnly) {
+        const mode_t mode = (attributes & kAttributeReadOnly) ? (st.st_mode & ~mode_t(0222))
+                                                              : (st.st_mode | S_IWUSR);
+        return chmod(path.c_str(), mode & 07777) == 0;
+    }
+    return true;
+}
+
+std::optional<CalendarTime> WritableFileTime(const std::string& path) {
+    if (!UsablePath(path)) return std::nullopt;
+    // Non-blocking, so that a named pipe without a reader fails at once instead of
+    // stopping the script.
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    const bool usable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !ReadOnlyMode(st.st_mode);
+    close(fd);
+    if (!usable) return std::nullopt;
+    return LocalCalendarTime(int64_t(st.st_mtim.tv_sec));
+}
+
+bool SetModificationTime(const std::string& path, int64_t secondsSinceEpoch) {
+    if (!UsablePath(path)) return false;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(secondsSinceEpoch);
+    times[1].tv_nsec = 0;
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+// --- Copying, moving, deleting ---
+
+bool CopyFile(const std::string& from, const std::string& to, bool replace) {
+    if (!UsablePath(from) || !UsablePath(to)) return false;
+    int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat source;
+    if (fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
+        close(in);
+        return false;
+    }
+    struct stat target;
+    if (stat(to.c_str(), &target) == 0 && target.st_dev == source.st_dev &&
+        target.st_ino == source.st_ino) {
+        close(in);
+        return false;
+    }
+    AtomicFileWriter writer;
+    bool ok = writer.Open(to, replace);
+    static constexpr size_t kChunk = 1 << 20;
+    std::string buffer(kChunk, '\0');
+    while (ok) {
+        ssize_t got = read(in, buffer.data(), kChunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = writer.Write(std::string_view(buffer.data(), size_t(got)));
+    }
+    close(in);
+    if (!ok) return false;
+    writer.SetPermissions(uint32_t(source.st_mode));
+    writer.SetModificationTime(int64_t(source.st_mtim.tv_sec), int64_t(source.st_mtim.tv_nsec));
+    return writer.Commit();
+}
+
+bool MoveFile(const std::string& from, const std::string& to) {
+    if (!UsablePath(from) || !UsablePath(to)) return false;
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0) return false;
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // No no-replace flag on this file system: check, then rename.
+        struct stat existing;
+        if (lstat(to.c_str(), &existing) == 0) return false;
+        return rename(from.c_str(), to.c_str()) == 0;
+    }
+    if (errno != EXDEV || !S_ISREG(st.st_mode)) return false;
+    // Another file system: copy, then delete the original, or undo the copy.
+    if (!CopyFile(from, to, false)) return false;
+    if (unlink(from.c_str()) == 0) return true;
+    unlink(to.c_str());
+    return false;
+}
+
+bool DeleteFile(const std::string& path) {
+    if (!UsablePath(path)) return false;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (S_ISREG(st.st_mode) && ReadOnlyMode(st.st_mode)) return false;
+    return unlink(path.c_str()) == 0;
+}
+
+// --- Folders ---
+
+bool MakeFolder(const std::string& path) {
+    return UsablePath(path) && mkdir(path.c_str(), 0777) == 0;
+}
+
+bool MakeFolderWithParents(const std::string& path) {
+    if (!UsablePath(path)) return false;
+    // Each prefix is made a C string in place by a NUL at its end, so an attempt costs
+    // no copy of the path.
+    std::string buffer = path;
+    auto attempt = [&buffer](size_t length) {
+        const char saved = buffer[length];
+        buffer[length] = '\0';
+        const bool made = mkdir(buffer.c_str(), 0777) == 0;
+        buffer[length] = saved;
+        return made;
+    };
+    std::vector<size_t> retry;  // lengths of the prefixes to try again, innermost last
+    size_t length = buffer.size();
+    bool made = false;
+    for (;;) {
+        made = attempt(length);
+        if (made) break;
+        size_t separator = buffer.rfind('/', length - 1);
+        if (separator == std::string::npos) break;
+        // "a//b" names the same folder as "a/b": the run is one separator.
+        while (separator > 0 && buffer[separator - 1] == '/')
+            --separator;
+        retry.push_back(length);
+        length = separator;
+        if (length == 0) {
+            made = false;  // the empty prefix names nothing
+            break;
+        }
+    }
+    for (auto it = retry.rbegin(); it != retry.rend(); ++it)
+        made = attempt(*it);
+    return made;
+}
+
+bool ChangeFolder(const std::string& path) {
+    return UsablePath(path) && chdir(path.c_str()) == 0;
+}
+
+bool RemoveFolder(const std::string& path) {
+    return UsablePath(path) && rmdir(path.c_str()) == 0;
+}
+
+// --- Text files ---
+
+TextFileReader::~TextFileReader() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool TextFileReader::Open(const std::string& path, uint64_t limit) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!UsablePath(path)) return false;
+    // Non-blocking, so that a named pipe without a writer fails at once instead of
+    // stopping the script; the test for a regular file then refuses it anyway.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > limit) {
+        close(fd);
+        return false;
+    }
+    fd_ = fd;
+    limit_ = limit;
+    size_ = uint64_t(st.st_size);
+    read_ = 0;
+    return true;
+}
+
+std::optional<std::string_view> TextFileReader::Next() {
+    if (fd_ < 0) return std::nullopt;
+    static constexpr size_t kChunk = 1 << 20;
+    buffer_.resize(kChunk);
+    ssize_t got;
+    do {
+        got = read(fd_, buffer_.data(), kChunk);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return std::nullopt;
+    read_ += uint64_t(got);
+    const std::string_view chunk(buffer_.data(), size_t(got));
+    if (read_ > limit_ || chunk.find('\0') != std::string_view::npos) return std::nullopt;
+    return chunk;
+}
+
+bool TextFileReader::Rewind() {
+    read_ = 0;
+    return fd_ >= 0 && lseek(fd_, 0, SEEK_SET) == 0;
+}
+
+std::optional<std::string> ReadTextFileBytes(const std::string& path, uint64_t limit) {
+    TextFileReader reader;
+    if (!reader.Open(path, limit)) return std::nullopt;
+    std::string data;
+    if (reader.Size() > 0) data.reserve(size_t(reader.Size()));
+    for (;;) {
+        std::optional<std::string_view> chunk = reader.Next();
+        if (!chunk) return std::nullopt;
+        if (chunk->empty()) return data;
+        data += *chunk;
+    }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    Discard();
+}
+
+void AtomicFileWriter::Discard() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+    ok_ = false;
+}
+
+bool AtomicFileWriter::Open(const std::string& path, bool replace) {
+    Discard();
+    if (!UsablePath(path)) return false;
+    replace_ = replace;
+    target_ = WriteTarget(path);
+    struct stat old;
+    if (stat(target_.c_str(), &old) == 0) {
+        if (!replace || !S_ISREG(old.st_mode) || ReadOnlyMode(old.st_mode)) return false;
+        if (mode_ < 0) mode_ = int(old.st_mode & 07777);
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    const size_t slash = target_.rfind('/');
+    const std::string prefix = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    const std::string name = target_.substr(prefix.size());
+    if (name.empty()) return false;
+
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temporary_ = prefix + "." + name + ".tmp" + std::to_string(getpid()) + "-" +
+                     std::to_string(counter++);
+        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        temporary_.clear();
+        return false;
+    }
+    ok_ = true;
+    return true;
+}
+
+bool AtomicFileWriter::Write(std::string_view bytes) {
+    ok_ = ok_ && WriteAll(fd_, bytes);
+    return ok_;
+}
+
+void AtomicFileWriter::SetModificationTime(int64_t seconds, int64_t nanoseconds) {
+    setTime_ = true;
+    seconds_ = seconds;
+    nanoseconds_ = nanoseconds;
+}
+
+bool AtomicFileWriter::Commit() {
+    if (!ok_ || fd_ < 0) {
+        Discard();
+        return false;
+    }
+    bool ok = mode_ < 0 || fchmod(fd_, mode_t(mode_)) == 0;
+    if (ok && setTime_) {
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = time_t(seconds_);
+        times[1].tv_nsec = long(nanoseconds_);
+        ok = futimens(fd_, times) == 0;
+    }
+    ok = ok && fsync(fd_) == 0;
+    ok = close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (ok)
+        ok = replace_ ? rename(temporary_.c_str(), target_.c_str()) == 0
+                      : RenameNoReplace(temporary_, target_);
+    if (!ok) {
+        Discard();
+        return false;
+    }
+    temporary_.clear();
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+}  // namespace platform
