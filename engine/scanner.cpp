@@ -1,4 +1,6 @@
 // The parameter scanner: commas, quotes, blanks, % references and the hand-over at @.
+#include <algorithm>
+
 #include "engine/script_engine.h"
 
 // Scans, expands and returns the next parameter. The scan stops at a "," outside quotes
@@ -92,6 +94,27 @@ int ScriptEngine::SubcommandPosition(TextView word, std::string_view table) {
     if (word.empty()) {
         Fail(ScriptError::MissingParameter);
         return -1;
+    }
+    // A loop names the same sub-command of the same table again and again: the answer,
+    // which depends on nothing else, is remembered by table and word.
+    char32_t upper[RememberedSubcommand::kLength];
+    uint32_t hash = uint32_t(reinterpret_cast<uintptr_t>(table.data()) >> 3);
+    const bool rememberable = word.size() <= RememberedSubcommand::kLength;
+    if (rememberable) {
+        for (size_t i = 0; i < word.size(); ++i) {
+            upper[i] = UpperAscii(word[i]);
+            hash = hash * 31 + uint32_t(upper[i]);
+        }
+        RememberedSubcommand& entry = rememberedSubcommands_[hash % rememberedSubcommands_.size()];
+        if (entry.table == table.data() && entry.tableLength == table.size() &&
+            entry.length == word.size() && std::equal(upper, upper + word.size(), entry.word))
+            return entry.position;
+        entry.table = table.data();
+        entry.tableLength = table.size();
+        entry.length = word.size();
+        std::copy(upper, upper + word.size(), entry.word);
+        entry.position = PackedPosition(table, TextView(upper, word.size()));
+        return entry.position;
     }
     return PackedPosition(table, UpperAsciiCopy(word));
 }

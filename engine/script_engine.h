@@ -253,6 +253,15 @@ private:
     CallEvaluator* evaluator_ = nullptr;
     DialogRuntime* dialog_ = nullptr;
     RunEndedHook runEndedHook_;
+    struct RememberedSubcommand {
+        static constexpr size_t kLength = 12;
+        const char* table = nullptr;
+        size_t tableLength = 0;
+        size_t length = 0;
+        char32_t word[kLength];
+        int position = 0;
+    };
+    std::array<RememberedSubcommand, 32> rememberedSubcommands_{};
     std::vector<Text> scriptLines_;
     std::vector<DecodedLine> decodedLines_;
     std::unordered_map<Text, int32_t> labels_;  // first label line of each name
