@@ -13,8 +13,8 @@ import unittest
 GVRUN = None
 
 
-def run(args, **kw):
-    env = dict(os.environ, LC_ALL="C.UTF-8")
+def run(args, env=None, **kw):
+    env = dict(env or os.environ, LC_ALL="C.UTF-8")
     return subprocess.run([GVRUN] + args, capture_output=True, text=True, timeout=20, env=env, **kw)
 
 
@@ -72,6 +72,42 @@ class ConsoleHost(unittest.TestCase):
         result = run(["--console", path])
         self.assertEqual(result.returncode, 12)
         self.assertEqual(result.stderr, "%s:2: error 12: Label not found\n  GOTO nowhere\n" % path)
+
+
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+
+
+class Examples(unittest.TestCase):
+    """The examples a new user runs first must keep working."""
+
+    def test_welcome(self):
+        result = run(["--console", os.path.join(EXAMPLES, "welcome.gvc")])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.splitlines()[-1], "5 x 5 = 25")
+
+    def test_backup_copies_only_what_changed_since_the_last_run(self):
+        with tempfile.TemporaryDirectory() as folder:
+            source, target = os.path.join(folder, "src"), os.path.join(folder, "backup")
+            os.mkdir(source)
+            for name in ("a.txt", "b file.md"):
+                with open(os.path.join(source, name), "w") as f:
+                    f.write(name)
+            old = time.time() - 3600
+            os.utime(os.path.join(source, "a.txt"), (old, old))
+            script = [ "--console", os.path.join(EXAMPLES, "backup.gvc"), source, target]
+            env = dict(XDG_CONFIG_HOME=folder)
+            first = run(script, env=dict(os.environ, **env))
+            self.assertEqual(first.returncode, 0, first.stderr)
+            self.assertEqual(sorted(first.stdout.splitlines()[:-1]), ["copied a.txt", "copied b file.md"])
+            self.assertEqual(first.stdout.splitlines()[-1], "2 copied and 0 unchanged since the last run.")
+            with open(os.path.join(target, "b file.md")) as f:
+                self.assertEqual(f.read(), "b file.md")
+            # A file changed after the first run is the only one copied by the second.
+            time.sleep(2.1)
+            with open(os.path.join(source, "c.txt"), "w") as f:
+                f.write("new")
+            second = run(script, env=dict(os.environ, **env))
+            self.assertEqual(second.stdout.splitlines(), ["copied c.txt", "1 copied and 2 unchanged since the last run."])
 
 
 if __name__ == "__main__":
