@@ -9,9 +9,17 @@
 // one blank written just before the end of the parameter is dropped; blanks before it,
 // blanks in quotes and blanks in inserted values stay.
 Text ScriptEngine::NextParameter() {
-    Text out;
-    ReadParameter(out);
-    return out;
+    // The parameter grows in a buffer that keeps its size from line to line and is then
+    // copied out once, at its final length.
+    if (parameterBufferInUse_) {
+        Text out;
+        ReadParameter(out);
+        return out;
+    }
+    parameterBufferInUse_ = true;
+    ReadParameter(parameterBuffer_);
+    parameterBufferInUse_ = false;
+    return parameterBuffer_;
 }
 
 bool ScriptEngine::NextCondition() {

@@ -267,6 +267,8 @@ private:
     std::unordered_map<Text, int32_t> labels_;  // first label line of each name
     bool labelsKnown_ = false;
     Text valueBuffer_;      // the value of an assignment line
+    Text parameterBuffer_;  // NextParameter's work space
+    bool parameterBufferInUse_ = false;
     Text conditionBuffer_;  // the condition of IF and UNTIL
     int64_t lastPump_ = 0;
 };
