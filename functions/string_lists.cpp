@@ -11,6 +11,7 @@
 
 #include "functions/file_selection.h"
 #include "functions/function_evaluator.h"
+#include "functions/registry_roots.h"
 #include "functions/text_file_lines.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -505,16 +506,6 @@ void Insert(ScriptEngine& engine, ListRef& list) {
         list.Insert(cursor, text);
 }
 
-// The root keywords of the registry. DEFAULT, which REGISTRY and @REGREAD accept, is not
-// one of them.
-constexpr PackedKeywordTable<platform::RegistryRoot, 5> kRegistryRoots{
-    "ROOTCURUSERSLOCALSTATS",
-    {{{1, platform::RegistryRoot::Root},
-      {5, platform::RegistryRoot::CurUser},
-      {8, platform::RegistryRoot::Users},
-      {13, platform::RegistryRoot::Local},
-      {18, platform::RegistryRoot::Stats}}}};
-
 // Appends the names of the key's subkeys or values. A root that names nothing and a key
 // that does not exist add nothing and are no error. Names are read into a buffer of
 // OPTION REGBUF characters, a terminating zero included: the first name that does not
@@ -523,11 +514,12 @@ void RegistryNames(ScriptEngine& engine, ListRef& list, bool values) {
     const Text root = engine.RequiredParameter();
     const Text key = engine.RequiredParameter();
     if (engine.Failed()) return;
-    platform::RegistryRoot which;
-    if (!kRegistryRoots.Find(UpperAsciiCopy(root), which)) return;
+    // DEFAULT, which REGISTRY and @REGREAD accept, names no root here.
+    const std::optional<RegistryKey> where = ResolveRegistryKey(root, key, DefaultRoot::Refused);
+    if (!where) return;
     platform::RegistryStore& store = platform::RegistryStore::Shared();
-    const std::string path = ToUtf8(key);
-    const auto names = values ? store.ValueNames(which, path) : store.SubkeyNames(which, path);
+    const auto names = values ? store.ValueNames(where->root, where->path)
+                              : store.SubkeyNames(where->root, where->path);
     if (!names) return;
     const int64_t buffer = engine.options.registryBufferSize;
     std::vector<Text> items;

@@ -518,6 +518,33 @@ bool RegistryStore::WriteValue(RegistryRoot root, std::string_view key, std::str
     });
 }
 
+bool RegistryStore::UpdateValue(
+    RegistryRoot root, std::string_view key, std::string_view name,
+    const std::function<std::optional<RegistryValue>(const std::optional<RegistryValue>&)>&
+        choose) {
+    std::lock_guard lock(mutex_);
+    return Transaction(true, [&](Database& d) {
+        int64_t id;
+        int rc = d.WalkKey(root, key, true, id);
+        if (rc != SQLITE_OK) return rc;
+        std::optional<RegistryValue> current;
+        {
+            Use read(d.readValue);
+            rc = read.Int(1, id).Text(2, name).Step();
+            if (rc == SQLITE_ROW)
+                current =
+                    RegistryValue{static_cast<uint32_t>(read.ColumnInt(0)), read.ColumnBytes(1)};
+            else if (rc != SQLITE_DONE)
+                return rc;
+        }
+        std::optional<RegistryValue> next = choose(current);
+        if (!next) return SQLITE_OK;
+        Use write(d.writeValue);
+        rc = write.Int(1, id).Text(2, name).Int(3, next->type).Blob(4, next->data).Step();
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    });
+}
+
 bool RegistryStore::DeleteValue(RegistryRoot root, std::string_view key, std::string_view name) {
     std::lock_guard lock(mutex_);
     return Transaction(true, [&](Database& d) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -83,6 +84,17 @@ class RegistryStore {
     // value that exists keeps the case of its name.
     bool WriteValue(RegistryRoot root, std::string_view key, std::string_view name, uint32_t type,
                     std::string_view data);
+
+    // Reads and rewrites the value in one transaction: creates the key and any missing
+    // parents, passes the value as it is now (no value when there is none) to choose,
+    // and writes the type and bytes choose returns; when choose returns no value the
+    // value is left as it is (the key is created all the same). False when the store
+    // fails. choose runs while the store is locked, perhaps more than once when a
+    // transaction is retried, and must not call the store.
+    bool UpdateValue(
+        RegistryRoot root, std::string_view key, std::string_view name,
+        const std::function<std::optional<RegistryValue>(const std::optional<RegistryValue>&)>&
+            choose);
 
     // Deletes the value. False when the key or the value does not exist.
     bool DeleteValue(RegistryRoot root, std::string_view key, std::string_view name);
