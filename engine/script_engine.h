@@ -120,6 +120,12 @@ public:
     void SetEvaluator(CallEvaluator* evaluator) { evaluator_ = evaluator; }
     CallEvaluator* Evaluator() const { return evaluator_; }
     void SetDialogRuntime(DialogRuntime* dialog) { dialog_ = dialog; }
+    // Installs a dialog runtime that the engine owns: it lives as long as the engine, one
+    // per engine, and goes before the engine's other state.
+    void AdoptDialogRuntime(std::unique_ptr<DialogRuntime> dialog) {
+        ownedDialog_ = std::move(dialog);
+        dialog_ = ownedDialog_.get();
+    }
     EngineHost& Host() { return host_; }
     bool DialogShowing() const { return dialog_ != nullptr && dialog_->Showing(); }
     DialogRuntime* Dialog() const { return dialog_; }
@@ -271,6 +277,8 @@ private:
     bool parameterBufferInUse_ = false;
     Text conditionBuffer_;  // the condition of IF and UNTIL
     int64_t lastPump_ = 0;
+    // Last, so that the dialog runtime is destroyed first.
+    std::unique_ptr<DialogRuntime> ownedDialog_;
 };
 
 // Directory part of a path: everything up to and including its last "/" or "\" (or a

@@ -1,0 +1,359 @@
+// The element controls, and SET, CLEAR and DLGTEXT by control kind.
+#include "dialogs/dialog_controls.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+
+#include <algorithm>
+
+#include "dialogs/load_picture.h"
+#include "dialogs/task_icon.h"
+#include "engine/script_engine.h"
+#include "platform/paths.h"
+
+void TCheckBox::nextCheckState() {
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemClicked, this, [this] { emit UserClicked(); });
+}
+
+int TListBox::SelectedRow() const {
+    const int row = currentRow();
+    return row >= 0 && item(row)->isSelected() ? row : -1;
+}
+
+void TListBox::SelectRow(int row) {
+    if (row < 0 || row >= count()) {
+        clearSelection();
+        setCurrentRow(-1);
+        return;
+    }
+    setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event) {
+    const int before = SelectedRow();
+    QListWidget::keyPressEvent(event);
+    if (SelectedRow() != before) emit UserClicked();
+}
+
+void TComboBox::InsertItemKeepingSelection(int row, const QString& text) {
+    const int selected = currentIndex();
+    const QString edited = currentText();
+    insertItem(row, text);
+    if (selected < 0) {
+        setCurrentIndex(-1);
+        if (isEditable()) setEditText(edited);
+    }
+}
+
+TRadioGroup::TRadioGroup(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+void TRadioGroup::SetValues(const std::vector<Text>& values) {
+    for (const Text& value : values) {
+        auto* button = new TRadioButton(ToQString(value), this);
+        const int index = int(buttons_.size());
+        connect(button, &QRadioButton::clicked, this, [this, index] {
+            if (Selected() == index && lastSelected_ != index) {
+                lastSelected_ = index;
+                emit UserClicked();
+            }
+        });
+        buttons_.push_back(button);
+    }
+    Arrange();
+}
+
+int TRadioGroup::Selected() const {
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i]->isChecked()) return int(i);
+    return -1;
+}
+
+void TRadioGroup::Select(int index) {
+    if (index >= 0 && index < Count()) {
+        buttons_[size_t(index)]->setChecked(true);
+    } else {
+        // Exclusive buttons refuse to be unchecked one by one.
+        for (QRadioButton* button : buttons_) {
+            button->setAutoExclusive(false);
+            button->setChecked(false);
+            button->setAutoExclusive(true);
+        }
+    }
+    lastSelected_ = Selected();
+}
+
+int TRadioGroup::IndexOf(TextView text) const {
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (EqualsIgnoringAsciiCase(FromQString(buttons_[i]->text()), text)) return int(i);
+    return -1;
+}
+
+Text TRadioGroup::SelectedText() const {
+    const int index = Selected();
+    return index < 0 ? Text() : FromQString(buttons_[size_t(index)]->text());
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
+    QGroupBox::resizeEvent(event);
+    Arrange();
+}
+
+void TRadioGroup::changeEvent(QEvent* event) {
+    QGroupBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) Arrange();
+}
+
+// One column of buttons in the group's frame, the height shared out evenly and the rest
+// of the division split above and below, as radio groups have always been laid out. The
+// frame is the style's, so the buttons never run over the caption.
+void TRadioGroup::Arrange() {
+    if (buttons_.empty()) return;
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect contents =
+        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
+    const int count = int(buttons_.size());
+    const int space = std::max(0, contents.height());
+    const int buttonHeight = space / count;
+    const int top = contents.top() + (space % count) / 2;
+    const int buttonWidth = std::max(0, contents.width() - 6);
+    for (int i = 0; i < count; ++i)
+        buttons_[size_t(i)]->setGeometry(contents.left() + 4, top + i * buttonHeight, buttonWidth,
+                                         buttonHeight);
+}
+
+TImage::TImage(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TImage::SetPicture(const QImage& picture) {
+    setPixmap(QPixmap::fromImage(picture));
+    setScaledContents(stretch);
+    if (autoSize) resize(picture.size());
+}
+
+void TImage::mousePressEvent(QMouseEvent* event) {
+    emit MouseDown(event->button(), event->position().toPoint());
+    QLabel::mousePressEvent(event);
+}
+
+void AutoSizeLabel(QLabel& label) {
+    if (!label.property("autoSize").toBool()) return;
+    if (label.wordWrap() && label.width() > 0)
+        label.resize(label.width(), label.heightForWidth(label.width()));
+    else
+        label.adjustSize();
+}
+
+bool LoadPicture(TImage& control, TextView fileName, ScriptEngine& engine) {
+    const std::string path = platform::FileSystemPath(ToUtf8(engine.ResolveScriptFile(fileName)));
+    const QSize size = control.stretch && !control.autoSize ? control.size() : QSize();
+    std::optional<QImage> picture = LoadPictureFile(path, size);
+    if (!picture) {
+        control.hide();
+        return false;
+    }
+    control.SetPicture(*picture);
+    control.show();
+    return true;
+}
+
+namespace {
+
+int CompareItems(const QString& a, const QString& b) {
+    return QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded());
+}
+
+template <typename Box>
+int SortedPosition(const Box& box, const QString& text, int count) {
+    int low = 0, high = count;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (CompareItems(box.itemTextAt(middle), text) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+struct ListTexts {
+    const QListWidget& list;
+    QString itemTextAt(int row) const { return list.item(row)->text(); }
+};
+struct ComboTexts {
+    const QComboBox& combo;
+    QString itemTextAt(int row) const { return combo.itemText(row); }
+};
+
+QString TextOf(TextView text) {
+    return ToQString(text);
+}
+
+void SetComboText(TComboBox& combo, TextView value) {
+    if (combo.isEditable()) {
+        combo.setEditText(TextOf(value));
+        return;
+    }
+    // A drop-down list shows only its items: the text picks the matching item.
+    int match = -1;
+    for (int i = 0; i < combo.count() && match < 0; ++i)
+        if (EqualsIgnoringAsciiCase(FromQString(combo.itemText(i)), value)) match = i;
+    combo.setCurrentIndex(match);
+}
+
+}  // namespace
+
+void AddListItem(QWidget& box, TextView text) {
+    const QString item = TextOf(text);
+    if (auto* list = qobject_cast<TListBox*>(&box)) {
+        const int row =
+            list->sorted ? SortedPosition(ListTexts{*list}, item, list->count()) : list->count();
+        list->insertItem(row, item);
+    } else if (auto* combo = qobject_cast<TComboBox*>(&box)) {
+        const int row = combo->sorted ? SortedPosition(ComboTexts{*combo}, item, combo->count())
+                                      : combo->count();
+        combo->InsertItemKeepingSelection(row, item);
+    }
+}
+
+bool SetComponentValue(Component& component, TextView value, ScriptEngine& engine) {
+    QObject* object = component.object.data();
+    if (object == nullptr) return false;
+    switch (component.type) {
+        case ElementType::Label:
+        case ElementType::Status: {
+            auto* label = static_cast<QLabel*>(object);
+            label->setText(TextOf(value));
+            AutoSizeLabel(*label);
+            return true;
+        }
+        case ElementType::Edit:
+            static_cast<QLineEdit*>(object)->setText(TextOf(value));
+            return true;
+        case ElementType::Check: {
+            const int32_t state = ToInteger(value);
+            static_cast<TCheckBox*>(object)->setCheckState(state == 1   ? Qt::Checked
+                                                           : state == 2 ? Qt::PartiallyChecked
+                                                                        : Qt::Unchecked);
+            return true;
+        }
+        case ElementType::List: {
+            auto* list = static_cast<TListBox*>(object);
+            const int row = list->SelectedRow();
+            if (row >= 0)
+                list->item(row)->setText(TextOf(value));
+            else
+                AddListItem(*list, value);
+            return true;
+        }
+        case ElementType::Combo:
+            SetComboText(*static_cast<TComboBox*>(object), value);
+            return true;
+        case ElementType::Radio: {
+            auto* radio = static_cast<TRadioGroup*>(object);
+            radio->Select(radio->IndexOf(value));
+            return true;
+        }
+        case ElementType::Progress: {
+            auto* bar = static_cast<QProgressBar*>(object);
+            bar->setValue(std::clamp<int32_t>(ToInteger(value), bar->minimum(), bar->maximum()));
+            return true;
+        }
+        case ElementType::Bitmap:
+            engine.statusFlag = LoadPicture(*static_cast<TImage*>(object), value, engine);
+            return true;
+        case ElementType::TaskIcon:
+            static_cast<TTaskIcon*>(object)->SetToolTip(TextOf(value));
+            return true;
+        case ElementType::Button:
+            static_cast<QPushButton*>(object)->setText(TextOf(value));
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ClearComponent(Component& component, bool selectedOnly) {
+    QObject* object = component.object.data();
+    if (object == nullptr) return false;
+    switch (component.type) {
+        case ElementType::Label:
+        case ElementType::Status: {
+            auto* label = static_cast<QLabel*>(object);
+            label->clear();
+            AutoSizeLabel(*label);
+            return true;
+        }
+        case ElementType::Edit:
+            static_cast<QLineEdit*>(object)->clear();
+            return true;
+        case ElementType::Combo: {
+            auto* combo = static_cast<TComboBox*>(object);
+            if (combo->isEditable())
+                combo->clearEditText();
+            else
+                combo->setCurrentIndex(-1);
+            return true;
+        }
+        case ElementType::Check:
+            static_cast<TCheckBox*>(object)->setCheckState(Qt::Unchecked);
+            return true;
+        case ElementType::Radio:
+            static_cast<TRadioGroup*>(object)->Select(-1);
+            return true;
+        case ElementType::Progress:
+            static_cast<QProgressBar*>(object)->setValue(0);
+            return true;
+        case ElementType::List: {
+            auto* list = static_cast<TListBox*>(object);
+            if (!selectedOnly) {
+                list->clear();
+            } else if (const int row = list->SelectedRow(); row >= 0) {
+                delete list->takeItem(row);
+                list->SelectRow(-1);
+            }
+            return true;
+        }
+        case ElementType::Bitmap:
+            static_cast<TImage*>(object)->hide();
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<Text> ComponentText(const Component& component) {
+    const QObject* object = component.object.data();
+    if (object == nullptr) return std::nullopt;
+    switch (component.type) {
+        case ElementType::Edit:
+            return FromQString(static_cast<const QLineEdit*>(object)->text());
+        case ElementType::Check:
+            return static_cast<const TCheckBox*>(object)->checkState() == Qt::Checked ? Ascii("1")
+                                                                                      : Text();
+        case ElementType::Combo:
+            return FromQString(static_cast<const TComboBox*>(object)->currentText());
+        case ElementType::List: {
+            const auto* list = static_cast<const TListBox*>(object);
+            const int row = list->SelectedRow();
+            return row < 0 ? Text() : FromQString(list->item(row)->text());
+        }
+        case ElementType::Radio:
+            return static_cast<const TRadioGroup*>(object)->SelectedText();
+        default:
+            return std::nullopt;
+    }
+}

@@ -1,0 +1,245 @@
+// The dialog runtime: the one dialog of a run, its life cycle and its lists.
+#include "dialogs/dialog_runtime.h"
+
+#include "platform/gui/application.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <QtGlobal>
+
+#include <clocale>
+
+#include "functions/function_evaluator.h"
+
+namespace {
+
+// A list box or combo box as a DialogListControl.
+class BoxList final : public DialogListControl {
+  public:
+    explicit BoxList(TListBox* list) : list_(list) {}
+    explicit BoxList(TComboBox* combo) : combo_(combo) {}
+
+    bool IsCombo() const override { return combo_ != nullptr; }
+    bool Sorted() const override { return list_ != nullptr ? list_->sorted : combo_->sorted; }
+    int Count() const override { return list_ != nullptr ? list_->count() : combo_->count(); }
+
+    Text Item(int index) const override {
+        if (index < 0 || index >= Count()) return {};
+        return FromQString(list_ != nullptr ? list_->item(index)->text() : combo_->itemText(index));
+    }
+
+    std::vector<Text> Items() const override {
+        std::vector<Text> items;
+        const int n = Count();
+        items.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            items.push_back(Item(i));
+        return items;
+    }
+
+    int Cursor() const override {
+        return list_ != nullptr ? list_->SelectedRow() : combo_->currentIndex();
+    }
+
+    void SetCursor(int index) override {
+        if (index < 0 || index >= Count()) index = -1;
+        if (list_ != nullptr)
+            list_->SelectRow(index);
+        else
+            combo_->setCurrentIndex(index);
+    }
+
+    void Add(TextView text) override { AddListItem(Box(), text); }
+
+    bool Insert(int index, TextView text) override {
+        if (index < 0 || index > Count()) return false;
+        if (list_ != nullptr)
+            list_->insertItem(index, ToQString(text));
+        else
+            combo_->InsertItemKeepingSelection(index, ToQString(text));
+        return true;
+    }
+
+    bool Put(int index, TextView text) override {
+        if (index < 0 || index >= Count()) return false;
+        if (list_ != nullptr)
+            list_->item(index)->setText(ToQString(text));
+        else
+            combo_->setItemText(index, ToQString(text));
+        return true;
+    }
+
+    bool Delete(int index) override {
+        if (index < 0 || index >= Count()) return false;
+        if (list_ != nullptr) {
+            delete list_->takeItem(index);
+            list_->SelectRow(-1);
+        } else {
+            const QString text = combo_->currentText();
+            combo_->removeItem(index);
+            combo_->setCurrentIndex(-1);
+            if (combo_->isEditable()) combo_->setEditText(text);
+        }
+        return true;
+    }
+
+    void Clear() override {
+        if (list_ != nullptr) {
+            list_->clear();
+            return;
+        }
+        const QString text = combo_->currentText();
+        combo_->clear();
+        if (combo_->isEditable()) combo_->setEditText(text);
+    }
+
+    void SetItems(const std::vector<Text>& items) override {
+        Clear();
+        QWidget& box = Box();
+        box.setUpdatesEnabled(false);
+        for (const Text& item : items)
+            AddListItem(box, item);
+        box.setUpdatesEnabled(true);
+        SetCursor(-1);
+    }
+
+  private:
+    QWidget& Box() const {
+        return list_ != nullptr ? static_cast<QWidget&>(*list_) : static_cast<QWidget&>(*combo_);
+    }
+
+    TListBox* list_ = nullptr;
+    TComboBox* combo_ = nullptr;
+};
+
+QtMessageHandler previousMessageHandler = nullptr;
+
+// Standard error belongs to the script (WARN, error reports) when the program runs
+// without a desktop; Qt's own notes and warnings there (a missing XDG_RUNTIME_DIR, say)
+// are dropped. Critical and fatal messages still go through.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+    if (previousMessageHandler != nullptr) previousMessageHandler(type, context, message);
+}
+
+void AttachDialogRuntime(ScriptEngine& engine, FunctionEvaluator&) {
+    engine.AdoptDialogRuntime(std::make_unique<DialogRuntimeImpl>(engine));
+}
+
+const FunctionFamily kDialogRuntime(AttachDialogRuntime);
+
+}  // namespace
+
+DialogRuntimeImpl* DialogRuntimeOf(ScriptEngine& engine) {
+    return dynamic_cast<DialogRuntimeImpl*>(engine.Dialog());
+}
+
+DialogRuntimeImpl::DialogRuntimeImpl(ScriptEngine& engine) : engine_(engine) {}
+
+DialogRuntimeImpl::~DialogRuntimeImpl() {
+    form_.reset();
+    if (waitCursor_ && QCoreApplication::instance() != nullptr)
+        QApplication::restoreOverrideCursor();
+}
+
+bool DialogRuntimeImpl::EnsureApplication() {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        return qobject_cast<QApplication*>(app) != nullptr;
+    // Someone who sets logging rules wants to see Qt's messages.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        previousMessageHandler = qInstallMessageHandler(QuietQtMessages);
+    // The program's application, on the offscreen platform in the console host.
+    platform::EnsureApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+    return true;
+}
+
+void DialogRuntimeImpl::ShowForm(std::unique_ptr<TDlgForm> form) {
+    form_ = std::move(form);
+    showing_ = true;
+    engine_.pendingEvent.clear();
+    form_->ShowDialog();
+}
+
+// The run has finished: the close is accepted (the saved position is written) and the
+// form goes with all its controls, menus and tray icons.
+void DialogRuntimeImpl::Close() {
+    if (form_ == nullptr) return;
+    if (!form_->close()) form_->WriteSavedPosition();
+    showing_ = false;
+    form_.reset();
+}
+
+Component* DialogRuntimeImpl::FindComponent(TextView name) {
+    if (!Showing() || !IsValidIdentifier(name)) return nullptr;
+    return form_->FindComponent(name);
+}
+
+bool DialogRuntimeImpl::SetControlValue(TextView name, TextView value) {
+    Component* component = FindComponent(name);
+    return component != nullptr && SetComponentValue(*component, value, engine_);
+}
+
+void DialogRuntimeImpl::SetWaitCursor(bool wait) {
+    if (!wait) {
+        RestoreCursor();
+        return;
+    }
+    if (waitCursor_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitCursor_ = true;
+}
+
+void DialogRuntimeImpl::RestoreCursor() {
+    if (!waitCursor_) return;
+    QApplication::restoreOverrideCursor();
+    waitCursor_ = false;
+}
+
+std::unique_ptr<DialogListControl> DialogRuntimeImpl::FindDialogList(TextView name) {
+    Component* component = FindComponent(name);
+    if (component == nullptr) return nullptr;
+    if (component->type == ElementType::List)
+        if (auto* list = qobject_cast<TListBox*>(component->object.data()))
+            return std::make_unique<BoxList>(list);
+    if (component->type == ElementType::Combo)
+        if (auto* combo = qobject_cast<TComboBox*>(component->object.data()))
+            return std::make_unique<BoxList>(combo);
+    return nullptr;
+}
+
+namespace {
+
+// A box of the dialog as the LIST command and the list functions see it.
+class ListCommandView final : public DialogList {
+public:
+    explicit ListCommandView(std::unique_ptr<DialogListControl> box) : box_(std::move(box)) {}
+    int Count() const override { return box_->Count(); }
+    Text Item(int index) const override { return box_->Item(index); }
+    int Selection() const override { return box_->Cursor(); }
+    void Select(int index) override { box_->SetCursor(index); }
+    void Add(TextView text) override { box_->Add(text); }
+    void Insert(int index, TextView text) override { box_->Insert(index, text); }
+    void Replace(int index, TextView text) override { box_->Put(index, text); }
+    void Remove(int index) override { box_->Delete(index); }
+    void Clear() override { box_->Clear(); }
+
+private:
+    std::unique_ptr<DialogListControl> box_;
+};
+
+}  // namespace
+
+DialogList* DialogRuntimeImpl::FindList(TextView name) {
+    std::unique_ptr<DialogListControl> box = FindDialogList(name);
+    if (box == nullptr) return nullptr;
+    listView_ = std::make_unique<ListCommandView>(std::move(box));
+    return listView_.get();
+}
+
+std::optional<std::vector<Text>> DialogRuntimeImpl::TakeDrop() {
+    std::optional<std::vector<Text>> files = std::move(session_.droppedFiles);
+    session_.droppedFiles.reset();
+    return files;
+}

@@ -1,0 +1,82 @@
+// Dialog element descriptions TYPE(field;field;...): the type word and the field reader.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/packed_keyword_table.h"
+#include "engine/text.h"
+
+// The element types, numbered by where their names start in the packed type string.
+enum class ElementType : uint8_t {
+    Invalid,
+    Style,
+    Button,
+    Edit,
+    Label,  // TEXT
+    DlgType,
+    Check,
+    Progress,
+    Status,
+    List,
+    Bitmap,
+    Popup,
+    Radio,
+    Combo,
+    TaskIcon,
+};
+
+// A type word selects the type whose name starts where the word first occurs, so "BUT"
+// is BUTTON, "EDITEXT" is EDIT and "ICON" (inside TASKICON) is nothing.
+inline constexpr PackedKeywordTable<ElementType, 14> kPackedTypeString{
+    "STYLEBUTTONEDITEXTDLGTYPECHECKPROGRESSTATUSLISTBITMAPOPUPRADIOCOMBOTASKICON",
+    {{{1, ElementType::Style},
+      {6, ElementType::Button},
+      {12, ElementType::Edit},
+      {15, ElementType::Label},
+      {19, ElementType::DlgType},
+      {26, ElementType::Check},
+      {31, ElementType::Progress},
+      {38, ElementType::Status},
+      {44, ElementType::List},
+      {48, ElementType::Bitmap},
+      {53, ElementType::Popup},
+      {58, ElementType::Radio},
+      {63, ElementType::Combo},
+      {68, ElementType::TaskIcon}}}};
+
+// One element description split into its type and its field list.
+//
+// The type is the text before the first "(" (the whole description without one),
+// upper-cased but not trimmed, so "TEXT (X)" has the invalid type "TEXT ". The field list
+// runs from after the first "(" to before the last ")"; without a ")" after the "(" it is
+// empty.
+struct ElementSpec {
+    ElementType type = ElementType::Invalid;
+    Text typeWord;  // upper-cased
+    Text fields;
+
+    static ElementSpec Parse(TextView description);
+};
+
+// Reads the fields of a field list from left to right; a read after the last field gives
+// the empty text. After each read the rest of the list is cut to its first 1024
+// characters, as the element builder has always done.
+class FieldReader {
+  public:
+    static constexpr size_t kRestLimit = 1024;
+
+    explicit FieldReader(TextView fields) : rest_(fields) {}
+
+    Text Next();
+    // A field read as a number: the default when it is empty or not an integer.
+    int32_t NextNumber(int32_t fallback);
+    bool Exhausted() const { return rest_.empty(); }
+    const Text& Rest() const { return rest_; }
+
+  private:
+    Text rest_;
+};
+
+// A letter or "_" followed by letters, digits or "_" (ASCII only): a component name.
+bool IsValidIdentifier(TextView name);

@@ -1,0 +1,133 @@
+// Guards WAIT in dialogs/dialog_events.cpp: every form, the single pending event, TIMER,
+// the stop request, the close box, and that waiting sleeps instead of spinning.
+#include <QPushButton>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <chrono>
+
+#include "dialog_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class WaitTest : public DialogTest {
+  protected:
+    // Runs line in the paused run and returns how long it took, in milliseconds.
+    long long Timed(const std::string& line) {
+        const auto start = Clock::now();
+        lastError = Then(line);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    }
+    void SetUp() override { ASSERT_EQ(Create("DIALOG CREATE,Wait,10,10,200,100,BUTTON(B1)"), 30); }
+    int lastError = 0;
+};
+
+TEST_F(WaitTest, WaitEventReturnsAfterOnePollWhenAnEventIsAlreadyPending) {
+    engine.pendingEvent = U"B1BUTTON";
+    const long long ms = Timed("WAIT EVENT");
+    EXPECT_GE(ms, 45);
+    EXPECT_LT(ms, 400);
+    EXPECT_EQ(Pending(), "B1BUTTON");  // WAIT does not take the event
+    ASSERT_EQ(Then("OPTION SLEEPTIME,300"), 30);
+    EXPECT_GE(Timed("WAIT EVENT"), 295);
+}
+
+TEST_F(WaitTest, TimeOutsCountWholeSecondsAndOnlyWaitEventLeavesTimer) {
+    struct Case {
+        const char* line;
+        long long least, most;
+        const char* pending;
+    };
+    const std::vector<Case> cases = {
+        {"WAIT", 1000, 1500, ""},
+        {"WAIT 0", 1000, 1500, ""},
+        {"WAIT 1.5", 1000, 1500, ""},
+        {"WAIT abc", 1000, 1500, ""},
+        {"WAIT -3", 1000, 1500, ""},
+        {"WAIT 2", 2000, 2500, ""},
+        {"WAIT EVENT,1", 1000, 1500, "TIMER"},
+        {"WAIT 3,EVENT,1", 1000, 1500, "TIMER"},
+        {"WAIT 1,event", 1000, 1500, "TIMER"},
+    };
+    for (const Case& c : cases) {
+        engine.pendingEvent.clear();
+        const long long ms = Timed(c.line);
+        EXPECT_EQ(lastError, 30) << c.line;
+        EXPECT_GE(ms, c.least) << c.line;
+        EXPECT_LT(ms, c.most) << c.line;
+        EXPECT_EQ(Pending(), c.pending) << c.line;
+    }
+}
+
+TEST_F(WaitTest, EventsArrivingDuringTheWait) {
+    auto* button = Control<QPushButton>("B1");
+    QTimer::singleShot(150, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+    long long ms = Timed("WAIT EVENT");
+    EXPECT_LT(ms, 600);
+    EXPECT_EQ(Eval("@EVENT()"), "B1BUTTON");
+
+    // A plain WAIT keeps waiting; the event stays pending for the script.
+    QTimer::singleShot(150, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+    ms = Timed("WAIT 1");
+    EXPECT_GE(ms, 1000);
+    EXPECT_EQ(Pending(), "B1BUTTON");
+
+    // The close box: WAIT returns with CLOSE and the dialog stays.
+    engine.pendingEvent.clear();
+    QTimer::singleShot(150, Form(), [this] { Form()->close(); });
+    ms = Timed("WAIT EVENT");
+    EXPECT_LT(ms, 600);
+    EXPECT_EQ(Eval("@EVENT()"), "CLOSE");
+    EXPECT_TRUE(Runtime().Showing());
+}
+
+TEST_F(WaitTest, EveryFormReturnsOnTheStopRequestAndTheRunPauses) {
+    for (const char* line : {"WAIT EVENT", "WAIT 5", "WAIT EVENT,5"}) {
+        QTimer::singleShot(200, [this] { engine.stopRequest = true; });
+        const long long ms = Timed(line);
+        EXPECT_LT(ms, 1000) << line;
+        EXPECT_EQ(lastError, 31) << line;
+        EXPECT_FALSE(engine.finished) << line;
+        EXPECT_TRUE(Runtime().Showing()) << line;
+        EXPECT_EQ(Pending(), "") << line;
+    }
+}
+
+TEST_F(WaitTest, ANonPositiveSleepTimeDoesNotSpin) {
+    for (const char* option : {"OPTION SLEEPTIME,0", "OPTION SLEEPTIME,-5"}) {
+        ASSERT_EQ(Then(option), 30);
+        const double cpu = CpuSeconds();
+        const long long ms = Timed("WAIT 1");
+        const double used = CpuSeconds() - cpu;
+        EXPECT_GE(ms, 1000) << option;
+        EXPECT_LT(used, 0.15) << option << ": " << used << " s of processor time in a 1 s wait";
+    }
+    // Events are still seen promptly.
+    engine.pendingEvent = U"X";
+    EXPECT_LT(Timed("WAIT EVENT"), 200);
+}
+
+TEST(WaitWithoutDialog, WaitEventNeedsNoDialogAndEndsOnStop) {
+    QuietHost host;
+    ScriptEngine engine(host);
+    FunctionEvaluator evaluator(engine);
+    engine.PrepareRun(U"");
+    QTimer::singleShot(200, [&engine] { engine.stopRequest = true; });
+    engine.RunScript(ScriptLines({"WAIT EVENT", "REM"}));
+    EXPECT_EQ(engine.errorCode, 31);
+    engine.RunScript(ScriptLines({"WAIT EVENT", "%A = [@EVENT()]"}));
+    // The next pass goes on after the WAIT line.
+    EXPECT_EQ(engine.Slot(10), U"[]");
+}
+
+}  // namespace
