@@ -3,5 +3,5 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-./scripts/build.sh build
+TARGETS=gvrun ./scripts/build.sh build
 exec ./build/runtime/gvrun "${1:-examples/welcome.gvc}"
