@@ -4,53 +4,8 @@
 #include <QList>
 #include <QString>
 
-namespace {
+#include "platform/unicode.h"
 
-// Windows-1252 bytes 0x80..0x9F; the rest of the code page is Latin-1.
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t Cp1252(unsigned char b) {
-    return (b >= 0x80 && b <= 0x9F) ? kCp1252High[b - 0x80] : char32_t(b);
-}
-
-// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when it is not valid.
-size_t DecodeUtf8(std::string_view s, size_t i, char32_t& out) {
-    unsigned char b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        out = b0;
-        return 1;
-    }
-    size_t len;
-    char32_t cp;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        cp = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        cp = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (size_t k = 1; k < len; ++k) {
-        unsigned char b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    out = cp;
-    return len;
-}
-
-}  // namespace
 
 Text FromUtf8(std::string_view utf8) {
     Text out;
@@ -58,9 +13,9 @@ Text FromUtf8(std::string_view utf8) {
     size_t i = 0;
     while (i < utf8.size()) {
         char32_t cp;
-        size_t len = DecodeUtf8(utf8, i, cp);
+        size_t len = platform::DecodeUtf8Sequence(utf8, i, cp);
         if (len == 0) {
-            out.push_back(Cp1252(static_cast<unsigned char>(utf8[i])));
+            out.push_back(platform::Windows1252Char(static_cast<unsigned char>(utf8[i])));
             ++i;
         } else {
             out.push_back(cp);
@@ -73,45 +28,17 @@ Text FromUtf8(std::string_view utf8) {
 std::string ToUtf8(TextView text) {
     std::string out;
     out.reserve(text.size());
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c <= 0x10FFFF) {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out += "\xEF\xBF\xBD";
-        }
-    }
+    for (char32_t c : text) platform::AppendUtf8(out, c);
     return out;
 }
 
 Text DecodeFileText(std::string_view bytes) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    bool valid = true;
-    for (size_t i = 0; i < bytes.size();) {
-        char32_t cp;
-        size_t len = DecodeUtf8(bytes, i, cp);
-        if (len == 0) {
-            valid = false;
-            break;
-        }
-        i += len;
-    }
+    const bool valid = platform::IsValidUtf8(bytes);
     if (valid) return FromUtf8(bytes);
     Text out;
     out.reserve(bytes.size());
-    for (char b : bytes) out.push_back(Cp1252(static_cast<unsigned char>(b)));
+    for (char b : bytes) out.push_back(platform::Windows1252Char(static_cast<unsigned char>(b)));
     return out;
 }
 

@@ -10,20 +10,9 @@
 #include <stdexcept>
 
 #include "platform/file_system.h"
+#include "platform/unicode.h"
 
 namespace {
-
-// The characters of the bytes 0x80 to 0xFF in Windows-1252, taken from the text
-// module's own decoding of stray bytes.
-const std::array<char32_t, 128>& Windows1252High() {
-    static const std::array<char32_t, 128> table = [] {
-        std::array<char32_t, 128> t{};
-        for (int b = 0x80; b <= 0xFF; ++b)
-            t[size_t(b - 0x80)] = FromUtf8(std::string(1, char(b)))[0];
-        return t;
-    }();
-    return table;
-}
 
 // Decodes the UTF-8 bytes [p, end) into out, which has room for end - p characters.
 // Gives the number of characters, or -1 at the first invalid sequence.
@@ -48,28 +37,10 @@ ptrdiff_t DecodeUtf8Line(const unsigned char* p, const unsigned char* end, char3
             ++p;
             continue;
         }
-        ptrdiff_t length;
         char32_t cp;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            length = 2;
-            cp = b0 & 0x1F;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            length = 3;
-            cp = b0 & 0x0F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            length = 4;
-            cp = b0 & 0x07;
-        } else {
-            return -1;
-        }
-        if (end - p < length) return -1;
-        for (ptrdiff_t k = 1; k < length; ++k) {
-            if ((p[k] & 0xC0) != 0x80) return -1;
-            cp = (cp << 6) | (p[k] & 0x3F);
-        }
-        if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return -1;
+        const ptrdiff_t length = ptrdiff_t(platform::DecodeUtf8Sequence(
+            std::string_view(reinterpret_cast<const char*>(p), size_t(end - p)), 0, cp));
+        if (length == 0) return -1;
         *out++ = cp;
         p += length;
     }
@@ -77,10 +48,8 @@ ptrdiff_t DecodeUtf8Line(const unsigned char* p, const unsigned char* end, char3
 }
 
 ptrdiff_t DecodeWindows1252Line(const unsigned char* p, const unsigned char* end, char32_t* out) {
-    const auto& high = Windows1252High();
     char32_t* const start = out;
-    for (; p < end; ++p)
-        *out++ = *p < 0x80 ? char32_t(*p) : high[*p - 0x80];
+    for (; p < end; ++p) *out++ = platform::Windows1252Char(*p);
     return out - start;
 }
 
@@ -250,22 +219,5 @@ std::optional<std::vector<Text>> LoadTextFileLines(const std::string& path, uint
 }
 
 void AppendUtf8(std::string& out, TextView text) {
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000 || c > 0x10FFFF) {
-            if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
+    for (char32_t c : text) platform::AppendUtf8(out, c);
 }
