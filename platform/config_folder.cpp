@@ -19,18 +19,18 @@ std::string HomeFolder() {
     return "";
 }
 
-bool MakeFolders(const std::string& folder) {
+}  // namespace
+
+bool CreatePrivateFolders(const std::string& folder) {
     struct stat st;
     if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
+    if (slash != std::string::npos && slash > 0 && !CreatePrivateFolders(folder.substr(0, slash)))
         return false;
     if (mkdir(folder.c_str(), 0700) == 0) return true;
     // Someone else may have created it in the meantime.
     return errno == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-}  // namespace
 
 std::string UserConfigFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -40,7 +40,7 @@ std::string UserConfigFolder() {
 }
 
 bool EnsureUserConfigFolder() {
-    return MakeFolders(UserConfigFolder());
+    return CreatePrivateFolders(UserConfigFolder());
 }
 
 }  // namespace platform

@@ -16,6 +16,10 @@ std::string UserConfigFolder();
 // the way.
 bool EnsureUserConfigFolder();
 
+// Creates folder, and any missing parent, with mode 0700. True when folder is a folder
+// afterwards (also when it was one already, or another process made it meanwhile).
+bool CreatePrivateFolders(const std::string& folder);
+
 // What the Windows design calls the system folder: where the system's programs live.
 inline constexpr const char* kSystemProgramFolder = "/usr/bin";
 

@@ -1,6 +1,7 @@
 // INI files: line model, Windows profile rules, text decoding and atomic rewriting.
 #include "platform/ini_file.h"
 
+#include "platform/config_folder.h"
 #include "platform/paths.h"
 #include "platform/unicode.h"
 
@@ -102,29 +103,6 @@ bool HasLineBreakOrNul(std::string_view s) {
 }
 
 // ---- Files ------------------------------------------------------------------------------
-
-std::string ConfigFolderPath() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-        base = std::string(home) + "/.config";
-    } else if (passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-        base = std::string(pw->pw_dir) + "/.config";
-    }
-    return base + "/grovane";
-}
-
-// Creates the folder and any missing parents with mode 0700.
-bool MakeFolders(const std::string& folder) {
-    struct stat st;
-    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
-        return false;
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
 
 enum class ReadResult { Ok, Missing, Failed };
 
@@ -408,7 +386,7 @@ bool IniDocument::RemoveSection(std::string_view section) {
 // ---- Files ------------------------------------------------------------------------------
 
 std::string ResolveIniPath(std::string_view fileName) {
-    if (IsBareName(fileName)) return ConfigFolderPath() + "/" + std::string(fileName);
+    if (IsBareName(fileName)) return UserConfigFolder() + "/" + std::string(fileName);
     return FileSystemPath(fileName);
 }
 
@@ -435,7 +413,7 @@ bool RewriteIniFile(std::string_view fileName, bool missingIsSuccess, Change cha
     bool changed = false;
     if (!change(document, changed)) return false;
     if (!changed) return true;
-    if (IsBareName(fileName) && !MakeFolders(ConfigFolderPath())) return false;
+    if (IsBareName(fileName) && !EnsureUserConfigFolder()) return false;
     return ReplaceFileAtomically(path, document.Serialize());
 }
 

@@ -2,6 +2,8 @@
 // value operations as short transactions over prepared statements.
 #include "platform/registry_store.h"
 
+#include "platform/config_folder.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
@@ -56,23 +58,6 @@ int64_t HiveId(RegistryRoot root) {
 
 bool IsBusy(int rc) {
     return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
-}
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return home;
-    if (passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
-    return "";
-}
-
-// Creates the folder and any missing parents with mode 0700.
-bool MakeFolders(const std::string& folder) {
-    struct stat st;
-    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
-        return false;
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 // Splits a key path into its key names; no value for a path with an empty name inside.
@@ -297,7 +282,7 @@ namespace {
 // database or a registry of ours, nor to one that fails its integrity check.
 bool OpenDatabase(const std::string& path, sqlite3*& db) {
     size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash)))
+    if (slash != std::string::npos && slash > 0 && !CreatePrivateFolders(path.substr(0, slash)))
         return false;
     // We create the file ourselves so that it gets mode 0600 (SQLite gives its journal
     // files the mode of the database); an existing file is never truncated.
@@ -558,11 +543,6 @@ bool RegistryStore::DeleteValue(RegistryRoot root, std::string_view key, std::st
     });
 }
 
-std::string DefaultRegistryPath() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base =
-        (xdg != nullptr && xdg[0] == '/') ? std::string(xdg) : HomeFolder() + "/.config";
-    return base + "/grovane/registry.sqlite";
-}
+std::string DefaultRegistryPath() { return UserConfigFolder() + "/registry.sqlite"; }
 
 }  // namespace platform

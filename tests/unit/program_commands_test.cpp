@@ -17,24 +17,12 @@
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/clock.h"
+#include "tests/unit/recording_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class CountingHost : public EngineHost {
-  public:
-    void ProcessMessages() override { ++pumps; }
-    int ShowMessage(TextView, TextView text, int) override {
-        shown.push_back(ToUtf8(text));
-        return 1;
-    }
-    int MessageBoxPause() const override { return 0; }
-    void Beep() override {}
-    Text ScriptCaption() override { return U"/tmp/programs.gvc"; }
-    int pumps = 0;
-    std::vector<std::string> shown;
-};
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
@@ -130,7 +118,7 @@ class ProgramsTest : public ::testing::Test {
     ScopedEnv config_;
 
   protected:
-    CountingHost host;
+    RecordingHost host{U"/tmp/programs.gvc"};
     ScriptEngine engine;
     FunctionEvaluator evaluator;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "tests/unit/recording_host.h"
 
 namespace {
 
@@ -18,22 +19,14 @@ struct HookCall {
     bool operator==(const HookCall&) const = default;
 };
 
-class RecordingHost : public EngineHost {
+// Records each message box as "title: text".
+class TitledHost : public RecordingHost {
 public:
-    void ProcessMessages() override { ++pumps; }
+    TitledHost() : RecordingHost(U"/scripts/demo.gvc") {}
     int ShowMessage(TextView title, TextView text, int) override {
         shown.push_back(ToUtf8(title) + ": " + ToUtf8(text));
         return 1;
     }
-    int MessageBoxPause() const override { return pause; }
-    void Beep() override {}
-    Text ScriptCaption() override { return U"/scripts/demo.gvc"; }
-    void HighlightLine(int line) override { highlighted.push_back(line); }
-
-    int pumps = 0;
-    int pause = 0;
-    std::vector<std::string> shown;
-    std::vector<int> highlighted;
 };
 
 std::vector<Text> Lines(std::initializer_list<const char*> lines) {
@@ -49,7 +42,7 @@ protected:
             hooks.push_back({finished, line, error});
         });
     }
-    RecordingHost host;
+    TitledHost host;
     ScriptEngine engine;
     FunctionEvaluator evaluator;
     std::vector<HookCall> hooks;
@@ -84,7 +77,7 @@ TEST_F(RunLoopTest, BreakPausesAndTheNextPassContinuesAfterIt) {
 }
 
 // The host's Stop command arrives while window messages are served inside the loop.
-class StoppingHost : public RecordingHost {
+class StoppingHost : public TitledHost {
 public:
     void ProcessMessages() override {
         if (++pumps >= 3 && engine != nullptr) engine->stopRequest = true;

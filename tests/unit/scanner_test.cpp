@@ -7,21 +7,9 @@
 
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "tests/unit/recording_host.h"
 
 namespace {
-
-class QuietHost : public EngineHost {
-public:
-    void ProcessMessages() override {}
-    int ShowMessage(TextView, TextView text, int) override {
-        shown.push_back(ToUtf8(text));
-        return 1;
-    }
-    int MessageBoxPause() const override { return 0; }
-    void Beep() override {}
-    Text ScriptCaption() override { return U"/tmp/demo.gvc"; }
-    std::vector<std::string> shown;
-};
 
 int callsOfCount = 0;
 
@@ -51,7 +39,7 @@ protected:
     std::string Next() { return ToUtf8(engine.NextParameter()); }
     int Position() const { return engine.cursor.position; }
 
-    QuietHost host;
+    RecordingHost host{U"/tmp/demo.gvc"};
     ScriptEngine engine;
     FunctionEvaluator evaluator;
 };

@@ -16,22 +16,10 @@
 
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "tests/unit/recording_host.h"
 #include "platform/registry_store.h"
 
 namespace {
-
-class RecordingHost : public EngineHost {
-  public:
-    void ProcessMessages() override {}
-    int ShowMessage(TextView, TextView text, int) override {
-        shown.push_back(ToUtf8(text));
-        return 1;
-    }
-    int MessageBoxPause() const override { return 0; }
-    void Beep() override {}
-    Text ScriptCaption() override { return U"/tmp/lists.gvc"; }
-    std::vector<std::string> shown;
-};
 
 // A list box as a dialog runtime would show it: removing an item or clearing the box
 // drops the selection, as a real control does.
@@ -99,7 +87,7 @@ class ListScriptTest : public ::testing::Test {
         engine.SetDialogRuntime(nullptr);
     }
 
-    RecordingHost host;
+    RecordingHost host{U"/tmp/lists.gvc"};
     ScriptEngine engine;
     FunctionEvaluator evaluator;
     FakeDialog dialog;

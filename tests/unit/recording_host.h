@@ -1,0 +1,31 @@
+// A host for engine tests: it shows nothing and records what the engine asked of it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/host.h"
+
+// Records the texts of message boxes and the highlighted lines, counts the pumps of
+// window messages, and names caption as the script.
+class RecordingHost : public EngineHost {
+public:
+    explicit RecordingHost(Text scriptCaption) : caption(std::move(scriptCaption)) {}
+
+    void ProcessMessages() override { ++pumps; }
+    int ShowMessage(TextView, TextView text, int) override {
+        shown.push_back(ToUtf8(text));
+        return 1;
+    }
+    int MessageBoxPause() const override { return pause; }
+    void Beep() override {}
+    Text ScriptCaption() override { return caption; }
+    void HighlightLine(int line) override { highlighted.push_back(line); }
+
+    Text caption;
+    int pumps = 0;
+    int pause = 0;
+    std::vector<std::string> shown;
+    std::vector<int> highlighted;
+};
