@@ -88,12 +88,8 @@ void FunctionEvaluator::Evaluate(Text& out) {
         builtIn = site->function >= 0;
         if (builtIn) id = FunctionId(site->function);
     } else if (rawName.size() <= kLongestPacked) {
-        uint32_t hash = 0;
-        for (size_t i = 0; i < rawName.size(); ++i) {
-            upper[i] = UpperAscii(rawName[i]);
-            hash = hash * 31 + uint32_t(upper[i]);
-        }
-        builtIn = Recognise(TextView(upper, rawName.size()), hash, id);
+        for (size_t i = 0; i < rawName.size(); ++i) upper[i] = UpperAscii(rawName[i]);
+        builtIn = FindFunction(TextView(upper, rawName.size()), id);
     }
     c.position = open;
 
@@ -154,22 +150,6 @@ const DecodedLine::CallSite* FunctionEvaluator::RememberedSite(const LineCursor&
 }
 
 void FunctionEvaluator::Grow() { pool_.push_back(std::make_unique<Text>()); }
-
-bool FunctionEvaluator::Recognise(TextView upperName, uint32_t hash, FunctionId& id) {
-    constexpr size_t kRememberedLength = std::size(RememberedName{}.name);
-    if (upperName.size() > kRememberedLength) return FindFunction(upperName, id);
-    RememberedName& entry = remembered_[hash % remembered_.size()];
-    if (entry.length == upperName.size() &&
-        std::equal(upperName.begin(), upperName.end(), entry.name)) {
-        id = entry.id;
-        return entry.builtIn;
-    }
-    entry.builtIn = FindFunction(upperName, entry.id);
-    entry.length = uint32_t(upperName.size());
-    std::copy(upperName.begin(), upperName.end(), entry.name);
-    id = entry.id;
-    return entry.builtIn;
-}
 
 FunctionCall::FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator)
     : result(evaluator.Acquire()), engine_(engine), evaluator_(evaluator),

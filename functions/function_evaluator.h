@@ -134,23 +134,12 @@ private:
         return buffer;
     }
     void Grow();
-    // Recognition of an upper-cased name, remembered by name: the same few names are
-    // looked up over and over in a loop.
-    bool Recognise(TextView upperName, uint32_t hash, FunctionId& id);
     const DecodedLine::CallSite* RememberedSite(const LineCursor& cursor, int at);
     size_t Mark() const { return poolTop_; }
     void Release(size_t mark) { poolTop_ = mark; }
 
     std::vector<std::unique_ptr<Text>> pool_;
     size_t poolTop_ = 0;
-
-    struct RememberedName {
-        uint32_t length = UINT32_MAX;
-        char32_t name[15];
-        bool builtIn = false;
-        FunctionId id{};
-    };
-    std::array<RememberedName, 64> remembered_{};
     ScriptEngine& engine_;
     std::array<FunctionHandler, kFunctionCount> handlers_{};
     int depth_ = 0;

@@ -18,8 +18,8 @@ volatile std::sig_atomic_t interrupted = 0;
 
 void OnInterrupt(int) { interrupted = 1; }
 
-// Writes text and a line feed; CR LF and a lone CR inside the text become line feeds.
-void WriteMessage(std::FILE* stream, TextView text) {
+// The text as UTF-8 for the terminal: CR LF and a lone CR become line feeds.
+std::string TerminalText(TextView text) {
     Text out;
     out.reserve(text.size() + 1);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -30,8 +30,12 @@ void WriteMessage(std::FILE* stream, TextView text) {
             out.push_back(text[i]);
         }
     }
-    out.push_back(U'\n');
-    const std::string bytes = ToUtf8(out);
+    return ToUtf8(out);
+}
+
+// Writes text and a line feed.
+void WriteMessage(std::FILE* stream, TextView text) {
+    const std::string bytes = TerminalText(text) + "\n";
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
     std::fflush(stream);
 }
@@ -106,16 +110,7 @@ bool ReadAnswer(Text& answer) {
 // Writes a prompt without a line break: the text (line breaks as in WriteMessage), a
 // blank and the choice.
 void WritePrompt(TextView text, std::string_view choice) {
-    Text out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == U'\r') {
-            out.push_back(U'\n');
-            if (i + 1 < text.size() && text[i + 1] == U'\n') ++i;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    std::string bytes = ToUtf8(out);
+    std::string bytes = TerminalText(text);
     if (!bytes.empty() && !choice.empty()) bytes += ' ';
     bytes += choice;
     if (!bytes.empty()) bytes += ' ';

@@ -1,6 +1,7 @@
 // Tests of platform/ini_file: the profile reading rules, rewriting against golden files,
 // atomic replacement and failures that must leave the old file whole.
 #include "platform/ini_file.h"
+#include "tests/unit/child_process.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -67,35 +68,6 @@ class TempHome {
     std::optional<std::string> oldXdg_;
 };
 
-// Runs body in a child process without the right to override file permissions (root
-// becomes nobody there), and returns what body returned. The tests run as root on CI,
-// where permission bits alone would stop nothing.
-std::string RunUnprivileged(const std::function<std::string()>& body) {
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(2);
-        std::string result = body();
-        ssize_t ignored = write(fds[1], result.data(), result.size());
-        static_cast<void>(ignored);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string result;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        result.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
-    return result;
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Tests of platform/registry_store: keys, typed values, names, hives, two writing
 // processes, and damaged, foreign and read-only database files.
 #include "platform/registry_store.h"
+#include "tests/unit/child_process.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -40,34 +41,6 @@ void WriteBytes(const fs::path& path, std::string_view bytes) {
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-// Runs body in a child process without the right to override file permissions (root
-// becomes nobody there) and returns what body returned.
-std::string RunUnprivileged(const std::function<std::string()>& body) {
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(2);
-        std::string result = body();
-        ssize_t ignored = write(fds[1], result.data(), result.size());
-        static_cast<void>(ignored);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string result;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        result.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
-    return result;
-}
 
 // Every test gets its own configuration home, so the shared store works on a file of
 // its own and never on the user's registry.

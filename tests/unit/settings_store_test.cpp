@@ -1,5 +1,6 @@
 // Tests of ide/settings_store: the registry layout of settings, fonts and window placements.
 #include "ide/settings_store.h"
+#include "tests/unit/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -55,32 +56,6 @@ class SettingsStoreTest : public ::testing::Test {
     std::optional<std::string> oldXdg_;
 };
 
-// Runs body in a child process and returns what it returned. Widgets need an application
-// object, and a process may make only one: the child makes its own, so no other test of
-// this program is affected.
-std::string RunInChild(const std::function<std::string()>& body) {
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        std::string result = body();
-        ssize_t ignored = write(fds[1], result.data(), result.size());
-        static_cast<void>(ignored);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string result;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        result.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
-    return result;
-}
 
 std::string Describe(const QWidget& window) {
     return std::to_string(window.x()) + "," + std::to_string(window.y()) + " " +
