@@ -65,9 +65,7 @@ class ConsoleHost(unittest.TestCase):
         self.assertRegex(first, r"^%s:[34]: error 31: Stopped by user$" % path)
         self.assertIn(second, ("  %A = @SUCC(%A)", "  UNTIL"))
 
-    def test_error_code_above_255_is_capped(self):
-        # No built-in command raises a code above 31; the cap is checked on the largest
-        # code the engine itself gives and on the report's shape.
+    def test_report_names_the_failing_line_and_its_trimmed_text(self):
         path = self.script("err.gvc", "\n  GOTO nowhere  \n")
         result = run(["--console", path])
         self.assertEqual(result.returncode, 12)
