@@ -1,4 +1,6 @@
 // The run loop: fetch a line, recognise its command word, run the command, decide.
+#include <utility>
+
 #include "engine/script_engine.h"
 #include "platform/clock.h"
 
@@ -104,7 +106,12 @@ void ScriptEngine::RunLine() {
             return;
         }
         ReadParameter(valueBuffer_);
-        AssignVariable(word, valueBuffer_);
+        // The variable takes the value's buffer and leaves its old one for the next
+        // value: nothing is copied.
+        if (Text* slot = VariableNamed(word))
+            std::swap(*slot, valueBuffer_);
+        else
+            AssignVariable(word, valueBuffer_);
         return;
     }
 

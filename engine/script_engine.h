@@ -247,6 +247,8 @@ public:
 private:
     // %0, and a "%" that names nothing.
     void ExpandOtherReference(Text& out);
+    // The variable a %-name selects, or null.
+    Text* VariableNamed(TextView name);
     void RunLoop();
     void RunLine();
     static void DecodeLine(const Text& line, DecodedLine& decoded);

@@ -1,6 +1,8 @@
 // Text conversions: UTF-8 with a Windows-1252 fallback, ASCII case folding, integers.
 #include "engine/text.h"
 
+#include <array>
+
 #include <QList>
 #include <QString>
 
@@ -145,17 +147,52 @@ int32_t ToInteger(TextView text) {
     return static_cast<int32_t>(value);
 }
 
+namespace {
+
+// "00" to "99", two characters per number.
+constexpr std::array<char32_t, 200> kDigitPairs = [] {
+    std::array<char32_t, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[size_t(2 * i)] = char32_t(U'0' + i / 10);
+        pairs[size_t(2 * i + 1)] = char32_t(U'0' + i % 10);
+    }
+    return pairs;
+}();
+
+}  // namespace
+
 void AppendInteger(Text& out, int64_t value) {
-    char32_t buf[24];
-    char32_t* end = buf + 24;
-    char32_t* p = end;
     uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-    do {
-        *--p = U'0' + char32_t(magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    size_t digits = 1;
+    for (uint64_t rest = magnitude; rest >= 10; rest /= 10) ++digits;
+    // The digits are written straight into their place, two at a time; script integers
+    // are 32-bit, whose division is the cheaper one.
+    const size_t size = out.size() + (value < 0 ? 1 : 0) + digits;
+    out.resize(size);
+    char32_t* p = out.data() + size;
+    if (magnitude <= UINT32_MAX) {
+        uint32_t small = uint32_t(magnitude);
+        while (small >= 100) {
+            const uint32_t pair = small % 100;
+            small /= 100;
+            p -= 2;
+            p[0] = kDigitPairs[2 * pair];
+            p[1] = kDigitPairs[2 * pair + 1];
+        }
+        if (small >= 10) {
+            p -= 2;
+            p[0] = kDigitPairs[2 * small];
+            p[1] = kDigitPairs[2 * small + 1];
+        } else {
+            *--p = U'0' + char32_t(small);
+        }
+    } else {
+        do {
+            *--p = U'0' + char32_t(magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+    }
     if (value < 0) *--p = U'-';
-    AppendChars(out, p, size_t(end - p));
 }
 
 Text IntegerText(int64_t value) {

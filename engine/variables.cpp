@@ -1,14 +1,19 @@
 // Variables: assignment, ParseFields, SHIFT and PARSE.
 #include "engine/script_engine.h"
 
+Text* ScriptEngine::VariableNamed(TextView name) {
+    // Only the second character names the slot: %ABC = 1 assigns %A.
+    if (name.size() < 2 || name[0] != U'%') return nullptr;
+    const char32_t which = UpperAscii(name[1]);
+    if (which >= U'1' && which <= U'9') return &valueSlots[size_t(which - U'1')];
+    if (which >= U'A' && which <= U'Z') return &valueSlots[size_t(9 + (which - U'A'))];
+    return nullptr;
+}
+
 void ScriptEngine::AssignVariable(TextView name, TextView value) {
     if (!name.empty() && name[0] == U'%') {
-        // Only the second character names the slot: %ABC = 1 assigns %A.
-        const char32_t which = name.size() > 1 ? UpperAscii(name[1]) : U'\0';
-        if (which >= U'1' && which <= U'9')
-            valueSlots[size_t(which - U'1')] = value;
-        else if (which >= U'A' && which <= U'Z')
-            valueSlots[size_t(9 + (which - U'A'))] = value;
+        if (Text* slot = VariableNamed(name))
+            *slot = value;
         else
             Fail(ScriptError::InvalidVariableName);
         return;

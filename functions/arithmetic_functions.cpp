@@ -110,8 +110,8 @@ void SetTruth(FunctionCall& call, bool truth) {
 }
 
 void Equal(FunctionCall& call) {
-    const Text& a = call.NextArgument();
-    const Text& b = call.NextArgument();
+    const TextView a = call.NextArgumentView();
+    const TextView b = call.NextArgumentView();
     SetTruth(call, EqualsIgnoringAsciiCase(a, b));
 }
 

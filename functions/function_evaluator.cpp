@@ -11,8 +11,11 @@ namespace {
 constexpr int kMaxCallDepth = 1000;
 
 // The characters that end a run of ordinary characters inside an argument.
+constexpr uint64_t kArgumentStops = (uint64_t(1) << U',') | (uint64_t(1) << U')') |
+                                     (uint64_t(1) << U' ') | (uint64_t(1) << U'"') |
+                                     (uint64_t(1) << U'%');
 constexpr bool IsArgumentStop(char32_t ch) {
-    return ch == U',' || ch == U')' || ch == U' ' || ch == U'"' || ch == U'%' || ch == U'@';
+    return ch <= U'@' && (ch == U'@' || ((kArgumentStops >> ch) & 1) != 0);
 }
 
 std::vector<AttachFunctionsFn>& FunctionFamilies() {
@@ -93,7 +96,9 @@ void FunctionEvaluator::Evaluate(Text& out) {
     }
     c.position = open;
 
-    FunctionCall call(engine_, *this);
+    // A call that starts its parameter or argument writes its result in place.
+    const bool inPlace = out.empty();
+    FunctionCall call(engine_, *this, inPlace ? &out : nullptr);
     FunctionHandler handler = nullptr;
     if (builtIn)
         handler = handlers_[size_t(id)];
@@ -108,7 +113,7 @@ void FunctionEvaluator::Evaluate(Text& out) {
     } else {
         engine_.Fail(ScriptError::InvalidFunction);
     }
-    AppendText(out, call.result);
+    if (!inPlace) AppendText(out, call.result);
     c.position = std::min(c.position, c.length) + 1;
 }
 
@@ -151,16 +156,73 @@ const DecodedLine::CallSite* FunctionEvaluator::RememberedSite(const LineCursor&
 
 void FunctionEvaluator::Grow() { pool_.push_back(std::make_unique<Text>()); }
 
-FunctionCall::FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator)
-    : result(evaluator.Acquire()), engine_(engine), evaluator_(evaluator),
-      mark_(evaluator.Mark() - 1) {}
+FunctionCall::FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, Text* target)
+    : result(target != nullptr ? *target : evaluator.Acquire()), engine_(engine),
+      evaluator_(evaluator), mark_(evaluator.Mark() - (target != nullptr ? 0 : 1)) {}
 
 FunctionCall::~FunctionCall() { evaluator_.Release(mark_); }
 
 const Text& FunctionCall::NextArgument() {
     Text& arg = evaluator_.Acquire();
+    TextView view;
+    if (ViewSimpleArgument(view))
+        AppendText(arg, view);
+    else
+        ReadArgument(arg);
+    return arg;
+}
+
+TextView FunctionCall::NextArgumentView() {
+    TextView view;
+    if (ViewSimpleArgument(view)) return view;
+    Text& arg = evaluator_.Acquire();
     ReadArgument(arg);
     return arg;
+}
+
+// What ReadArgument does, for the arguments of nearly every call: nothing, one %1..%9 or
+// %A..%Z reference, or one run of characters that need no handling, each directly
+// followed by its "," or ")". False, with the cursor unmoved, for anything else.
+bool FunctionCall::ViewSimpleArgument(TextView& view) {
+    LineCursor& c = engine_.cursor;
+    const char32_t* const text = c.text - 1;
+    const int n = c.length;
+    int p = c.position;
+    if (p > n) return false;
+    if (text[p] == U')') {
+        view = {};
+        return true;
+    }
+    ++p;
+    while (p < n && text[p] == U' ') ++p;
+    if (p > n) return false;
+    const auto isTerminator = [](char32_t ch) { return ch == U',' || ch == U')'; };
+    const char32_t ch = text[p];
+    if (isTerminator(ch)) {
+        view = {};
+        c.position = p;
+        return true;
+    }
+    if (p == n) return false;
+    if (ch == U'%') {
+        if (p + 2 > n || !isTerminator(text[p + 2])) return false;
+        const char32_t name = UpperAscii(text[p + 1]);
+        if (name >= U'1' && name <= U'9')
+            view = engine_.valueSlots[size_t(name - U'1')];
+        else if (name >= U'A' && name <= U'Z')
+            view = engine_.valueSlots[size_t(9 + (name - U'A'))];
+        else
+            return false;
+        c.position = p + 2;
+        return true;
+    }
+    if (IsArgumentStop(ch)) return false;
+    int q = p + 1;
+    while (q < n && !IsArgumentStop(text[q])) ++q;
+    if (!isTerminator(text[q])) return false;
+    view = TextView(text + p, size_t(q - p));
+    c.position = q;
+    return true;
 }
 
 void FunctionCall::ReadArgument(Text& arg) {
@@ -234,8 +296,7 @@ void FunctionCall::ReadArgument(Text& arg) {
 }
 
 const Text& FunctionCall::NextArgumentOr(TextView fallback) {
-    Text& arg = evaluator_.Acquire();
-    ReadArgument(arg);
+    Text& arg = const_cast<Text&>(NextArgument());
     if (arg.empty()) arg = fallback;
     return arg;
 }
@@ -244,7 +305,7 @@ int32_t FunctionCall::NextIntegerArgument() {
     // The text is not kept, so its buffer goes straight back: SUM over a long list of
     // arguments holds one buffer, not one per argument.
     const size_t mark = evaluator_.Mark();
-    const int32_t value = ToInteger(NextArgument());
+    const int32_t value = ToInteger(NextArgumentView());
     evaluator_.Release(mark);
     engine_.statusFlag = value != kNonNumeric;
     return value;

@@ -82,7 +82,9 @@ class FunctionEvaluator;
 // valid until the call returns.
 class FunctionCall {
 public:
-    FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator);
+    // The result goes into target when one is given (it must be empty), else into a
+    // buffer of the evaluator's pool.
+    FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, Text* target = nullptr);
     ~FunctionCall();
     FunctionCall(const FunctionCall&) = delete;
     FunctionCall& operator=(const FunctionCall&) = delete;
@@ -90,6 +92,11 @@ public:
     // The next argument, expanded; empty once the call's ")" is reached.
     const Text& NextArgument();
     const Text& NextArgumentOr(TextView fallback);
+    // NextArgument without the copy where there is nothing to build: an argument that is
+    // one variable reference or one run of plain characters, directly followed by its ","
+    // or ")", is viewed where it lies. Valid until the call returns (a call never changes
+    // a variable).
+    TextView NextArgumentView();
     // ToInteger of the next argument; the status flag becomes whether it was numeric.
     int32_t NextIntegerArgument();
     // Adds one value of a multi-value result, after the field separator.
@@ -104,6 +111,7 @@ public:
 
 private:
     void ReadArgument(Text& arg);
+    bool ViewSimpleArgument(TextView& view);
 
     ScriptEngine& engine_;
     FunctionEvaluator& evaluator_;

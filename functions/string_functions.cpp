@@ -13,7 +13,9 @@ constexpr int32_t kMaxHexDigits = 1024;
 
 constexpr size_t kNameLimit = 255;
 
-void Len(FunctionCall& call) { AppendInteger(call.result, int64_t(call.NextArgument().size())); }
+void Len(FunctionCall& call) {
+    AppendInteger(call.result, int64_t(call.NextArgumentView().size()));
+}
 
 void Upper(FunctionCall& call) {
     call.result = call.NextArgument();
@@ -23,7 +25,7 @@ void Upper(FunctionCall& call) {
 void Trim(FunctionCall& call) { call.result = TrimControl(call.NextArgument()); }
 
 void SubStr(FunctionCall& call) {
-    const Text& text = call.NextArgument();
+    const TextView text = call.NextArgumentView();
     // ToInteger directly: these two conversions leave the status flag alone.
     int64_t first = ToInteger(call.NextArgumentOr(U"1"));
     int64_t last = ToInteger(call.NextArgumentOr(U"0"));
@@ -38,8 +40,8 @@ void SubStr(FunctionCall& call) {
 }
 
 void Pos(FunctionCall& call) {
-    const Text& part = call.NextArgument();
-    const Text& text = call.NextArgument();
+    const TextView part = call.NextArgumentView();
+    const TextView text = call.NextArgumentView();
     int position = 0;
     if (!part.empty() && part.size() <= text.size()) {
         const size_t last = text.size() - part.size();
