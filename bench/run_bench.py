@@ -2,8 +2,10 @@
 """Benchmarks of gvrun beside its peers, measured in one run on this machine.
 
 Builds gvrun in Release mode (build-release/), runs every row several times and prints the
-median wall time and peak memory of each side and the ratio the row's target is about.
-Nothing here runs in the test suite.
+median wall time and peak memory of each side and the ratio the row's target is about;
+then runs the list, file and registry benchmarks (bench/run_lists_files.sh and
+bench/run_registry.sh), which print tables of their own. Nothing here runs in the test
+suite.
 """
 import argparse
 import os
@@ -27,25 +29,37 @@ def build_release():
     return os.path.join(build, "runtime", "gvrun")
 
 
-def measure(command, runs, env=None):
-    """Median wall seconds and the largest peak resident size (KiB) over runs.
+def run_once(command, env, report):
+    """Wall seconds and peak resident size (KiB) of one run.
 
     GNU time reports the peak memory: the rusage of a child forked from this Python
     process would count Python's own pages."""
-    times, peaks = [], []
+    start = time.perf_counter()
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                          stdin=subprocess.DEVNULL, env=env, cwd=INTERP)
+    seconds = time.perf_counter() - start
+    if proc.returncode != 0:
+        raise SystemExit("%s failed (%d): %s" % (" ".join(command), proc.returncode,
+                                                 proc.stderr.decode(errors="replace")))
+    report.seek(0)
+    return seconds, int(report.read().split()[-1])
+
+
+def measure(commands, runs, env=None):
+    """Median wall seconds and the largest peak (KiB) of each command over runs.
+
+    The commands take turns, run after run, so that a change in the machine's load
+    falls on every side of a comparison alike."""
+    times = [[] for _ in commands]
+    peaks = [[] for _ in commands]
     with tempfile.NamedTemporaryFile(mode="r") as report:
         for _ in range(runs):
-            start = time.perf_counter()
-            proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                  stdin=subprocess.DEVNULL, env=env, cwd=INTERP)
-            times.append(time.perf_counter() - start)
-            if proc.returncode != 0:
-                raise SystemExit("%s failed (%d): %s" % (" ".join(command), proc.returncode,
-                                                         proc.stderr.decode(errors="replace")))
-            report.seek(0)
-            peaks.append(int(report.read().split()[-1]))
-    return statistics.median(times), max(peaks)
+            for i, command in enumerate(commands):
+                seconds, peak = run_once(command, env, report)
+                times[i].append(seconds)
+                peaks[i].append(peak)
+    return [(statistics.median(t), max(p)) for t, p in zip(times, peaks)]
 
 
 def cpu_of_idle(command, seconds):
@@ -62,8 +76,10 @@ def cpu_of_idle(command, seconds):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--gvrun", help="use this gvrun instead of building one")
+    parser.add_argument("--interpreter-only", action="store_true",
+                        help="skip the list, file and registry benchmarks that follow the table")
     args = parser.parse_args()
     gvrun = args.gvrun or build_release()
     tclsh = shutil.which("tclsh") or shutil.which("tclsh8.6")
@@ -73,20 +89,24 @@ def main():
     rows = []
 
     def row(name, mine, peer, peer_name, target, ratio_of):
-        m = measure(mine, args.runs, env)
-        p = measure(peer, args.runs, env) if peer else None
+        m, p = measure([mine, peer], args.runs, env)
         rows.append((name, m, p, peer_name, target, ratio_of(m, p)))
 
-    row("count to 1,000,000", g("count.gvc"), [tclsh, "count.tcl"], "tclsh",
-        "<= 1.5x tclsh", lambda m, p: m[0] / p[0])
-    py = measure([python, "count.py"], args.runs, env)
-    rows.append(("count (python3)", rows[-1][1], py, "python3", ">= 2x slower than gvrun",
-                 py[0] / rows[-1][1][0]))
-    row("string functions x200,000", g("strings.gvc"), [tclsh, "strings.tcl"], "tclsh",
-        "<= 2x tclsh", lambda m, p: m[0] / p[0])
-    py = measure([python, "strings.py"], args.runs, env)
-    rows.append(("strings (python3)", rows[-1][1], py, "python3", "(for reference)",
-                 py[0] / rows[-1][1][0]))
+    count, count_tcl, count_py, count_py_int = measure(
+        [g("count.gvc"), [tclsh, "count.tcl"], [python, "count.py"], [python, "count_int.py"]],
+        args.runs, env)
+    rows.append(("count to 1,000,000", count, count_tcl, "tclsh", "<= 1.5x tclsh",
+                 count[0] / count_tcl[0]))
+    rows.append(("count (python3, text ==)", count, count_py, "python3", ">= 2x slower than gvrun",
+                 count_py[0] / count[0]))
+    rows.append(("count (python3, int ==)", count, count_py_int, "python3", "(for reference)",
+                 count_py_int[0] / count[0]))
+    strings, strings_tcl, strings_py = measure(
+        [g("strings.gvc"), [tclsh, "strings.tcl"], [python, "strings.py"]], args.runs, env)
+    rows.append(("string functions x200,000", strings, strings_tcl, "tclsh", "<= 2x tclsh",
+                 strings[0] / strings_tcl[0]))
+    rows.append(("strings (python3)", strings, strings_py, "python3", "(for reference)",
+                 strings_py[0] / strings[0]))
     row("GOTO across 10,000 lines", g("jumps_far.gvc"), g("jumps_near.gvc"), "10 lines",
         "<= 1.5x 10 lines", lambda m, p: m[0] / p[0])
     row("start-up, one INFO", g("startup.gvc"), [python, "-c", "print('hello')"], "python3 -c",
@@ -101,6 +121,13 @@ def main():
     for name, m, p, peer_name, target, ratio in rows:
         ps = ("%12.4f %10d" % p) if p else "%12s %10s" % ("", "")
         print("%-28s %12.4f %10d   %-11s %s   %8.2f  %s" % (name, m[0], m[1], peer_name, ps, ratio, target))
+    sys.stdout.flush()
+    if not args.interpreter_only:
+        # The list, file and registry rows, with their own data and their own tables.
+        for script in ("run_lists_files.sh", "run_registry.sh"):
+            print()
+            sys.stdout.flush()
+            subprocess.run([os.path.join(HERE, script)], check=True)
 
 
 if __name__ == "__main__":

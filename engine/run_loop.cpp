@@ -71,7 +71,15 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
     }
     decoded.wordEnd = p;
     if (decoded.word[0] == U'%') {
+        // Blanks and "=" signs lead to the value; at least one "=" must be among them.
         decoded.kind = DecodedLine::Kind::Assignment;
+        decoded.recognised = false;
+        for (; p <= decoded.length; ++p) {
+            const char32_t ch = trimmed[size_t(p - 1)];
+            if (ch != U' ' && ch != U'=') break;
+            if (ch == U'=') decoded.recognised = true;
+        }
+        decoded.valueStart = p;
         return;
     }
     decoded.kind = DecodedLine::Kind::Word;
@@ -95,16 +103,12 @@ void ScriptEngine::RunLine() {
     const TextView word = decoded.word;
 
     if (decoded.kind == DecodedLine::Kind::Assignment) {
-        bool sawEquals = false;
-        while (cursor.position <= cursor.length &&
-               (cursor.At(cursor.position) == U' ' || cursor.At(cursor.position) == U'=')) {
-            if (cursor.At(cursor.position) == U'=') sawEquals = true;
-            ++cursor.position;
-        }
-        if (!sawEquals) {
+        if (!decoded.recognised) {
+            cursor.position = decoded.valueStart;
             Fail(ScriptError::EqualsExpected);
             return;
         }
+        cursor.position = decoded.valueStart;
         ReadParameter(valueBuffer_);
         // The variable takes the value's buffer and leaves its old one for the next
         // value: nothing is copied.

@@ -70,19 +70,37 @@ struct DebugInfo {
 struct DecodedLine {
     enum class Kind : uint8_t { NotYet, Skipped, Assignment, Word };
     Kind kind = Kind::NotYet;
-    bool recognised = false;  // the word selects a command of the tables
+    // A word line: the word selects a command of the tables. An assignment: the line
+    // has its "=".
+    bool recognised = false;
     Command command = Command::Count;
     int32_t start = 0;        // 0-based index of the trimmed text in the line
     int32_t length = 0;       // length of the trimmed text
     int32_t wordEnd = 1;      // scan position after the word
+    int32_t valueStart = 1;   // an assignment's scan position at its value
     int32_t lineLength = 0;   // length of the untrimmed line
     Text word;                // the upper-cased command word
+
+    // How one argument of a call site reads. Where an argument starts and ends, and
+    // whether it is a single piece, depends on the line's text alone (inserted text is
+    // never scanned), so it is worked out once; only the variable's value is read anew.
+    struct ArgumentShape {
+        enum Kind : int8_t { Unknown, Empty, Plain, Variable, Other };
+        Kind kind = Unknown;
+        int8_t slot = 0;    // Variable: the index of the variable in the value slots
+        int32_t from = 0;   // line offset of the scan position the argument is read from
+        int32_t end = 0;    // line offset behind the text under the cursor then
+        int32_t start = 0;  // Plain: line offset of the text
+        int32_t to = 0;     // line offset of the scan position behind the argument
+    };
+    static constexpr size_t kRememberedArguments = 4;
 
     // Function calls recognised in this line, by the offset of their "@" in the line.
     struct CallSite {
         int32_t at;        // offset of the "@" in the line
         int32_t open;      // offset of the "(" in the line; -1 when there is none in time
         int16_t function;  // the built-in function, -1 when the name is not one
+        std::array<ArgumentShape, kRememberedArguments> arguments{};
     };
     std::vector<CallSite> calls;
     // Only the first calls of a line are remembered, so that a line of thousands of calls

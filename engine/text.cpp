@@ -162,14 +162,11 @@ constexpr std::array<char32_t, 200> kDigitPairs = [] {
 }  // namespace
 
 void AppendInteger(Text& out, int64_t value) {
+    char32_t buffer[24];
+    char32_t* const end = buffer + 24;
+    char32_t* p = end;
     uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-    size_t digits = 1;
-    for (uint64_t rest = magnitude; rest >= 10; rest /= 10) ++digits;
-    // The digits are written straight into their place, two at a time; script integers
-    // are 32-bit, whose division is the cheaper one.
-    const size_t size = out.size() + (value < 0 ? 1 : 0) + digits;
-    out.resize(size);
-    char32_t* p = out.data() + size;
+    // Two digits at a time; script integers are 32-bit, whose division is the cheaper one.
     if (magnitude <= UINT32_MAX) {
         uint32_t small = uint32_t(magnitude);
         while (small >= 100) {
@@ -193,6 +190,7 @@ void AppendInteger(Text& out, int64_t value) {
         } while (magnitude != 0);
     }
     if (value < 0) *--p = U'-';
+    out.append(p, size_t(end - p));
 }
 
 Text IntegerText(int64_t value) {

@@ -56,16 +56,24 @@ void FunctionEvaluator::Evaluate(Text& out) {
     LineCursor& c = engine_.cursor;
     const int at = c.position;
     const int n = c.length;
-    const DecodedLine::CallSite* site = RememberedSite(c, at);
+    const int siteIndex = RememberedSite(c, at);
     int open;
-    if (site != nullptr) {
+    FunctionHandler handler;
+    if (siteIndex >= 0) {
         // The "(" is the first one after the name's first character in the whole line;
         // it counts only within the text under the cursor.
+        const DecodedLine::CallSite& site = c.decoded->calls[size_t(siteIndex)];
         const int base = int(c.text - c.lineStart);
-        open = site->open < 0 ? n + 1 : std::min(site->open - base + 1, n + 1);
+        open = site.open < 0 ? n + 1 : std::min(site.open - base + 1, n + 1);
+        if (site.function >= 0)
+            handler = handlers_[size_t(site.function)];
+        else
+            handler = open < n ? ExtensionHandler(TextView(c.text + at, size_t(open - at - 1)))
+                               : nullptr;
     } else {
         open = at + 2;
         while (open <= n && c.At(open) != U'(') ++open;
+        handler = open < n ? HandlerNamed(TextView(c.text + at, size_t(open - at - 1))) : nullptr;
     }
     if (open >= n) {
         engine_.Fail(ScriptError::FunctionSyntax);
@@ -79,33 +87,11 @@ void FunctionEvaluator::Evaluate(Text& out) {
         c.position = at + 1;
         return;
     }
-
-    // No built-in name is longer than its packed string, so a longer name is looked up
-    // only as the extension's keyword.
-    constexpr size_t kLongestPacked = 96;
-    const TextView rawName(c.text + at, size_t(open - at - 1));
-    char32_t upper[kLongestPacked];
-    bool builtIn = false;
-    FunctionId id{};
-    if (site != nullptr) {
-        builtIn = site->function >= 0;
-        if (builtIn) id = FunctionId(site->function);
-    } else if (rawName.size() <= kLongestPacked) {
-        for (size_t i = 0; i < rawName.size(); ++i) upper[i] = UpperAscii(rawName[i]);
-        builtIn = FindFunction(TextView(upper, rawName.size()), id);
-    }
     c.position = open;
 
     // A call that starts its parameter or argument writes its result in place.
     const bool inPlace = out.empty();
-    FunctionCall call(engine_, *this, inPlace ? &out : nullptr);
-    FunctionHandler handler = nullptr;
-    if (builtIn)
-        handler = handlers_[size_t(id)];
-    else if (extensionFunction != nullptr && !extensionKeyword.empty() &&
-             EqualsIgnoringAsciiCase(rawName, extensionKeyword))
-        handler = extensionFunction;
-
+    FunctionCall call(engine_, *this, inPlace ? &out : nullptr, siteIndex);
     if (handler != nullptr) {
         ++depth_;
         handler(call);
@@ -117,6 +103,26 @@ void FunctionEvaluator::Evaluate(Text& out) {
     c.position = std::min(c.position, c.length) + 1;
 }
 
+FunctionHandler FunctionEvaluator::HandlerNamed(TextView rawName) const {
+    // No built-in name is longer than its packed string, so a longer name is looked up
+    // only as the extension's keyword.
+    constexpr size_t kLongestPacked = 96;
+    if (rawName.size() <= kLongestPacked) {
+        char32_t upper[kLongestPacked];
+        for (size_t i = 0; i < rawName.size(); ++i) upper[i] = UpperAscii(rawName[i]);
+        FunctionId id;
+        if (FindFunction(TextView(upper, rawName.size()), id)) return handlers_[size_t(id)];
+    }
+    return ExtensionHandler(rawName);
+}
+
+FunctionHandler FunctionEvaluator::ExtensionHandler(TextView rawName) const {
+    if (extensionFunction != nullptr && !extensionKeyword.empty() &&
+        EqualsIgnoringAsciiCase(rawName, extensionKeyword))
+        return extensionFunction;
+    return nullptr;
+}
+
 // Steps over the "(" or the "," before the argument (a ")" ends the call: this and every
 // later argument are empty), skips leading blanks, then reads to the next "," or ")"
 // outside quotes. Parentheses inside an argument are not counted. The line's last
@@ -124,13 +130,13 @@ void FunctionEvaluator::Evaluate(Text& out) {
 // error 24.
 // The remembered call at scan position at of the cursor's line, remembering it first
 // when the line has room; null when the text is not a script line.
-const DecodedLine::CallSite* FunctionEvaluator::RememberedSite(const LineCursor& c, int at) {
+int FunctionEvaluator::RememberedSite(const LineCursor& c, int at) {
     DecodedLine* decoded = c.decoded;
-    if (decoded == nullptr) return nullptr;
+    if (decoded == nullptr) return -1;
     const int32_t atOffset = int32_t(c.text - c.lineStart) + at - 1;
-    for (const DecodedLine::CallSite& site : decoded->calls)
-        if (site.at == atOffset) return &site;
-    if (decoded->calls.size() >= DecodedLine::kRememberedCalls) return nullptr;
+    for (size_t i = 0; i < decoded->calls.size(); ++i)
+        if (decoded->calls[i].at == atOffset) return int(i);
+    if (decoded->calls.size() >= DecodedLine::kRememberedCalls) return -1;
 
     DecodedLine::CallSite site{atOffset, -1, -1};
     const char32_t* line = c.lineStart;
@@ -151,14 +157,16 @@ const DecodedLine::CallSite* FunctionEvaluator::RememberedSite(const LineCursor&
         }
     }
     decoded->calls.push_back(site);
-    return &decoded->calls.back();
+    return int(decoded->calls.size() - 1);
 }
 
 void FunctionEvaluator::Grow() { pool_.push_back(std::make_unique<Text>()); }
 
-FunctionCall::FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, Text* target)
+FunctionCall::FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, Text* target,
+                           int site)
     : result(target != nullptr ? *target : evaluator.Acquire()), engine_(engine),
-      evaluator_(evaluator), mark_(evaluator.Mark() - (target != nullptr ? 0 : 1)) {}
+      evaluator_(evaluator), mark_(evaluator.Mark() - (target != nullptr ? 0 : 1)),
+      site_(site) {}
 
 FunctionCall::~FunctionCall() { evaluator_.Release(mark_); }
 
@@ -182,47 +190,79 @@ TextView FunctionCall::NextArgumentView() {
 
 // What ReadArgument does, for the arguments of nearly every call: nothing, one %1..%9 or
 // %A..%Z reference, or one run of characters that need no handling, each directly
-// followed by its "," or ")". False, with the cursor unmoved, for anything else.
+// followed by its "," or ")". False, with the cursor unmoved, for anything else. The
+// shape of the first arguments of a remembered call is worked out once.
 bool FunctionCall::ViewSimpleArgument(TextView& view) {
+    using Shape = DecodedLine::ArgumentShape;
     LineCursor& c = engine_.cursor;
+    const int base = int(c.text - c.lineStart);
+    Shape shape;
+    if (site_ >= 0 && argument_ < DecodedLine::kRememberedArguments) {
+        // The same text is read from the same position each time the line runs; the
+        // end is checked because a label jump reads the line untrimmed.
+        Shape& entry = c.decoded->calls[size_t(site_)].arguments[argument_];
+        if (entry.kind == Shape::Unknown || entry.from != base + c.position - 1 ||
+            entry.end != base + c.length)
+            entry = ShapeAt(c, base);
+        shape = entry;
+    } else {
+        shape = ShapeAt(c, base);
+    }
+    ++argument_;
+    switch (shape.kind) {
+        case Shape::Empty: view = {}; break;
+        case Shape::Plain:
+            view = TextView(c.lineStart + shape.start, size_t(shape.to - shape.start));
+            break;
+        case Shape::Variable: view = engine_.valueSlots[size_t(shape.slot)]; break;
+        default: return false;
+    }
+    c.position = shape.to - base + 1;
+    return true;
+}
+
+// The shape of the argument at the cursor's scan position (Other when it is none of
+// the simple ones); a position p of the cursor is the line offset base + p - 1.
+DecodedLine::ArgumentShape FunctionCall::ShapeAt(const LineCursor& c, int base) const {
+    using Shape = DecodedLine::ArgumentShape;
     const char32_t* const text = c.text - 1;
     const int n = c.length;
+    Shape shape;
+    shape.kind = Shape::Other;
+    shape.from = base + c.position - 1;
+    shape.end = base + n;
     int p = c.position;
-    if (p > n) return false;
-    if (text[p] == U')') {
-        view = {};
-        return true;
-    }
+    if (p > n) return shape;
+    const auto found = [&](Shape::Kind kind, int to) {
+        shape.kind = kind;
+        shape.to = base + to - 1;
+        return shape;
+    };
+    if (text[p] == U')') return found(Shape::Empty, p);
     ++p;
     while (p < n && text[p] == U' ') ++p;
-    if (p > n) return false;
+    if (p > n) return shape;
     const auto isTerminator = [](char32_t ch) { return ch == U',' || ch == U')'; };
     const char32_t ch = text[p];
-    if (isTerminator(ch)) {
-        view = {};
-        c.position = p;
-        return true;
-    }
-    if (p == n) return false;
+    if (isTerminator(ch)) return found(Shape::Empty, p);
+    if (p == n) return shape;
     if (ch == U'%') {
-        if (p + 2 > n || !isTerminator(text[p + 2])) return false;
+        if (p + 2 > n || !isTerminator(text[p + 2])) return shape;
         const char32_t name = UpperAscii(text[p + 1]);
         if (name >= U'1' && name <= U'9')
-            view = engine_.valueSlots[size_t(name - U'1')];
+            shape.slot = int8_t(name - U'1');
         else if (name >= U'A' && name <= U'Z')
-            view = engine_.valueSlots[size_t(9 + (name - U'A'))];
+            shape.slot = int8_t(9 + (name - U'A'));
         else
-            return false;
-        c.position = p + 2;
-        return true;
+            return shape;
+        return found(Shape::Variable, p + 2);
     }
-    if (IsArgumentStop(ch)) return false;
+    if (IsArgumentStop(ch)) return shape;
     int q = p + 1;
     while (q < n && !IsArgumentStop(text[q])) ++q;
-    if (!isTerminator(text[q])) return false;
-    view = TextView(text + p, size_t(q - p));
-    c.position = q;
-    return true;
+    if (!isTerminator(text[q])) return shape;
+    shape.start = base + p - 1;
+    return found(Shape::Plain, q);
 }
 
 void FunctionCall::ReadArgument(Text& arg) {

@@ -84,7 +84,9 @@ class FunctionCall {
 public:
     // The result goes into target when one is given (it must be empty), else into a
     // buffer of the evaluator's pool.
-    FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, Text* target = nullptr);
+    // site is the index of the call in the cursor line's remembered calls, or -1.
+    FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, Text* target = nullptr,
+                 int site = -1);
     ~FunctionCall();
     FunctionCall(const FunctionCall&) = delete;
     FunctionCall& operator=(const FunctionCall&) = delete;
@@ -112,10 +114,13 @@ public:
 private:
     void ReadArgument(Text& arg);
     bool ViewSimpleArgument(TextView& view);
+    DecodedLine::ArgumentShape ShapeAt(const LineCursor& c, int base) const;
 
     ScriptEngine& engine_;
     FunctionEvaluator& evaluator_;
     size_t mark_;
+    int site_;
+    size_t argument_ = 0;  // how many arguments were read
 };
 
 using FunctionHandler = void (*)(FunctionCall&);
@@ -142,7 +147,11 @@ private:
         return buffer;
     }
     void Grow();
-    const DecodedLine::CallSite* RememberedSite(const LineCursor& cursor, int at);
+    int RememberedSite(const LineCursor& cursor, int at);
+    // The handler of the function a call's name (as written) selects: a built-in one or
+    // the extension's; null when there is none.
+    FunctionHandler HandlerNamed(TextView rawName) const;
+    FunctionHandler ExtensionHandler(TextView rawName) const;
     size_t Mark() const { return poolTop_; }
     void Release(size_t mark) { poolTop_ = mark; }
 

@@ -1,5 +1,7 @@
+# The script's counter is text and @EQUAL compares texts, as tclsh's eq does: the loop
+# adds one and compares the counter's text.
 a = 0
 while True:
     a += 1
-    if a == 1000000:
+    if str(a) == "1000000":
         break
