@@ -85,10 +85,11 @@ struct DecodedLine {
     // whether it is a single piece, depends on the line's text alone (inserted text is
     // never scanned), so it is worked out once; only the variable's value is read anew.
     struct ArgumentShape {
-        enum Kind : int8_t { Unknown, Empty, Plain, Variable, Other };
-        Kind kind = Unknown;
+        enum Kind : int8_t { Empty, Plain, Variable, Other };
+        Kind kind = Other;
         int8_t slot = 0;    // Variable: the index of the variable in the value slots
-        int32_t from = 0;   // line offset of the scan position the argument is read from
+        // Line offset of the scan position the argument is read from; -1 until known.
+        int32_t from = -1;
         int32_t end = 0;    // line offset behind the text under the cursor then
         int32_t start = 0;  // Plain: line offset of the text
         int32_t to = 0;     // line offset of the scan position behind the argument

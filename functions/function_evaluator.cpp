@@ -196,28 +196,28 @@ bool FunctionCall::ViewSimpleArgument(TextView& view) {
     using Shape = DecodedLine::ArgumentShape;
     LineCursor& c = engine_.cursor;
     const int base = int(c.text - c.lineStart);
-    Shape shape;
+    Shape worked;
+    const Shape* shape = &worked;
     if (site_ >= 0 && argument_ < DecodedLine::kRememberedArguments) {
         // The same text is read from the same position each time the line runs; the
         // end is checked because a label jump reads the line untrimmed.
         Shape& entry = c.decoded->calls[size_t(site_)].arguments[argument_];
-        if (entry.kind == Shape::Unknown || entry.from != base + c.position - 1 ||
-            entry.end != base + c.length)
+        if (entry.from != base + c.position - 1 || entry.end != base + c.length)
             entry = ShapeAt(c, base);
-        shape = entry;
+        shape = &entry;
     } else {
-        shape = ShapeAt(c, base);
+        worked = ShapeAt(c, base);
     }
     ++argument_;
-    switch (shape.kind) {
+    switch (shape->kind) {
         case Shape::Empty: view = {}; break;
         case Shape::Plain:
-            view = TextView(c.lineStart + shape.start, size_t(shape.to - shape.start));
+            view = TextView(c.lineStart + shape->start, size_t(shape->to - shape->start));
             break;
-        case Shape::Variable: view = engine_.valueSlots[size_t(shape.slot)]; break;
-        default: return false;
+        case Shape::Variable: view = engine_.valueSlots[size_t(shape->slot)]; break;
+        case Shape::Other: return false;
     }
-    c.position = shape.to - base + 1;
+    c.position = shape->to - base + 1;
     return true;
 }
 
