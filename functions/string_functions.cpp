@@ -27,8 +27,9 @@ void Trim(FunctionCall& call) { call.result = TrimControl(call.NextArgument()); 
 void SubStr(FunctionCall& call) {
     const TextView text = call.NextArgumentView();
     // ToInteger directly: these two conversions leave the status flag alone.
-    int64_t first = ToInteger(call.NextArgumentOr(U"1"));
-    int64_t last = ToInteger(call.NextArgumentOr(U"0"));
+    const TextView firstText = call.NextArgumentView();
+    int64_t first = firstText.empty() ? 1 : ToInteger(firstText);
+    int64_t last = ToInteger(call.NextArgumentView());
     if (last == 0) last = first;
     if (last < 0) last = int64_t(text.size()) + last;
     if (first > last) return;
@@ -45,10 +46,16 @@ void Pos(FunctionCall& call) {
     int position = 0;
     if (!part.empty() && part.size() <= text.size()) {
         const size_t last = text.size() - part.size();
-        for (size_t start = 0; start <= last && position == 0; ++start) {
-            size_t k = 0;
+        const char32_t first = UpperAscii(part[0]);
+        for (size_t start = 0; start <= last; ++start) {
+            // Only where the first character matches is the rest compared.
+            if (UpperAscii(text[start]) != first) continue;
+            size_t k = 1;
             while (k < part.size() && UpperAscii(text[start + k]) == UpperAscii(part[k])) ++k;
-            if (k == part.size()) position = int(start) + 1;
+            if (k == part.size()) {
+                position = int(start) + 1;
+                break;
+            }
         }
     }
     AppendInteger(call.result, position);
