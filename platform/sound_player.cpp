@@ -7,10 +7,62 @@
 
 #include <algorithm>
 #include <mutex>
+#include <type_traits>
 
 namespace platform {
 
 namespace {
+
+// SDL, and the dozens of libraries behind it (sound servers, codecs, display back ends),
+// are loaded the first time a sound is: a script that plays nothing starts without them.
+struct SdlAudio {
+    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&SDL_ClearQueuedAudio) ClearQueuedAudio = nullptr;
+    decltype(&SDL_QueueAudio) QueueAudio = nullptr;
+    decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize = nullptr;
+    decltype(&SDL_BuildAudioCVT) BuildAudioCVT = nullptr;
+    decltype(&SDL_ConvertAudio) ConvertAudio = nullptr;
+    decltype(&SDL_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&SDL_RWFromFile) RWFromFile = nullptr;
+    decltype(&SDL_FreeWAV) FreeWAV = nullptr;
+    decltype(&SDL_LogSetOutputFunction) LogSetOutputFunction = nullptr;
+    bool loaded = false;
+};
+
+const SdlAudio& Sdl() {
+    static const SdlAudio sdl = [] {
+        SdlAudio functions;
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return functions;
+        bool complete = true;
+        const auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                dlsym(library, name));
+            complete = complete && function != nullptr;
+        };
+        bind(functions.InitSubSystem, "SDL_InitSubSystem");
+        bind(functions.QuitSubSystem, "SDL_QuitSubSystem");
+        bind(functions.OpenAudioDevice, "SDL_OpenAudioDevice");
+        bind(functions.CloseAudioDevice, "SDL_CloseAudioDevice");
+        bind(functions.PauseAudioDevice, "SDL_PauseAudioDevice");
+        bind(functions.ClearQueuedAudio, "SDL_ClearQueuedAudio");
+        bind(functions.QueueAudio, "SDL_QueueAudio");
+        bind(functions.GetQueuedAudioSize, "SDL_GetQueuedAudioSize");
+        bind(functions.BuildAudioCVT, "SDL_BuildAudioCVT");
+        bind(functions.ConvertAudio, "SDL_ConvertAudio");
+        bind(functions.LoadWAV_RW, "SDL_LoadWAV_RW");
+        bind(functions.RWFromFile, "SDL_RWFromFile");
+        bind(functions.FreeWAV, "SDL_FreeWAV");
+        bind(functions.LogSetOutputFunction, "SDL_LogSetOutputFunction");
+        functions.loaded = complete;
+        return functions;
+    }();
+    return sdl;
+}
 
 void DiscardSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
@@ -21,7 +73,7 @@ void DiscardAlsaError(const char*, int, const char*, int, const char*, ...) {}
 void QuietAudioLibrariesOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        SDL_LogSetOutputFunction(DiscardSdlLog, nullptr);
+        Sdl().LogSetOutputFunction(DiscardSdlLog, nullptr);
         using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
         using SetErrorHandler = int (*)(ErrorHandler);
         // Kept loaded: SDL loads the same library and uses the handler set here.
@@ -50,15 +102,15 @@ class AudioOutput {
     }
 
     ~AudioOutput() {
-        if (device != 0) SDL_CloseAudioDevice(device);
-        if (initialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (device != 0) Sdl().CloseAudioDevice(device);
+        if (initialised) Sdl().QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     // Converts a sound to the device's format.
     bool Convert(const SDL_AudioSpec& from, const uint8_t* data, uint32_t length,
                  std::vector<uint8_t>& out) const {
         SDL_AudioCVT cvt;
-        int built = SDL_BuildAudioCVT(&cvt, from.format, from.channels, from.freq, spec.format,
+        int built = Sdl().BuildAudioCVT(&cvt, from.format, from.channels, from.freq, spec.format,
                                       spec.channels, spec.freq);
         if (built < 0) return false;
         if (built == 0) {
@@ -69,7 +121,7 @@ class AudioOutput {
         std::copy(data, data + length, out.begin());
         cvt.buf = out.data();
         cvt.len = int(length);
-        if (SDL_ConvertAudio(&cvt) != 0) return false;
+        if (Sdl().ConvertAudio(&cvt) != 0) return false;
         out.resize(size_t(cvt.len_cvt));
         return true;
     }
@@ -81,8 +133,8 @@ class AudioOutput {
     }
     void Release(SoundChannel* channel) {
         if (owner != channel) return;
-        SDL_PauseAudioDevice(device, 1);
-        SDL_ClearQueuedAudio(device);
+        Sdl().PauseAudioDevice(device, 1);
+        Sdl().ClearQueuedAudio(device);
         owner = nullptr;
     }
 
@@ -96,14 +148,14 @@ class AudioOutput {
 
     bool Open(const SDL_AudioSpec& wish) {
         QuietAudioLibrariesOnce();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         initialised = true;
         SDL_AudioSpec desired{};
         desired.freq = wish.freq;
         desired.format = wish.format;
         desired.channels = wish.channels;
         desired.samples = 1024;
-        device = SDL_OpenAudioDevice(
+        device = Sdl().OpenAudioDevice(
             nullptr, 0, &desired, &spec,
             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE |
                 SDL_AUDIO_ALLOW_CHANNELS_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
@@ -128,11 +180,13 @@ SoundChannel::LoadResult SoundChannel::Load(const std::string& path) {
     Stop();
     samples_.clear();
     startByte_ = 0;
+    if (!Sdl().loaded) return LoadResult::NoDevice;
     QuietAudioLibrariesOnce();
     SDL_AudioSpec spec{};
     uint8_t* data = nullptr;
     uint32_t length = 0;
-    if (SDL_LoadWAV(path.c_str(), &spec, &data, &length) == nullptr) return LoadResult::Unreadable;
+    if (Sdl().LoadWAV_RW(Sdl().RWFromFile(path.c_str(), "rb"), 1, &spec, &data, &length) == nullptr)
+        return LoadResult::Unreadable;
     LoadResult result = LoadResult::NoDevice;
     if (!output_) output_ = AudioOutput::Get(spec);
     if (output_) {
@@ -141,7 +195,7 @@ SoundChannel::LoadResult SoundChannel::Load(const std::string& path) {
         // Whole frames only.
         samples_.resize(samples_.size() - samples_.size() % size_t(output_->frameBytes));
     }
-    SDL_FreeWAV(data);
+    Sdl().FreeWAV(data);
     return result;
 }
 
@@ -163,25 +217,25 @@ bool SoundChannel::Play(int64_t fromMs, int64_t toMs) {
     Stop();
     output_->TakeOver(this);
     const SDL_AudioDeviceID device = output_->device;
-    SDL_PauseAudioDevice(device, 1);
-    SDL_ClearQueuedAudio(device);
-    if (SDL_QueueAudio(device, samples_.data() + from, uint32_t(to - from)) != 0) return false;
+    Sdl().PauseAudioDevice(device, 1);
+    Sdl().ClearQueuedAudio(device);
+    if (Sdl().QueueAudio(device, samples_.data() + from, uint32_t(to - from)) != 0) return false;
     startByte_ = from;
     queuedBytes_ = to - from;
     paused_ = false;
-    SDL_PauseAudioDevice(device, 0);
+    Sdl().PauseAudioDevice(device, 0);
     return true;
 }
 
 int64_t SoundChannel::ConsumedBytes() {
     if (!OwnsDevice() || queuedBytes_ == 0) return 0;
-    const int64_t left = int64_t(SDL_GetQueuedAudioSize(output_->device));
+    const int64_t left = int64_t(Sdl().GetQueuedAudioSize(output_->device));
     return std::max<int64_t>(queuedBytes_ - left, 0);
 }
 
 bool SoundChannel::Playing() {
     if (!OwnsDevice() || queuedBytes_ == 0 || paused_) return false;
-    if (SDL_GetQueuedAudioSize(output_->device) > 0) return true;
+    if (Sdl().GetQueuedAudioSize(output_->device) > 0) return true;
     // Drained: the position is the end of what was queued.
     startByte_ += queuedBytes_;
     queuedBytes_ = 0;
@@ -190,22 +244,22 @@ bool SoundChannel::Playing() {
 
 void SoundChannel::Pause() {
     if (!OwnsDevice() || queuedBytes_ == 0) return;
-    SDL_PauseAudioDevice(output_->device, 1);
+    Sdl().PauseAudioDevice(output_->device, 1);
     paused_ = true;
 }
 
 bool SoundChannel::Resume() {
     if (!OwnsDevice() || !paused_ || queuedBytes_ == 0) return false;
     paused_ = false;
-    SDL_PauseAudioDevice(output_->device, 0);
+    Sdl().PauseAudioDevice(output_->device, 0);
     return true;
 }
 
 void SoundChannel::Stop() {
     if (!OwnsDevice()) return;
-    SDL_PauseAudioDevice(output_->device, 1);
+    Sdl().PauseAudioDevice(output_->device, 1);
     startByte_ += ConsumedBytes();
-    SDL_ClearQueuedAudio(output_->device);
+    Sdl().ClearQueuedAudio(output_->device);
     queuedBytes_ = 0;
     paused_ = false;
 }
