@@ -123,11 +123,6 @@ FunctionHandler FunctionEvaluator::ExtensionHandler(TextView rawName) const {
     return nullptr;
 }
 
-// Steps over the "(" or the "," before the argument (a ")" ends the call: this and every
-// later argument are empty), skips leading blanks, then reads to the next "," or ")"
-// outside quotes. Parentheses inside an argument are not counted. The line's last
-// character is never part of an argument: a line that ends without "," or ")" is
-// error 24.
 // The remembered call at scan position at of the cursor's line, remembering it first
 // when the line has room; null when the text is not a script line.
 int FunctionEvaluator::RememberedSite(const LineCursor& c, int at) {
@@ -265,6 +260,11 @@ DecodedLine::ArgumentShape FunctionCall::ShapeAt(const LineCursor& c, int base) 
     return found(Shape::Plain, q);
 }
 
+// Steps over the "(" or the "," before the argument (a ")" ends the call: this and every
+// later argument are empty), skips leading blanks, then reads to the next "," or ")"
+// outside quotes. Parentheses inside an argument are not counted. The line's last
+// character is never part of an argument: a line that ends without "," or ")" is
+// error 24.
 void FunctionCall::ReadArgument(Text& arg) {
     LineCursor& c = engine_.cursor;
     const char32_t* const text = c.text - 1;  // text[p] is the character at position p
