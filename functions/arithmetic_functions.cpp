@@ -133,7 +133,7 @@ void Greater(FunctionCall& call) {
     SetTruth(call, ua > ub);
 }
 
-void Not(FunctionCall& call) { SetTruth(call, call.NextArgument().empty()); }
+void Not(FunctionCall& call) { SetTruth(call, call.NextArgumentView().empty()); }
 
 void Zero(FunctionCall& call) { SetTruth(call, call.NextIntegerArgument() == 0); }
 
@@ -142,7 +142,7 @@ void Numeric(FunctionCall& call) {
 }
 
 void Ok(FunctionCall& call) {
-    call.NextArgument();
+    call.NextArgumentView();
     SetTruth(call, call.Engine().statusFlag);
 }
 

@@ -282,7 +282,7 @@ std::optional<ListRef> ExistingList(ScriptEngine& engine, TextView reference) {
 }
 
 std::optional<ListRef> ExistingList(FunctionCall& call) {
-    return ExistingList(call.Engine(), call.NextArgument());
+    return ExistingList(call.Engine(), call.NextArgumentView());
 }
 
 // --- Text files ---
@@ -660,7 +660,8 @@ void Item(FunctionCall& call) {
     if (!list) return;
     const bool onItem = list->OnItem();
     call.Engine().statusFlag = onItem;
-    if (onItem) call.result = list->Item(list->Cursor());
+    Text holder;
+    if (onItem) call.result = list->View(list->Cursor(), holder);
 }
 
 void Next(FunctionCall& call) {
@@ -669,7 +670,8 @@ void Next(FunctionCall& call) {
     const bool onItem = list->OnItem();
     call.Engine().statusFlag = onItem;
     if (!onItem) return;
-    call.result = list->Item(list->Cursor());
+    Text holder;
+    call.result = list->View(list->Cursor(), holder);
     list->Advance();
 }
 
