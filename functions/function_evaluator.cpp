@@ -103,16 +103,23 @@ void FunctionEvaluator::Evaluate(Text& out) {
     c.position = std::min(c.position, c.length) + 1;
 }
 
-FunctionHandler FunctionEvaluator::HandlerNamed(TextView rawName) const {
-    // No built-in name is longer than its packed string, so a longer name is looked up
-    // only as the extension's keyword.
+namespace {
+
+// The built-in function a call's name (as written) selects. No built-in name is longer
+// than its packed string, so a longer name selects none.
+bool BuiltInFunctionNamed(TextView rawName, FunctionId& id) {
     constexpr size_t kLongestPacked = 96;
-    if (rawName.size() <= kLongestPacked) {
-        char32_t upper[kLongestPacked];
-        for (size_t i = 0; i < rawName.size(); ++i) upper[i] = UpperAscii(rawName[i]);
-        FunctionId id;
-        if (FindFunction(TextView(upper, rawName.size()), id)) return handlers_[size_t(id)];
-    }
+    if (rawName.size() > kLongestPacked) return false;
+    char32_t upper[kLongestPacked];
+    for (size_t i = 0; i < rawName.size(); ++i) upper[i] = UpperAscii(rawName[i]);
+    return FindFunction(TextView(upper, rawName.size()), id);
+}
+
+}  // namespace
+
+[[gnu::noinline]] FunctionHandler FunctionEvaluator::HandlerNamed(TextView rawName) const {
+    FunctionId id;
+    if (BuiltInFunctionNamed(rawName, id)) return handlers_[size_t(id)];
     return ExtensionHandler(rawName);
 }
 
@@ -132,27 +139,25 @@ int FunctionEvaluator::RememberedSite(const LineCursor& c, int at) {
     for (size_t i = 0; i < decoded->calls.size(); ++i)
         if (decoded->calls[i].at == atOffset) return int(i);
     if (decoded->calls.size() >= DecodedLine::kRememberedCalls) return -1;
+    return RememberSite(*decoded, c.lineStart, atOffset);
+}
 
+// Kept out of the call path: it runs once per call site.
+[[gnu::noinline]] int FunctionEvaluator::RememberSite(DecodedLine& decoded, const char32_t* line,
+                                                      int32_t atOffset) {
     DecodedLine::CallSite site{atOffset, -1, -1};
-    const char32_t* line = c.lineStart;
-    for (int32_t i = atOffset + 2; i < decoded->lineLength; ++i) {
+    for (int32_t i = atOffset + 2; i < decoded.lineLength; ++i) {
         if (line[i] == U'(') {
             site.open = i;
             break;
         }
     }
-    if (site.open >= 0) {
-        constexpr size_t kLongestPacked = 96;
-        const size_t length = size_t(site.open - atOffset - 1);
-        if (length <= kLongestPacked) {
-            char32_t upper[kLongestPacked];
-            for (size_t i = 0; i < length; ++i) upper[i] = UpperAscii(line[atOffset + 1 + i]);
-            FunctionId id;
-            if (FindFunction(TextView(upper, length), id)) site.function = int16_t(id);
-        }
-    }
-    decoded->calls.push_back(site);
-    return int(decoded->calls.size() - 1);
+    FunctionId id;
+    if (site.open >= 0 &&
+        BuiltInFunctionNamed(TextView(line + atOffset + 1, size_t(site.open - atOffset - 1)), id))
+        site.function = int16_t(id);
+    decoded.calls.push_back(site);
+    return int(decoded.calls.size() - 1);
 }
 
 void FunctionEvaluator::Grow() { pool_.push_back(std::make_unique<Text>()); }

@@ -148,6 +148,7 @@ private:
     }
     void Grow();
     int RememberedSite(const LineCursor& cursor, int at);
+    int RememberSite(DecodedLine& decoded, const char32_t* line, int32_t atOffset);
     // The handler of the function a call's name (as written) selects: a built-in one or
     // the extension's; null when there is none.
     FunctionHandler HandlerNamed(TextView rawName) const;
