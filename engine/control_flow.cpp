@@ -31,7 +31,7 @@ bool ReadCondition(ScriptEngine& engine) { return engine.NextCondition(); }
 // makes it the current line; error 12 when there is none.
 void FindLabel(ScriptEngine& engine) {
     const int32_t remembered = engine.currentLine;
-    Text target = engine.RequiredParameter();
+    Text& target = engine.RequiredParameterInPlace();
     UpperAsciiInPlace(target);
     if (engine.Failed()) return;
     const int32_t line = engine.FindLabelLine(target);

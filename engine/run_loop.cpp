@@ -94,6 +94,7 @@ void ScriptEngine::RunLine() {
     if (decoded.kind == DecodedLine::Kind::NotYet) DecodeLine(line, decoded);
     if (decoded.kind == DecodedLine::Kind::Skipped) return;
 
+    lineParametersUsed_ = 0;
     cursor.text = line.data() + decoded.start;
     cursor.length = decoded.length;
     cursor.lineStart = line.data();

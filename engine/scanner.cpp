@@ -98,6 +98,20 @@ Text ScriptEngine::RequiredParameter() {
     return value;
 }
 
+Text& ScriptEngine::NextParameterInPlace() {
+    if (lineParametersUsed_ == lineParameters_.size())
+        lineParameters_.push_back(std::make_unique<Text>());
+    Text& buffer = *lineParameters_[lineParametersUsed_++];
+    ReadParameter(buffer);
+    return buffer;
+}
+
+Text& ScriptEngine::RequiredParameterInPlace() {
+    Text& value = NextParameterInPlace();
+    if (value.empty()) Fail(ScriptError::MissingParameter);
+    return value;
+}
+
 int ScriptEngine::SubcommandPosition(TextView word, std::string_view table) {
     if (word.empty()) {
         Fail(ScriptError::MissingParameter);

@@ -174,6 +174,6 @@ int32_t ScriptEngine::FindLabelLine(TextView upperName) {
         labelsKnown_ = true;
     }
     if (upperName.size() > kLabelNameLimit) return -1;
-    auto found = labels_.find(Text(upperName));
+    auto found = labels_.find(upperName);
     return found == labels_.end() ? -1 : found->second;
 }

@@ -166,6 +166,11 @@ public:
     Text NextParameterOr(TextView fallback);
     // NextParameter; an empty result sets error 2.
     Text RequiredParameter();
+    // NextParameter and RequiredParameter in a buffer of the engine that stays valid
+    // until the next line runs: for a command that only looks at a parameter (a label,
+    // a list's name, a sub-command), reading it then allocates nothing.
+    Text& NextParameterInPlace();
+    Text& RequiredParameterInPlace();
     // Position of the upper-cased word in the packed table; -1 and error 2 when word is
     // empty, 0 when the word does not occur.
     int SubcommandPosition(TextView word, std::string_view table);
@@ -291,7 +296,16 @@ private:
     std::array<RememberedSubcommand, 32> rememberedSubcommands_{};
     std::vector<Text> scriptLines_;
     std::vector<DecodedLine> decodedLines_;
-    std::unordered_map<Text, int32_t> labels_;  // first label line of each name
+    // Hashes a Text or a TextView alike, so that a label is found by a view.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(TextView text) const { return std::hash<TextView>{}(text); }
+    };
+    // The first label line of each name.
+    std::unordered_map<Text, int32_t, TextHash, std::equal_to<>> labels_;
+    // The buffers of NextParameterInPlace, handed out again from the first each line.
+    std::vector<std::unique_ptr<Text>> lineParameters_;
+    size_t lineParametersUsed_ = 0;
     bool labelsKnown_ = false;
     Text valueBuffer_;      // the value of an assignment line
     Text parameterBuffer_;  // NextParameter's work space

@@ -565,12 +565,12 @@ void LoadText(ScriptEngine& engine, ListRef& list) {
 }
 
 void List(ScriptEngine& engine) {
-    const Text reference = engine.RequiredParameter();
+    const Text& reference = engine.RequiredParameterInPlace();
     if (engine.Failed()) return;
     std::optional<ListRef> found = IdentifyList(engine, reference);
     if (!found) return;
     ListRef& list = *found;
-    const Text word = engine.RequiredParameter();
+    const Text& word = engine.RequiredParameterInPlace();
     if (engine.Failed()) return;
     ListOperation operation;
     if (!kListOperations.FindAt(engine.SubcommandPosition(word, kListOperations.packed),
