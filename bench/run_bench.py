@@ -88,39 +88,48 @@ def main():
     g = lambda script: [gvrun, "--console", script]
     rows = []
 
-    def row(name, mine, peer, peer_name, target, ratio_of):
+    # A target is ("<=", bound) or (">=", bound) on the row's ratio, or None.
+    def add(name, m, p, peer_name, ratio, target):
+        rows.append((name, m, p, peer_name, ratio, target))
+
+    def row(name, mine, peer, peer_name, target):
         m, p = measure([mine, peer], args.runs, env)
-        rows.append((name, m, p, peer_name, target, ratio_of(m, p)))
+        add(name, m, p, peer_name, m[0] / p[0], target)
 
     count, count_tcl, count_py, count_py_int = measure(
         [g("count.gvc"), [tclsh, "count.tcl"], [python, "count.py"], [python, "count_int.py"]],
         args.runs, env)
-    rows.append(("count to 1,000,000", count, count_tcl, "tclsh", "<= 1.5x tclsh",
-                 count[0] / count_tcl[0]))
-    rows.append(("count (python3, text ==)", count, count_py, "python3", ">= 2x slower than gvrun",
-                 count_py[0] / count[0]))
-    rows.append(("count (python3, int ==)", count, count_py_int, "python3", "(for reference)",
-                 count_py_int[0] / count[0]))
+    add("count to 1,000,000", count, count_tcl, "tclsh", count[0] / count_tcl[0], ("<=", 1.5))
+    # The ratio is python3's time over gvrun's: how many times slower python3 is.
+    add("count (python3, text ==)", count, count_py, "python3", count_py[0] / count[0],
+        (">=", 2.0))
+    add("count (python3, int ==)", count, count_py_int, "python3", count_py_int[0] / count[0],
+        None)
     strings, strings_tcl, strings_py = measure(
         [g("strings.gvc"), [tclsh, "strings.tcl"], [python, "strings.py"]], args.runs, env)
-    rows.append(("string functions x200,000", strings, strings_tcl, "tclsh", "<= 2x tclsh",
-                 strings[0] / strings_tcl[0]))
-    rows.append(("strings (python3)", strings, strings_py, "python3", "(for reference)",
-                 strings_py[0] / strings[0]))
+    add("string functions x200,000", strings, strings_tcl, "tclsh", strings[0] / strings_tcl[0],
+        ("<=", 2.0))
+    add("strings (python3)", strings, strings_py, "python3", strings_py[0] / strings[0], None)
     row("GOTO across 10,000 lines", g("jumps_far.gvc"), g("jumps_near.gvc"), "10 lines",
-        "<= 1.5x 10 lines", lambda m, p: m[0] / p[0])
+        ("<=", 1.5))
     row("start-up, one INFO", g("startup.gvc"), [python, "-c", "print('hello')"], "python3 -c",
-        "<= 1x python3", lambda m, p: m[0] / p[0])
-    extra = os.path.join(HERE, "interpreter", "idle.gvc")
-    if os.path.exists(extra):
-        share = cpu_of_idle(g("idle.gvc"), 10)
-        rows.append(("idle in WAIT EVENT, 10 s", (share, 0), None, "", "< 1% of a core", share))
+        ("<=", 1.0))
+    share = cpu_of_idle(g("idle.gvc"), 10)
+    # The ratio is the share of one core.
+    add("idle in WAIT EVENT, 10 s", (share, 0), None, "", share, ("<=", 0.01))
 
-    print("%-28s %12s %10s   %-11s %12s %10s   %8s  %s" %
-          ("work", "gvrun s", "peak KiB", "peer", "peer s", "peak KiB", "ratio", "target"))
-    for name, m, p, peer_name, target, ratio in rows:
-        ps = ("%12.4f %10d" % p) if p else "%12s %10s" % ("", "")
-        print("%-28s %12.4f %10d   %-11s %s   %8.2f  %s" % (name, m[0], m[1], peer_name, ps, ratio, target))
+    print("%-28s %10s %9s   %-10s %10s %9s   %7s  %-8s %s" %
+          ("work", "gvrun s", "peak KiB", "peer", "peer s", "peak KiB", "ratio", "target", ""))
+    for name, m, p, peer_name, ratio, target in rows:
+        ps = ("%10.4f %9d" % p) if p else "%10s %9s" % ("", "")
+        if target is None:
+            wanted, verdict = "", "(for reference)"
+        else:
+            op, bound = target
+            wanted = "%s %g" % (op, bound)
+            verdict = "met" if (ratio <= bound if op == "<=" else ratio >= bound) else "MISSED"
+        print("%-28s %10.4f %9d   %-10s %s   %7.2f  %-8s %s" %
+              (name, m[0], m[1], peer_name, ps, ratio, wanted, verdict))
     sys.stdout.flush()
     if not args.interpreter_only:
         # The list, file and registry rows, with their own data and their own tables.
