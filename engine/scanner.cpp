@@ -37,6 +37,13 @@ void ScriptEngine::ReadParameter(Text& out) {
     int p = c.position;
     if (p > n) return;
     while (p < n && text[p] == U' ') ++p;
+    if (text[p] == U'@') {
+        // Most parameters that compute something are one call to the end of the line.
+        c.position = p;
+        EvaluateCall(out);
+        p = c.position;
+        if (p > n) return;
+    }
 
     size_t lastBlank = Text::npos;  // index in out of the blank remembered last
     while (p <= n) {
