@@ -13,6 +13,9 @@
 // command, which is the only writer.
 struct ScriptList {
     std::vector<Text> items;
+    // Items added to a sorted list and not yet in their places: the list commands put
+    // them there, all at once, before the list is next read or changed otherwise.
+    std::vector<Text> pending;
     int cursor = 0;
     bool sorted = false;
 };

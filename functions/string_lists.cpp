@@ -8,6 +8,7 @@
 #include <iterator>
 #include <numeric>
 #include <optional>
+#include <span>
 
 #include "functions/file_selection.h"
 #include "functions/function_evaluator.h"
@@ -47,7 +48,7 @@ const ListCollation& Collation() {
 
 // The index at which text belongs in a sorted list; found tells whether an item there
 // compares equal to it.
-size_t SortedPosition(const std::vector<Text>& items, TextView text, bool& found) {
+size_t SortedPosition(std::span<const Text> items, TextView text, bool& found) {
     const QString key = ToQString(text);
     size_t low = 0, high = items.size();
     found = false;
@@ -116,6 +117,53 @@ std::vector<Text> MergeSorted(std::vector<Text>&& held, std::vector<Text>&& adde
     return merged;
 }
 
+// MergeSorted for a few added items: each one's place is found by a binary search, so the
+// comparisons grow with the added items, not with the list.
+std::vector<Text> MergeByPosition(std::vector<Text>&& held, std::vector<Text>&& added) {
+    std::vector<Text> merged;
+    merged.reserve(held.size() + added.size());
+    size_t from = 0;
+    for (Text& item : added) {
+        bool found;
+        const size_t at =
+            from + SortedPosition(std::span<const Text>(held).subspan(from), item, found);
+        std::move(held.begin() + ptrdiff_t(from), held.begin() + ptrdiff_t(at),
+                  std::back_inserter(merged));
+        from = at;
+        if (!found) merged.push_back(std::move(item));
+    }
+    std::move(held.begin() + ptrdiff_t(from), held.end(), std::back_inserter(merged));
+    return merged;
+}
+
+// Puts items added to a sorted list in their places, with the result of adding them one
+// by one: in order, an item equal to one the list holds or to one added before it is
+// dropped.
+void PlaceAdded(std::vector<Text>& items, std::vector<Text>&& addedInOrder) {
+    std::vector<Text> added = SortedUnique(std::move(addedInOrder));
+    if (items.empty()) {
+        items = std::move(added);
+        return;
+    }
+    // A handful goes straight into place; more are merged, by binary searches while they
+    // are few against the list, in one pass otherwise.
+    constexpr size_t kInsertedOneByOne = 8;
+    if (added.size() <= kInsertedOneByOne) {
+        for (Text& item : added) {
+            bool found;
+            const size_t at = SortedPosition(items, item, found);
+            if (!found) items.insert(items.begin() + ptrdiff_t(at), std::move(item));
+        }
+        return;
+    }
+    size_t searchSteps = 1;
+    while ((size_t(1) << searchSteps) < items.size()) ++searchSteps;
+    if (added.size() * searchSteps < items.size() + added.size())
+        items = MergeByPosition(std::move(items), std::move(added));
+    else
+        items = MergeSorted(std::move(items), std::move(added));
+}
+
 // --- One list, numbered or in the dialog ---
 
 // The list a reference names: a numbered list (which need not exist yet) or a list of
@@ -135,14 +183,14 @@ class ListRef {
     void Close() { slot_->reset(); }
     bool Sorted() const { return dialog_ == nullptr && (*slot_)->sorted; }
 
-    int Count() const { return dialog_ ? dialog_->Count() : int((*slot_)->items.size()); }
+    int Count() const { return dialog_ ? dialog_->Count() : int(Items().size()); }
     Text Item(int index) const {
-        return dialog_ ? dialog_->Item(index) : (*slot_)->items[size_t(index)];
+        return dialog_ ? dialog_->Item(index) : Items()[size_t(index)];
     }
     // The item at index without a copy for a numbered list; a dialog list's item is kept
     // in holder, which must outlive the view.
     TextView View(int index, Text& holder) const {
-        if (!dialog_) return (*slot_)->items[size_t(index)];
+        if (!dialog_) return Items()[size_t(index)];
         holder = dialog_->Item(index);
         return holder;
     }
@@ -178,27 +226,27 @@ class ListRef {
             list.items.push_back(std::move(text));
             return;
         }
-        bool found;
-        const size_t at = SortedPosition(list.items, text, found);
-        if (!found) list.items.insert(list.items.begin() + ptrdiff_t(at), std::move(text));
+        // Put in its place when the list is next read: a loop of additions then costs
+        // one sort instead of moving half the list for each.
+        list.pending.push_back(std::move(text));
     }
     void Insert(int index, TextView text) {
         if (dialog_)
             dialog_->Insert(index, text);
         else
-            (*slot_)->items.emplace((*slot_)->items.begin() + index, text);
+            Items().emplace(Items().begin() + index, text);
     }
     void Replace(int index, TextView text) {
         if (dialog_)
             dialog_->Replace(index, text);
         else
-            (*slot_)->items[size_t(index)] = text;
+            Items()[size_t(index)] = text;
     }
     void Remove(int index) {
         if (dialog_)
             dialog_->Remove(index);
         else
-            (*slot_)->items.erase((*slot_)->items.begin() + index);
+            Items().erase(Items().begin() + index);
     }
     // Removes every item: a numbered list's cursor becomes 0, a dialog list loses its
     // selection.
@@ -207,6 +255,7 @@ class ListRef {
             dialog_->Clear();
         } else {
             (*slot_)->items.clear();
+            (*slot_)->pending.clear();
             (*slot_)->cursor = 0;
         }
     }
@@ -228,23 +277,32 @@ class ListRef {
             }
             return;
         }
-        std::vector<Text> added = SortedUnique(std::move(items));
-        if (list.items.empty()) {
-            list.items = std::move(added);
-            return;
-        }
-        list.items = MergeSorted(std::move(list.items), std::move(added));
+        list.pending.reserve(list.pending.size() + items.size());
+        std::move(items.begin(), items.end(), std::back_inserter(list.pending));
     }
     // Replaces the contents by items, as a Clear followed by an Add of each would.
     void ReplaceAll(std::vector<Text>&& items) {
-        if (dialog_)
+        if (dialog_) {
             dialog_->Clear();
-        else
+        } else {
             (*slot_)->items.clear();
+            (*slot_)->pending.clear();
+        }
         AddAll(std::move(items));
     }
 
   private:
+    // A numbered list's items, with the additions not yet in place put there first.
+    std::vector<Text>& Items() const {
+        ScriptList& list = **slot_;
+        if (!list.pending.empty()) {
+            std::vector<Text> added = std::move(list.pending);
+            list.pending.clear();
+            PlaceAdded(list.items, std::move(added));
+        }
+        return list.items;
+    }
+
     std::unique_ptr<ScriptList>* slot_ = nullptr;
     DialogList* dialog_ = nullptr;
 };
