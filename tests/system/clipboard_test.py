@@ -21,14 +21,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xvfb  # noqa: E402
+from checks import Checks  # noqa: E402
 
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
+CHECKS = Checks()
+check = CHECKS.check
 
 
 def run_script(gvrun, desktop, folder, lines):
@@ -112,11 +108,7 @@ def main():
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all clipboard checks passed")
-    return 0
+    return CHECKS.finish("clipboard checks")
 
 
 if __name__ == "__main__":

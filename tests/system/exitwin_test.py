@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from checks import Checks
+
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -51,13 +53,8 @@ CASES = [
     ("OFF", None, 14),
 ]
 
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
+CHECKS = Checks()
+check = CHECKS.check
 
 
 class Services:
@@ -177,11 +174,7 @@ def main():
         services.close()
         shutil.rmtree(folder, ignore_errors=True)
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all EXITWIN checks passed")
-    return 0
+    return CHECKS.finish("EXITWIN checks")
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@ import sys
 import tempfile
 
 import registry_support as rs
+from checks import Checks
 
 NOBODY = 65534
 
@@ -151,7 +152,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--gvrun", required=True)
     args = parser.parse_args()
-    checks = rs.Checks()
+    checks = Checks()
     with tempfile.TemporaryDirectory(prefix="registry_damaged.") as folder:
         for name, prepare in unusable_files(args.gvrun, folder):
             check_unusable(args.gvrun, checks, name, prepare)

@@ -18,6 +18,7 @@ import sys
 import tempfile
 
 import registry_support as rs
+from checks import Checks
 
 
 def writer(tag, count):
@@ -71,7 +72,7 @@ def main():
     parser.add_argument("--count", type=int, default=5000)
     args = parser.parse_args()
     n = args.count
-    checks = rs.Checks()
+    checks = Checks()
     with tempfile.TemporaryDirectory(prefix="registry_parallel.") as folder:
         home = os.path.join(folder, "config")
         scripts = [rs.write_script(folder, "writer_%s.gvc" % tag, writer(tag, n)) for tag in "AB"]

@@ -43,23 +43,3 @@ def tool(registry_tool, config_home, *args):
     if proc.returncode != 0:
         raise RuntimeError("registry_tool %s failed: %s" % (" ".join(args), proc.stderr.decode()))
     return proc.stdout.decode().rstrip("\n")
-
-
-class Checks:
-    def __init__(self):
-        self.failures = []
-
-    def check(self, condition, what):
-        if not condition:
-            self.failures.append(what)
-            print("FAIL: " + what)
-
-    def equal(self, seen, expected, what):
-        self.check(seen == expected, "%s: expected %r, seen %r" % (what, expected, seen))
-
-    def finish(self, count_what):
-        if self.failures:
-            print("%d failure(s)" % len(self.failures))
-            return 1
-        print("all %s passed" % count_what)
-        return 0

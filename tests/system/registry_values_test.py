@@ -13,6 +13,7 @@ import sys
 import tempfile
 
 import registry_support as rs
+from checks import Checks
 
 KEY = "Software\\Values"
 
@@ -163,7 +164,7 @@ def main():
     parser.add_argument("--gvrun", required=True)
     parser.add_argument("--tool", required=True)
     args = parser.parse_args()
-    checks = rs.Checks()
+    checks = Checks()
     for case in CASES:
         run_case(args.gvrun, args.tool, checks, case)
     return checks.finish("%d value cases" % len(CASES))

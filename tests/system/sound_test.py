@@ -21,13 +21,10 @@ import tempfile
 import time
 import wave
 
-failures = []
+from checks import Checks
 
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
+CHECKS = Checks()
+check = CHECKS.check
 
 
 def write_wave(path, rate, width, channels, frames):
@@ -197,11 +194,7 @@ def main():
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all sound checks passed")
-    return 0
+    return CHECKS.finish("sound checks")
 
 
 if __name__ == "__main__":
