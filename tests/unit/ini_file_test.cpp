@@ -2,6 +2,7 @@
 // atomic replacement and failures that must leave the old file whole.
 #include "platform/ini_file.h"
 #include "tests/unit/child_process.h"
+#include "tests/unit/test_files.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -24,18 +25,6 @@ using platform::WriteIniValue;
 
 namespace {
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 fs::path FixtureFolder() {
     return fs::path(__FILE__).parent_path().parent_path() / "fixtures/ini";
 }
@@ -43,29 +32,11 @@ fs::path FixtureFolder() {
 // A fresh folder that is the configuration home for the test's lifetime.
 class TempHome {
   public:
-    TempHome() {
-        std::string pattern = (fs::temp_directory_path() / "ini_test.XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        if (old != nullptr) oldXdg_ = old;
-        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-    }
-    ~TempHome() {
-        if (oldXdg_)
-            setenv("XDG_CONFIG_HOME", oldXdg_->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        for (const auto& entry : fs::recursive_directory_iterator(folder_, ignored))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder_, ignored);
-    }
-    const fs::path& Folder() const { return folder_; }
+    const fs::path& Folder() const { return folder_.Path(); }
 
   private:
-    fs::path folder_;
-    std::optional<std::string> oldXdg_;
+    TemporaryFolder folder_{"ini_test"};
+    ScopedEnvironment config_{"XDG_CONFIG_HOME", (folder_.Path() / "config").string()};
 };
 
 

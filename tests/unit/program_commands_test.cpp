@@ -18,6 +18,7 @@
 #include "functions/function_evaluator.h"
 #include "platform/clock.h"
 #include "tests/unit/recording_host.h"
+#include "tests/unit/test_files.h"
 
 namespace {
 
@@ -36,27 +37,6 @@ void WriteExecutable(const std::string& path, const std::string& text) {
     fs::permissions(path, fs::perms::owner_all);
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        const char* old = getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    bool had_;
-    std::string old_;
-};
 
 class ScopedCurrentDirectory {
   public:
@@ -114,8 +94,8 @@ class ProgramsTest : public ::testing::Test {
 
   private:
     std::string root_;
-    ScopedEnv path_;
-    ScopedEnv config_;
+    ScopedEnvironment path_;
+    ScopedEnvironment config_;
 
   protected:
     RecordingHost host{U"/tmp/programs.gvc"};

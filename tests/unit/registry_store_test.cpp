@@ -2,6 +2,7 @@
 // processes, and damaged, foreign and read-only database files.
 #include "platform/registry_store.h"
 #include "tests/unit/child_process.h"
+#include "tests/unit/test_files.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -29,17 +30,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 
 // Every test gets its own configuration home, so the shared store works on a file of
@@ -47,31 +37,24 @@ void WriteBytes(const fs::path& path, std::string_view bytes) {
 class RegistryStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "registry_test.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldXdg_ = old;
-        setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+        folder_.emplace("registry_test");
+        home_ = folder_->Path();
+        config_.emplace("XDG_CONFIG_HOME", (home_ / "config").string());
         RegistryStore::Shared().Close();
         ASSERT_EQ(Store().Path(), (home_ / "config/grovane/registry.sqlite").string());
     }
     void TearDown() override {
         RegistryStore::Shared().Close();
-        if (oldXdg_)
-            setenv("XDG_CONFIG_HOME", oldXdg_->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        for (const auto& entry : fs::recursive_directory_iterator(home_, ignored))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(home_, ignored);
+        config_.reset();
+        folder_.reset();
     }
 
     static RegistryStore& Store() { return RegistryStore::Shared(); }
     fs::path File() const { return home_ / "config/grovane/registry.sqlite"; }
 
+    std::optional<TemporaryFolder> folder_;
+    std::optional<ScopedEnvironment> config_;
     fs::path home_;
-    std::optional<std::string> oldXdg_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tests of ide/settings_store: the registry layout of settings, fonts and window placements.
 #include "ide/settings_store.h"
 #include "tests/unit/child_process.h"
+#include "tests/unit/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +26,16 @@ namespace {
 class SettingsStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "settings_test.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldXdg_ = old;
-        setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+        folder_.emplace("settings_test");
+        home_ = folder_->Path();
+        config_.emplace("XDG_CONFIG_HOME", home_.string());
         RegistryStore::Shared().Close();
         ASSERT_EQ(RegistryStore::Shared().Path(), (home_ / "grovane/registry.sqlite").string());
     }
     void TearDown() override {
         RegistryStore::Shared().Close();
-        if (oldXdg_)
-            setenv("XDG_CONFIG_HOME", oldXdg_->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        fs::remove_all(home_, ignored);
+        config_.reset();
+        folder_.reset();
     }
 
     // The raw registry value below the settings key.
@@ -52,8 +47,9 @@ class SettingsStoreTest : public ::testing::Test {
     }
 
     SettingsStore settings_;
+    std::optional<TemporaryFolder> folder_;
+    std::optional<ScopedEnvironment> config_;
     fs::path home_;
-    std::optional<std::string> oldXdg_;
 };
 
 

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "tests/unit/recording_host.h"
+#include "tests/unit/test_files.h"
 #include "platform/registry_store.h"
 
 namespace {
@@ -165,26 +167,20 @@ TEST_F(ListScriptTest, DropFileWithoutADialogAddsNothing) {
 class ListFilesTest : public ListScriptTest {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/gvlists-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) savedConfig = old, hadConfig = true;
-        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        folder_.emplace("gvlists");
+        dir = folder_->Path().string();
+        config_.emplace("XDG_CONFIG_HOME", dir + "/config");
         platform::RegistryStore::Shared().Close();
         withDialog = false;
     }
     void TearDown() override {
         platform::RegistryStore::Shared().Close();
-        if (hadConfig)
-            setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::string command = "chmod -R u+w '" + dir + "' && rm -rf '" + dir + "'";
-        [[maybe_unused]] int ignored = std::system(command.c_str());
+        config_.reset();
+        folder_.reset();
     }
+    std::optional<TemporaryFolder> folder_;
+    std::optional<ScopedEnvironment> config_;
     std::string dir;
-    std::string savedConfig;
-    bool hadConfig = false;
 };
 
 TEST_F(ListFilesTest, RegKeysAndRegValsListTheStore) {

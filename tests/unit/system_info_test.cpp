@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/config_folder.h"
+#include "tests/unit/test_files.h"
 
 namespace {
 
@@ -51,27 +52,6 @@ TEST(SystemInfo, AvailableMemoryFromMeminfo) {
     EXPECT_GT(platform::AvailableMemoryKilobytes().value_or(0), 0u);
 }
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(ConfigFolder, FollowsXdgConfigHome) {
     ScopedEnvironment home("HOME", "/home/someone");
