@@ -84,18 +84,6 @@ bool DescribeEntry(int dirfd, const char* name, unsigned char type, bool details
     return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(size_t(written));
-    }
-    return true;
-}
-
 // Renames without ever replacing an existing target. File systems without the no-replace
 // flag get a hard link and an unlink instead, which is just as atomic for files.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
@@ -106,7 +94,18 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
-// The file a write must replace: the target of a symbolic link, so that the link stays.
+}  // namespace
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(size_t(written));
+    }
+    return true;
+}
+
 std::string WriteTarget(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -115,8 +114,6 @@ std::string WriteTarget(const std::string& path) {
     }
     return path;
 }
-
-}  // namespace
 
 // --- Wildcards ---
 

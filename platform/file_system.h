@@ -169,6 +169,12 @@ class TextFileReader {
 // The bytes of a text file, read with TextFileReader; nothing where it refuses.
 std::optional<std::string> ReadTextFileBytes(const std::string& path, uint64_t limit);
 
+// Writes all of bytes to fd, going on after interruptions; false when the disk refuses
+// them.
+bool WriteAll(int fd, std::string_view bytes);
+// The file a write must replace: the target of a symbolic link, so that the link stays.
+std::string WriteTarget(const std::string& path);
+
 // Writes a new version of a file: the bytes go to a temporary file in the same folder,
 // which Commit() flushes to disk and renames over the old file, so neither a failure
 // nor a crash ever leaves half a file. A rewritten file keeps its permissions, and the

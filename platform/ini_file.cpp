@@ -2,6 +2,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/config_folder.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/unicode.h"
 
@@ -129,26 +130,6 @@ ReadResult ReadFileBytes(const std::string& path, std::string& out) {
     }
     close(fd);
     return ReadResult::Ok;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
-// The file a write must replace: the target of a symbolic link, so that the link stays.
-std::string WriteTarget(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved) != nullptr) return resolved;
-    }
-    return path;
 }
 
 // Replaces the file at path by bytes: a new file in the same folder is written, flushed
