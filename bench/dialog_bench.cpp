@@ -13,6 +13,7 @@
 #include "dialogs/dialog_runtime.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "tests/gui/two_hundred_elements.h"
 
 namespace {
 
@@ -24,50 +25,6 @@ class QuietHost : public EngineHost {
     void Beep() override {}
     Text ScriptCaption() override { return U"/tmp/dialog_bench.gvc"; }
 };
-
-// One DIALOG CREATE line with a style, a popup menu and 200 controls of ten kinds.
-std::string TwoHundredElements() {
-    std::string line =
-        "DIALOG CREATE,Bench,10,10,800,600,STYLE(S1;Arial;9;B;WHITE;DKBLUE),POPUP(Open|Save)";
-    for (int k = 0; k < 200; ++k) {
-        const std::string n = std::to_string(k);
-        const std::string at =
-            ";" + std::to_string(10 + (k % 20) * 25) + ";" + std::to_string(10 + (k / 20) * 70);
-        switch (k % 10) {
-            case 0:
-                line += ",BUTTON(B" + n + at + ";60;22;Press " + n + ";S1)";
-                break;
-            case 1:
-                line += ",EDIT(E" + n + at + ";60;20;text " + n + ";S1;EXIT)";
-                break;
-            case 2:
-                line += ",TEXT(T" + n + at + ";;;label " + n + ")";
-                break;
-            case 3:
-                line += ",CHECK(C" + n + at + ";60;20;check;1;CLICK)";
-                break;
-            case 4:
-                line += ",PROGRESS(P" + n + at + ";60;20;" + n + ")";
-                break;
-            case 5:
-                line += ",LIST(L" + n + at + ";60;40;SORTED;CLICK)";
-                break;
-            case 6:
-                line += ",RADIO(R" + n + at + ";60;60;Pick;a|b|c;b;CLICK)";
-                break;
-            case 7:
-                line += ",COMBO(Co" + n + at + ";60;20;combo;SORTED;CLICK;EXIT)";
-                break;
-            case 8:
-                line += ",BITMAP(Bm" + n + at + ";20;20;missing.png;CLICK)";
-                break;
-            case 9:
-                line += ",STATUS(St" + n + ";status " + n + ")";
-                break;
-        }
-    }
-    return line;
-}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -84,7 +41,7 @@ int main(int argc, char** argv) {
     QuietHost host;
     ScriptEngine engine(host);
     FunctionEvaluator evaluator(engine);
-    const std::vector<Text> lines = {FromUtf8(TwoHundredElements()), U"BREAK", U"REM"};
+    const std::vector<Text> lines = {FromUtf8(TwoHundredElements("Bench", "Open|Save", 10)), U"BREAK", U"REM"};
     std::vector<double> create, close;
     for (int round = 0; round < rounds; ++round) {
         engine.PrepareRun(U"");
