@@ -73,11 +73,11 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
     if (decoded.word[0] == U'%') {
         // Blanks and "=" signs lead to the value; at least one "=" must be among them.
         decoded.kind = DecodedLine::Kind::Assignment;
-        decoded.recognised = false;
+        decoded.hasEquals = false;
         for (; p <= decoded.length; ++p) {
             const char32_t ch = trimmed[size_t(p - 1)];
             if (ch != U' ' && ch != U'=') break;
-            if (ch == U'=') decoded.recognised = true;
+            if (ch == U'=') decoded.hasEquals = true;
         }
         decoded.valueStart = p;
         return;
@@ -104,7 +104,7 @@ void ScriptEngine::RunLine() {
     const TextView word = decoded.word;
 
     if (decoded.kind == DecodedLine::Kind::Assignment) {
-        if (!decoded.recognised) {
+        if (!decoded.hasEquals) {
             cursor.position = decoded.valueStart;
             Fail(ScriptError::EqualsExpected);
             return;

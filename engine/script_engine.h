@@ -70,9 +70,8 @@ struct DebugInfo {
 struct DecodedLine {
     enum class Kind : uint8_t { NotYet, Skipped, Assignment, Word };
     Kind kind = Kind::NotYet;
-    // A word line: the word selects a command of the tables. An assignment: the line
-    // has its "=".
-    bool recognised = false;
+    bool recognised = false;  // the word selects a command of the tables
+    bool hasEquals = false;   // an assignment has its "="
     Command command = Command::Count;
     int32_t start = 0;        // 0-based index of the trimmed text in the line
     int32_t length = 0;       // length of the trimmed text

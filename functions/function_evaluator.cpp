@@ -170,7 +170,9 @@ FunctionCall::FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, T
 
 FunctionCall::~FunctionCall() { evaluator_.Release(mark_); }
 
-const Text& FunctionCall::NextArgument() {
+const Text& FunctionCall::NextArgument() { return ArgumentInBuffer(); }
+
+Text& FunctionCall::ArgumentInBuffer() {
     Text& arg = evaluator_.Acquire();
     TextView view;
     if (ViewSimpleArgument(view))
@@ -341,7 +343,7 @@ void FunctionCall::ReadArgument(Text& arg) {
 }
 
 const Text& FunctionCall::NextArgumentOr(TextView fallback) {
-    Text& arg = const_cast<Text&>(NextArgument());
+    Text& arg = ArgumentInBuffer();
     if (arg.empty()) arg = fallback;
     return arg;
 }

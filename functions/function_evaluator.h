@@ -113,6 +113,8 @@ public:
 
 private:
     void ReadArgument(Text& arg);
+    // The next argument in a buffer of the pool.
+    Text& ArgumentInBuffer();
     bool ViewSimpleArgument(TextView& view);
     DecodedLine::ArgumentShape ShapeAt(const LineCursor& c, int base) const;
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <iterator>
 #include <numeric>
@@ -156,8 +157,7 @@ void PlaceAdded(std::vector<Text>& items, std::vector<Text>&& addedInOrder) {
         }
         return;
     }
-    size_t searchSteps = 1;
-    while ((size_t(1) << searchSteps) < items.size()) ++searchSteps;
+    const size_t searchSteps = size_t(std::bit_width(items.size()));
     if (added.size() * searchSteps < items.size() + added.size())
         items = MergeByPosition(std::move(items), std::move(added));
     else
