@@ -10,6 +10,7 @@
 #include "engine/packed_keyword_table.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "platform/gui/plain_text.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void Create(ScriptEngine& engine, DialogRuntimeImpl& runtime) {
         return;
     }
     auto form = std::make_unique<TDlgForm>(engine, TDlgForm::Mode::Run, &runtime.Session());
-    form->setWindowTitle(ToQString(title));
+    form->setWindowTitle(platform::PlainWindowTitle(ToQString(title)));
     const auto& g = engine.geometry;
     form->Place(g[0], g[1], g[2], g[3]);
     Text parameter;
@@ -171,7 +172,7 @@ void DialogCommand(ScriptEngine& engine) {
     switch (subcommand) {
         case Subcommand::Title: {
             const Text title = engine.RequiredParameter();
-            runtime->Form()->setWindowTitle(ToQString(title));
+            runtime->Form()->setWindowTitle(platform::PlainWindowTitle(ToQString(title)));
             break;
         }
         case Subcommand::Set:

@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QSystemTrayIcon>
 
+#include "platform/gui/plain_text.h"
+
 namespace {
 
 // The first n characters (code points) of a text.
@@ -72,5 +74,5 @@ void TTaskIcon::SetToolTip(const QString& text) {
 void TTaskIcon::Update() {
     if (tray_ == nullptr) return;
     tray_->setIcon(icon_);
-    tray_->setToolTip(ShownToolTip());
+    tray_->setToolTip(platform::PlainToolTip(ShownToolTip()));
 }

@@ -9,18 +9,18 @@ constexpr std::string_view kExitWinWords = "SHUTDOWNPOWEROFFREBOOT";
 void ExitWin(ScriptEngine& engine) {
     const Text word = engine.NextParameter();
     if (engine.Failed()) return;
-    platform::PowerAction action;
+    PowerRequest request;
     switch (word.empty() ? 0 : PackedPosition(kExitWinWords, UpperAsciiCopy(word))) {
         // Empty, a word the table does not hold, and SHUTDOWN all shut the machine down.
         case 0:
         case 1:
-            action = platform::PowerAction::Halt;
+            request = PowerRequest::Halt;
             break;
         case 9:
-            action = platform::PowerAction::PowerOff;
+            request = PowerRequest::PowerOff;
             break;
         case 17:
-            action = platform::PowerAction::Reboot;
+            request = PowerRequest::Reboot;
             break;
         // A fragment such as "DOWN" or "R" (found inside POWEROFF) names no action; rather
         // than guess at a shutdown, the script gets an error.
@@ -29,7 +29,7 @@ void ExitWin(ScriptEngine& engine) {
             return;
     }
     // As before, the answer is not recorded: a refused request leaves the run going on.
-    platform::RequestPowerAction(action, [&engine] { engine.Host().ProcessMessages(); });
+    engine.Host().RequestPowerAction(engine, request);
 }
 
 void AttachExitWinCommand(ScriptEngine& engine) {
@@ -39,3 +39,11 @@ void AttachExitWinCommand(ScriptEngine& engine) {
 const CommandFamily kExitWinCommand(AttachExitWinCommand);
 
 }  // namespace
+
+// Every host asks the login manager unless it chooses to ask nobody.
+void EngineHost::RequestPowerAction(ScriptEngine& engine, PowerRequest request) {
+    platform::PowerAction action = platform::PowerAction::Halt;
+    if (request == PowerRequest::PowerOff) action = platform::PowerAction::PowerOff;
+    if (request == PowerRequest::Reboot) action = platform::PowerAction::Reboot;
+    platform::RequestPowerAction(action, [&engine] { engine.Host().ProcessMessages(); });
+}

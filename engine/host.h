@@ -1,11 +1,28 @@
 // What the engine needs from the program that runs it: the host boundary.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/text.h"
 
 class DialogList;
+class ScriptEngine;
+
+// What RUN, SHELL and the runtime launcher ask a host to start; the fields are the
+// parameters of StartProgram (engine/program_commands.h).
+struct ProgramLaunch {
+    TextView verb;
+    TextView file;
+    TextView parameters;
+    TextView directory;
+    int priorityClass = 32;
+    bool wait = false;
+    int show = 5;
+};
+
+// What EXITWIN asks for.
+enum class PowerRequest { Halt, PowerOff, Reboot };
 
 // The program installs one host at start-up. Everything the engine needs from above
 // (message boxes, pumping window messages, highlighting a line, the debug window, the
@@ -77,6 +94,15 @@ public:
     virtual void SetClipboardText(TextView text) { ownClipboard_ = text; }
     // Empties the clipboard: afterwards it holds nothing at all, not even empty text.
     virtual void ClearClipboard() { ownClipboard_.clear(); }
+
+    // Starts a program and gives its exit code as StartProgram does (-1: nothing could be
+    // started). The default really starts it; a host that must start nothing (the fuzz
+    // host) answers -1.
+    virtual int32_t StartProgram(ScriptEngine& engine, const ProgramLaunch& launch);
+
+    // Asks the system to halt, power off or reboot the machine (EXITWIN); the answer is
+    // not recorded. The default asks the login manager.
+    virtual void RequestPowerAction(ScriptEngine& engine, PowerRequest request);
 
 private:
     Text ownClipboard_;

@@ -196,18 +196,31 @@ const CommandFamily kProgramCommands(AttachProgramCommands);
 
 int32_t StartProgram(ScriptEngine& engine, TextView verb, TextView file, TextView parameters,
                      int priorityClass, bool wait, int show, TextView directory) {
-    const std::string folder = platform::FileSystemPath(ToUtf8(directory));
-    std::optional<Launch> launch = LaunchFor(verb, file, parameters, folder);
+    ProgramLaunch launch;
+    launch.verb = verb;
+    launch.file = file;
+    launch.parameters = parameters;
+    launch.directory = directory;
+    launch.priorityClass = priorityClass;
+    launch.wait = wait;
+    launch.show = show;
+    return engine.Host().StartProgram(engine, launch);
+}
+
+// Every host starts programs this way unless it chooses to start none.
+int32_t EngineHost::StartProgram(ScriptEngine& engine, const ProgramLaunch& start) {
+    const std::string folder = platform::FileSystemPath(ToUtf8(start.directory));
+    std::optional<Launch> launch = LaunchFor(start.verb, start.file, start.parameters, folder);
     if (!launch) return -1;
     platform::ProcessRequest request;
     request.path = launch->path;
     request.argv = std::move(launch->argv);
     request.directory = folder;
-    request.niceValue = NiceValueOf(priorityClass);
+    request.niceValue = NiceValueOf(start.priorityClass);
     std::unique_ptr<platform::Process> process = platform::Process::Start(request);
     if (!process) return -1;
-    if (launch->direct) ShowFirstWindow(process->Pid(), show);
-    if (!wait) return 0;
+    if (launch->direct) ShowFirstWindow(process->Pid(), start.show);
+    if (!start.wait) return 0;
     while (!process->WaitFor(kWaitSliceMilliseconds))
         engine.PumpMessagesFor(0);
     return process->ExitCode();

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/path_guard.h"
+
 namespace platform {
 namespace {
 
@@ -476,7 +478,7 @@ ExecutableVersion ParseExecutableVersion(std::string_view bytes) {
 
 ExecutableVersion ReadExecutableVersion(const std::string& path) {
     ExecutableVersion result;
-    if (path.empty()) return result;
+    if (path.empty() || !PathPermitted(path)) return result;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return result;
     struct stat st;

@@ -3,11 +3,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,14 +18,17 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/path_guard.h"
+
 namespace platform {
 
 namespace {
 
 // Every path the platform receives comes from script text. An empty path names nothing,
-// and a NUL character would silently cut the path short, so both are refused.
+// and a NUL character would silently cut the path short, so both are refused, as is any
+// path outside the folder a host confines the program to.
 bool UsablePath(const std::string& path) {
-    return !path.empty() && path.find('\0') == std::string::npos;
+    return !path.empty() && PathPermitted(path);
 }
 
 bool ReadOnlyMode(mode_t mode) {
@@ -106,13 +112,73 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string WriteTarget(const std::string& path) {
+namespace {
+
+// Whether a symbolic link may be followed out of the folder that holds it: anywhere but
+// in a folder that others may write into, only when the link belongs to the folder's
+// owner or to the caller (the kernel's protected-symlinks rule, for folders that are
+// world-writable or sticky).
+bool LinkFollowable(const std::string& folder, const struct stat& link) {
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+    if (stat(folder.empty() ? "/" : folder.c_str(), &st) != 0) return false;
+    if ((st.st_mode & (S_ISVTX | S_IWOTH)) == 0) return true;
+    return link.st_uid == st.st_uid || link.st_uid == geteuid();
+}
+
+std::string CurrentFolder() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+}  // namespace
+
+std::optional<std::string> WriteTarget(const std::string& path) {
+    if (!UsablePath(path)) return std::nullopt;
+    struct stat st;
+    // Nothing on the way is a link: the path itself, as the caller wrote it.
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        bool anyLink = false;
+        for (size_t slash = path.find('/', 1); slash != std::string::npos && !anyLink;
+             slash = path.find('/', slash + 1))
+            anyLink = lstat(path.substr(0, slash).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        if (!anyLink) return path;
     }
-    return path;
+    // Walks the path one name at a time, as the kernel does, checking every link before
+    // following it. resolved never holds a link, so ".." simply goes up one name.
+    std::string pending = path[0] == '/' ? path : CurrentFolder() + "/" + path;
+    std::string resolved;
+    int links = 0;
+    while (!pending.empty()) {
+        const size_t start = pending.find_first_not_of('/');
+        if (start == std::string::npos) break;
+        const size_t end = pending.find('/', start);
+        const std::string name =
+            pending.substr(start, end == std::string::npos ? end : end - start);
+        pending.erase(0, end == std::string::npos ? pending.size() : end);
+        if (name == ".") continue;
+        if (name == "..") {
+            resolved.erase(resolved.empty() ? 0 : resolved.rfind('/'));
+            continue;
+        }
+        const std::string candidate = resolved + "/" + name;
+        if (lstat(candidate.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            resolved = candidate;
+            continue;
+        }
+        if (++links > 40 || !LinkFollowable(resolved, st)) return std::nullopt;
+        std::string destination(size_t(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+        const ssize_t length = readlink(candidate.c_str(), destination.data(), destination.size());
+        if (length <= 0) return std::nullopt;
+        destination.resize(size_t(length));
+        if (destination[0] == '/') resolved.clear();
+        pending = destination + "/" + pending;
+    }
+    if (resolved.empty()) resolved = "/";
+    if (!PathPermitted(resolved)) return std::nullopt;
+    // A dangling link is replaced itself, as it always was, rather than followed to
+    // create a file wherever it points.
+    if (stat(resolved.c_str(), &st) != 0 && errno == ENOENT) return path;
+    return resolved;
 }
 
 // --- Wildcards ---
@@ -242,8 +308,7 @@ std::optional<int64_t> SecondsOfLocalTime(const CalendarTime& t) {
 bool ForEachMatch(const std::string& folder, std::string_view pattern, bool details,
                   const std::function<bool(FileInfo&)>& visit) {
     const std::string where = folder.empty() ? "." : folder;
-    if (where.find('\0') != std::string::npos || pattern.empty() ||
-        pattern.find('\0') != std::string_view::npos)
+    if (!PathPermitted(where) || pattern.empty() || pattern.find('\0') != std::string_view::npos)
         return false;
     int dirfd = open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0) return false;
@@ -353,6 +418,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool replace) {
         return false;
     }
     AtomicFileWriter writer;
+    writer.SetPermissions(uint32_t(source.st_mode));
     bool ok = writer.Open(to, replace);
     static constexpr size_t kChunk = 1 << 20;
     std::string buffer(kChunk, '\0');
@@ -367,7 +433,6 @@ bool CopyFile(const std::string& from, const std::string& to, bool replace) {
     }
     close(in);
     if (!ok) return false;
-    writer.SetPermissions(uint32_t(source.st_mode));
     writer.SetModificationTime(int64_t(source.st_mtim.tv_sec), int64_t(source.st_mtim.tv_nsec));
     return writer.Commit();
 }
@@ -507,6 +572,79 @@ std::optional<std::string> ReadTextFileBytes(const std::string& path, uint64_t l
     }
 }
 
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".gvtmp.";
+
+// The process's umask, read without changing it (the status file has it since Linux
+// 4.7; older systems set it back at once).
+mode_t CurrentUmask() {
+    std::optional<std::string> status = ReadTextFileBytes("/proc/self/status", 1 << 16);
+    if (status) {
+        const size_t at = status->find("\nUmask:");
+        if (at != std::string::npos)
+            return mode_t(std::strtoul(status->c_str() + at + 7, nullptr, 8));
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// The pid in a temporary name ".NAME.gvtmp.PID.RANDOM"; 0 for any other name.
+pid_t WriterOfTemporary(std::string_view name) {
+    if (name.empty() || name[0] != '.') return 0;
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos) return 0;
+    std::string_view rest = name.substr(mark + kTemporaryMark.size());
+    const size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot > 9 || dot + 1 == rest.size()) return 0;
+    pid_t pid = 0;
+    for (char c : rest.substr(0, dot)) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    for (char c : rest.substr(dot + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
+    return pid;
+}
+
+bool ProcessGone(pid_t pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+std::string RandomWord() {
+    static std::atomic<unsigned> counter{0};
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits))
+        bits = uint64_t(std::time(nullptr)) * 2654435761u;
+    bits ^= uint64_t(counter++) << 48;
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string word;
+    for (int i = 0; i < 10; ++i, bits /= 36)
+        word.push_back(kDigits[bits % 36]);
+    return word;
+}
+
+}  // namespace
+
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+    const std::string where = folder.empty() ? "." : folder;
+    if (!PathPermitted(where)) return;
+    DIR* dir = opendir(where.c_str());
+    if (dir == nullptr) return;
+    const int dirfd = ::dirfd(dir);
+    const pid_t self = getpid();
+    while (struct dirent* entry = readdir(dir)) {
+        const pid_t writer = WriterOfTemporary(entry->d_name);
+        if (writer <= 0 || writer == self || !ProcessGone(writer)) continue;
+        struct stat st;
+        if (fstatat(dirfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == geteuid())
+            unlinkat(dirfd, entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
 AtomicFileWriter::~AtomicFileWriter() {
     Discard();
 }
@@ -525,13 +663,17 @@ void AtomicFileWriter::Discard() {
 
 bool AtomicFileWriter::Open(const std::string& path, bool replace) {
     Discard();
-    if (!UsablePath(path)) return false;
+    oldMode_ = -1;
     replace_ = replace;
-    target_ = WriteTarget(path);
+    std::optional<std::string> target = WriteTarget(path);
+    if (!target) return false;
+    target_ = std::move(*target);
     struct stat old;
-    if (stat(target_.c_str(), &old) == 0) {
-        if (!replace || !S_ISREG(old.st_mode) || ReadOnlyMode(old.st_mode)) return false;
-        if (mode_ < 0) mode_ = int(old.st_mode & 07777);
+    const bool exists = stat(target_.c_str(), &old) == 0;
+    if (exists) {
+        if (!replace || !S_ISREG(old.st_mode) || (ReadOnlyMode(old.st_mode) && !allowReadOnly_))
+            return false;
+        oldMode_ = int(old.st_mode & 07777);
     } else if (errno != ENOENT) {
         return false;
     }
@@ -539,20 +681,41 @@ bool AtomicFileWriter::Open(const std::string& path, bool replace) {
     const std::string prefix = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
     const std::string name = target_.substr(prefix.size());
     if (name.empty()) return false;
+    RemoveStaleTemporaryFiles(prefix.empty() ? "." : prefix);
 
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temporary_ = prefix + "." + name + ".tmp" + std::to_string(getpid()) + "-" +
-                     std::to_string(counter++);
-        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary_ = prefix + "." + name + std::string(kTemporaryMark) + std::to_string(getpid()) +
+                     "." + RandomWord();
+        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
         temporary_.clear();
         return false;
     }
+    // Owner and group first: giving a file away clears its set-id bits, and nobody but
+    // the old owner's group may see the bytes. A caller who may not give the file away
+    // keeps it, as any editor would; the group alone is often still possible.
+    if (exists && (old.st_uid != geteuid() || old.st_gid != getegid()) &&
+        fchown(fd_, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int ignored = fchown(fd_, uid_t(-1), old.st_gid);
+    }
+    // The finished file's permission bits before the first byte, or at most 0600 for a
+    // new file (the usual mode follows at Commit): the bytes are never more visible than
+    // they will be. Set-id bits wait for Commit, as writing would clear them.
+    const int finalMode = mode_ >= 0 ? mode_ : oldMode_;
+    const mode_t early = finalMode >= 0 ? mode_t(finalMode & 0777) : mode_t(0600 & ~CurrentUmask());
+    if (fchmod(fd_, early) != 0) {
+        Discard();
+        return false;
+    }
     ok_ = true;
     return true;
+}
+
+void AtomicFileWriter::SetPermissions(uint32_t mode) {
+    mode_ = int(mode & 07777);
+    if (fd_ >= 0 && fchmod(fd_, mode_t(mode_ & 0777)) != 0) ok_ = false;
 }
 
 bool AtomicFileWriter::Write(std::string_view bytes) {
@@ -571,7 +734,10 @@ bool AtomicFileWriter::Commit() {
         Discard();
         return false;
     }
-    bool ok = mode_ < 0 || fchmod(fd_, mode_t(mode_)) == 0;
+    const int finalMode = mode_ >= 0      ? mode_
+                          : oldMode_ >= 0 ? oldMode_
+                                          : int(0666 & ~CurrentUmask());
+    bool ok = fchmod(fd_, mode_t(finalMode)) == 0;
     if (ok && setTime_) {
         struct timespec times[2];
         times[0].tv_sec = 0;

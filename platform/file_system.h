@@ -172,15 +172,31 @@ std::optional<std::string> ReadTextFileBytes(const std::string& path, uint64_t l
 // Writes all of bytes to fd, going on after interruptions; false when the disk refuses
 // them.
 bool WriteAll(int fd, std::string_view bytes);
-// The file a write must replace: the target of a symbolic link, so that the link stays.
-std::string WriteTarget(const std::string& path);
+
+// The file a write to path must replace: path itself, or where its symbolic links lead,
+// so that a link stays a link. Nothing when the write must not happen: a link in a folder
+// that others may write into (a world-writable or sticky folder such as /tmp) is only
+// followed when it belongs to the folder's owner or to the caller, as the kernel's
+// protected-symlinks rule has it, since anyone else may have planted it there to turn our
+// write against another file; and a path outside the folder the program is confined to.
+std::optional<std::string> WriteTarget(const std::string& path);
 
 // Writes a new version of a file: the bytes go to a temporary file in the same folder,
 // which Commit() flushes to disk and renames over the old file, so neither a failure
-// nor a crash ever leaves half a file. A rewritten file keeps its permissions, and the
-// target of a symbolic link is rewritten, not the link. A read-only file or a folder
-// at the path cannot be replaced. Destroying the writer without Commit() discards the
-// temporary file.
+// nor a crash ever leaves half a file. The target of a symbolic link is rewritten, not
+// the link (see WriteTarget for the links that are refused). A read-only file or a
+// folder at the path cannot be replaced. Destroying the writer without Commit()
+// discards the temporary file.
+//
+// The temporary file is never readable by more people than the finished file: before
+// its first byte it has the old file's permission bits (or those given to
+// SetPermissions), and for a new file at most 0600 until Commit gives it the usual mode
+// (0666 less the umask). A replaced file keeps its mode, and its owner and group where
+// the caller may give them (root saving over another user's file gives it back).
+//
+// Temporary files are named ".NAME.gvtmp.PID.RANDOM", so that a writer that was killed
+// can be recognised: Open removes the caller's own temporary files in the folder whose
+// writing process no longer exists.
 class AtomicFileWriter {
   public:
     AtomicFileWriter() = default;
@@ -192,12 +208,15 @@ class AtomicFileWriter {
     // replace false an existing file is never replaced: Open fails when one exists, and
     // so does Commit when one appeared in the meantime.
     bool Open(const std::string& path, bool replace = true);
+    // Lets Open replace a file without write permission bits (INI files are rewritten
+    // whatever their mode, as they always were). Call before Open.
+    void AllowReadOnlyTarget() { allowReadOnly_ = true; }
     // Appends bytes; false (and every later call fails) when the disk refuses them.
     bool Write(std::string_view bytes);
     // The permission bits and the modification time the finished file gets, instead of
     // the old file's permissions (or the usual ones for a new file) and the time of
-    // writing.
-    void SetPermissions(uint32_t mode) { mode_ = int(mode & 07777); }
+    // writing. Permissions given after Open apply to the temporary file at once.
+    void SetPermissions(uint32_t mode);
     void SetModificationTime(int64_t seconds, int64_t nanoseconds);
     // Finishes the file; true when it now holds everything written.
     bool Commit();
@@ -210,10 +229,17 @@ class AtomicFileWriter {
     int fd_ = -1;
     bool ok_ = false;
     bool replace_ = true;
-    int mode_ = -1;
+    bool allowReadOnly_ = false;
+    int mode_ = -1;     // the finished file's mode; -1: the usual one for a new file
+    int oldMode_ = -1;  // the replaced file's mode, when there is one
     bool setTime_ = false;
     int64_t seconds_ = 0;
     int64_t nanoseconds_ = 0;
 };
+
+// Removes from folder the temporary files of AtomicFileWriter that belong to the caller
+// and whose writing process no longer exists. Done by every AtomicFileWriter::Open; for
+// writers that keep their own temporary names.
+void RemoveStaleTemporaryFiles(const std::string& folder);
 
 }  // namespace platform

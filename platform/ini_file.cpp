@@ -3,19 +3,22 @@
 
 #include "platform/config_folder.h"
 #include "platform/file_system.h"
+#include "platform/path_guard.h"
 #include "platform/paths.h"
 #include "platform/unicode.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <pwd.h>
-#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -109,6 +112,7 @@ enum class ReadResult { Ok, Missing, Failed };
 
 // Reads a regular file (O_NONBLOCK keeps a FIFO in the file's place from blocking us).
 ReadResult ReadFileBytes(const std::string& path, std::string& out) {
+    if (!PathPermitted(path)) return ReadResult::Failed;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st;
@@ -132,55 +136,108 @@ ReadResult ReadFileBytes(const std::string& path, std::string& out) {
     return ReadResult::Ok;
 }
 
-// Replaces the file at path by bytes: a new file in the same folder is written, flushed
-// to disk, given the old file's permissions and owner, and renamed over the old one.
+// Replaces the file at path by bytes through the file layer's atomic writer, which
+// keeps the old file's mode, owner and group. An INI file is rewritten whatever its
+// permission bits, as the profile functions always did here.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-    size_t slash = path.find_last_of('/');
-    std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string name = path.substr(prefix.size());
-    std::string folder = prefix.empty() ? "." : prefix;
-    if (name.empty()) return false;
+    AtomicFileWriter writer;
+    writer.AllowReadOnlyTarget();
+    return writer.Open(path) && writer.Write(bytes) && writer.Commit();
+}
 
-    struct stat old;
-    bool exists = stat(path.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return false;
+// How long a rewrite waits for another process's rewrite of the same file. A holder
+// keeps the lock for one read-modify-write only, so the bound is met only when a
+// process hangs with the lock, or holds it on purpose; the rewrite then goes ahead.
+constexpr std::chrono::milliseconds kLockWait(10000);
 
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = prefix + "." + name + ".tmp" + std::to_string(getpid()) + "-" +
-               std::to_string(counter++);
-        // A new file gets the usual permissions (0666 less the umask); a rewritten one
-        // gets the old file's below.
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    bool ok = WriteAll(fd, bytes);
-    if (ok && exists) {
-        if (old.st_uid != geteuid() || old.st_gid != getegid()) {
-            // Only a privileged process can give the file back to its owner; a refusal
-            // leaves the new file owned by us, as any editor would.
-            [[maybe_unused]] int ignored = fchown(fd, old.st_uid, old.st_gid);
-        }
-        ok = fchmod(fd, old.st_mode & 07777) == 0;  // after fchown, which clears set-id bits
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
+// Takes the exclusive lock on fd, waiting at most bound; false when the time ran out. The
+// wait blocks in the kernel (in a helper thread, so that it can be given up), which hands
+// the lock to a waiter as soon as it is free: waiting by polling would let a process that
+// writes key after key take it again and again while the others sleep.
+bool LockWithin(int fd, std::chrono::milliseconds bound) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK) return false;
+    // The helper locks a duplicate of fd: the lock belongs to the open file, which both
+    // share, so it stays when the helper closes its duplicate, and goes when fd is closed.
+    const int waiting = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (waiting < 0) return false;
+    struct Outcome {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+        bool locked = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    try {
+        std::thread([outcome, waiting] {
+            int result;
+            do {
+                result = flock(waiting, LOCK_EX);
+            } while (result != 0 && errno == EINTR);
+            close(waiting);
+            std::lock_guard<std::mutex> hold(outcome->mutex);
+            outcome->done = true;
+            outcome->locked = result == 0;
+            outcome->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        close(waiting);
         return false;
     }
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+    std::unique_lock<std::mutex> hold(outcome->mutex);
+    outcome->changed.wait_for(hold, bound, [&] { return outcome->done; });
+    // A helper still waiting takes the lock later and drops it at once with its duplicate,
+    // or when this process closes fd.
+    return outcome->locked;
 }
+
+// The advisory lock every rewrite of one INI file holds from reading the file to
+// renaming the new version over it, so that two processes' changes never overwrite
+// each other. It is a lock file ".NAME.gvlock" beside the INI file rather than the file
+// itself, which each rewrite replaces and which readers of other programs open freely.
+// The lock file is made readable and writable by those who may write the INI file
+// (owner, group, others by its write bits), and given its owner and group, so nobody
+// who may only read the file can hold its writers up.
+class IniRewriteLock {
+  public:
+    explicit IniRewriteLock(const std::string& iniPath) {
+        const size_t slash = iniPath.rfind('/');
+        const std::string prefix = slash == std::string::npos ? "" : iniPath.substr(0, slash + 1);
+        const std::string lockPath = prefix + "." + iniPath.substr(prefix.size()) + ".gvlock";
+        struct stat ini;
+        const bool iniExists = stat(iniPath.c_str(), &ini) == 0;
+        const mode_t writers = iniExists ? (ini.st_mode & 0222) : 0200;
+        const mode_t mode = writers | (writers << 1) | 0600;
+        constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+        fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, mode);
+        if (fd_ >= 0) {
+            // fchmod: the umask must not take the group's access away again.
+            [[maybe_unused]] int ignored = fchmod(fd_, mode);
+            if (iniExists && (ini.st_uid != geteuid() || ini.st_gid != getegid()))
+                ignored = fchown(fd_, ini.st_uid, ini.st_gid);
+        } else if (errno == EEXIST) {
+            fd_ = open(lockPath.c_str(), O_RDWR | kFlags);
+            if (fd_ < 0) fd_ = open(lockPath.c_str(), O_RDONLY | kFlags);
+        }
+        struct stat st;
+        if (fd_ >= 0 && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+            close(fd_);
+            fd_ = -1;
+        }
+        // Without a lock file (a folder we may not write, say) the rewrite itself fails
+        // or stands alone; either way there is nothing to wait for.
+        if (fd_ < 0) return;
+        LockWithin(fd_, kLockWait);
+    }
+    ~IniRewriteLock() {
+        if (fd_ >= 0) close(fd_);  // closing releases the lock
+    }
+    IniRewriteLock(const IniRewriteLock&) = delete;
+    IniRewriteLock& operator=(const IniRewriteLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
 
 // Loads the document of an INI file for a change. Missing files give an empty document;
 // false when the file exists but cannot be read, so that nothing is lost by a rewrite.
@@ -199,6 +256,12 @@ bool LoadForChange(const std::string& path, IniDocument& document, bool& exists)
             break;
     }
     return false;
+}
+
+// A file name names nothing when it is empty or holds a NUL character, which would cut
+// it short on its way to the system.
+bool UsableFileName(std::string_view fileName) {
+    return !fileName.empty() && fileName.find('\0') == std::string_view::npos;
 }
 
 bool IsBareName(std::string_view fileName) {
@@ -373,7 +436,7 @@ std::string ResolveIniPath(std::string_view fileName) {
 
 std::optional<std::string> ReadIniValue(std::string_view fileName, std::string_view section,
                                         std::string_view key) {
-    if (fileName.empty()) return std::nullopt;
+    if (!UsableFileName(fileName)) return std::nullopt;
     std::string bytes;
     if (ReadFileBytes(ResolveIniPath(fileName), bytes) != ReadResult::Ok) return std::nullopt;
     return IniDocument::Parse(bytes).Value(section, key);
@@ -385,8 +448,14 @@ namespace {
 // returns false when it refuses or when there is nothing to write (result says which).
 template <typename Change>
 bool RewriteIniFile(std::string_view fileName, bool missingIsSuccess, Change change) {
-    if (fileName.empty()) return false;
-    std::string path = WriteTarget(ResolveIniPath(fileName));
+    if (!UsableFileName(fileName)) return false;
+    // The lock file lives beside the INI file, so a write makes the configuration
+    // folder first; a deletion never needs it (without the folder there is no file).
+    if (!missingIsSuccess && IsBareName(fileName) && !EnsureUserConfigFolder()) return false;
+    const std::optional<std::string> target = WriteTarget(ResolveIniPath(fileName));
+    if (!target) return false;
+    const std::string& path = *target;
+    IniRewriteLock lock(path);
     IniDocument document;
     bool exists = false;
     if (!LoadForChange(path, document, exists)) return false;
@@ -394,7 +463,6 @@ bool RewriteIniFile(std::string_view fileName, bool missingIsSuccess, Change cha
     bool changed = false;
     if (!change(document, changed)) return false;
     if (!changed) return true;
-    if (IsBareName(fileName) && !EnsureUserConfigFolder()) return false;
     return ReplaceFileAtomically(path, document.Serialize());
 }
 

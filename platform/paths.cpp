@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/path_guard.h"
+
 namespace platform {
 
 std::string FileSystemPath(std::string_view scriptPath) {
@@ -20,7 +22,7 @@ std::optional<std::string> ExistingAbsolutePath(std::string_view scriptPath) {
     if (scriptPath.empty()) return std::nullopt;
     std::string path = FileSystemPath(scriptPath);
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (!PathPermitted(path) || stat(path.c_str(), &st) != 0) return std::nullopt;
     if (path[0] == '/') return path;
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) == nullptr) return path;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/path_guard.h"
 
 extern char** environ;
 
@@ -86,7 +87,7 @@ struct SpawnAttributes {
 
 std::unique_ptr<Process> Process::Start(const ProcessRequest& request) {
     CollectAbandoned();
-    if (request.path.empty()) return nullptr;
+    if (request.path.empty() || !PathPermitted(request.path)) return nullptr;
 
     std::vector<char*> argv;
     argv.reserve(request.argv.size() + 2);
@@ -173,12 +174,13 @@ bool Process::WaitFor(int ms) {
 
 bool IsExecutableFile(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+    return PathPermitted(path) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
 }
 
 bool IsFolder(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return PathPermitted(path) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string AbsolutePath(const std::string& path, const std::string& base) {

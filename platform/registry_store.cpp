@@ -3,6 +3,7 @@
 #include "platform/registry_store.h"
 
 #include "platform/config_folder.h"
+#include "platform/path_guard.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -281,6 +282,7 @@ namespace {
 // Opens and checks the database file. Nothing is written to a file that is not an empty
 // database or a registry of ours, nor to one that fails its integrity check.
 bool OpenDatabase(const std::string& path, sqlite3*& db) {
+    if (!PathPermitted(path)) return false;
     size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !CreatePrivateFolders(path.substr(0, slash)))
         return false;

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <type_traits>
 
+#include "platform/path_guard.h"
+
 namespace platform {
 
 namespace {
@@ -180,6 +182,7 @@ SoundChannel::LoadResult SoundChannel::Load(const std::string& path) {
     Stop();
     samples_.clear();
     startByte_ = 0;
+    if (!PathPermitted(path)) return LoadResult::Unreadable;
     if (!Sdl().loaded) return LoadResult::NoDevice;
     QuietAudioLibrariesOnce();
     SDL_AudioSpec spec{};

@@ -8,9 +8,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/path_guard.h"
+
 namespace platform {
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error) {
+    if (!PathPermitted(path)) {
+        if (error) *error = std::strerror(path.find('\0') == std::string::npos ? EACCES : ENOENT);
+        return std::nullopt;
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (error) *error = std::strerror(errno);

@@ -18,6 +18,8 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/path_guard.h"
+
 namespace platform {
 namespace {
 
@@ -152,7 +154,8 @@ std::string_view DriveTypeName(DriveType type) {
 
 std::optional<VolumeSpace> VolumeSpaceOf(const std::string& path) {
     struct statvfs figures;
-    if (path.empty() || statvfs(path.c_str(), &figures) != 0) return std::nullopt;
+    if (path.empty() || !PathPermitted(path) || statvfs(path.c_str(), &figures) != 0)
+        return std::nullopt;
     const uint64_t blockSize = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
     return VolumeSpace{Kilobytes(figures.f_bavail, blockSize),
                        Kilobytes(figures.f_blocks, blockSize)};
@@ -160,7 +163,7 @@ std::optional<VolumeSpace> VolumeSpaceOf(const std::string& path) {
 
 std::optional<std::string> VolumeLabelOf(const std::string& path) {
     struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (path.empty() || !PathPermitted(path) || stat(path.c_str(), &st) != 0) return std::nullopt;
     // Only files and folders are opened: opening a device node or a FIFO can block or
     // have effects of its own.
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
@@ -180,6 +183,7 @@ std::optional<std::string> VolumeLabelOf(const std::string& path) {
 }
 
 std::optional<DriveType> DriveTypeOf(const std::string& path) {
+    if (!PathPermitted(path)) return std::nullopt;
     std::optional<MountEntry> mount = MountOfPath(path);
     if (!mount) return std::nullopt;
     if (std::optional<DriveType> type = DriveTypeOfFileSystem(mount->fileSystemType)) return type;

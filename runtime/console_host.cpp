@@ -10,6 +10,7 @@
 
 #include "engine/script_engine.h"
 #include "platform/paths.h"
+#include "platform/terminal_text.h"
 #include "runtime/hosts.h"
 
 namespace {
@@ -18,8 +19,10 @@ volatile std::sig_atomic_t interrupted = 0;
 
 void OnInterrupt(int) { interrupted = 1; }
 
-// The text as UTF-8 for the terminal: CR LF and a lone CR become line feeds.
-std::string TerminalText(TextView text) {
+// The text as UTF-8 for stream: CR LF and a lone CR become line feeds. On a terminal the
+// other control characters are written out, so that a script cannot drive the terminal;
+// a pipe or a file gets the text exactly.
+std::string TerminalText(TextView text, std::FILE* stream) {
     Text out;
     out.reserve(text.size() + 1);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -30,12 +33,13 @@ std::string TerminalText(TextView text) {
             out.push_back(text[i]);
         }
     }
+    if (isatty(fileno(stream))) return platform::EscapeForTerminal(ToUtf8(out), true);
     return ToUtf8(out);
 }
 
 // Writes text and a line feed.
 void WriteMessage(std::FILE* stream, TextView text) {
-    const std::string bytes = TerminalText(text) + "\n";
+    const std::string bytes = TerminalText(text, stream) + "\n";
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
     std::fflush(stream);
 }
@@ -110,7 +114,7 @@ bool ReadAnswer(Text& answer) {
 // Writes a prompt without a line break: the text (line breaks as in WriteMessage), a
 // blank and the choice.
 void WritePrompt(TextView text, std::string_view choice) {
-    std::string bytes = TerminalText(text);
+    std::string bytes = TerminalText(text, stdout);
     if (!bytes.empty() && !choice.empty()) bytes += ' ';
     bytes += choice;
     if (!bytes.empty()) bytes += ' ';
@@ -154,7 +158,8 @@ int ConsoleHost::AskMessage(TextView, TextView text, int flags) {
 
 // PROMPT [INITIAL] : an empty answer keeps the initial text; end of input cancels.
 bool ConsoleHost::InputBox(TextView, TextView prompt, TextView initial, Text& answer) {
-    std::string choice = initial.empty() ? std::string() : "[" + ToUtf8(initial) + "]";
+    std::string choice =
+        initial.empty() ? std::string() : "[" + TerminalText(initial, stdout) + "]";
     WritePrompt(prompt, choice);
     Text line;
     if (!ReadAnswer(line)) return false;

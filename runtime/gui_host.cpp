@@ -1,7 +1,6 @@
 // The desktop host: message boxes as windows, the error report window and the clipboard.
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QScreen>
 
 #include "engine/script_engine.h"
@@ -43,8 +42,7 @@ void GuiHost::ReportError(int lineNumber, TextView lineText, int code) {
               (lineNumber > 0 ? QString::number(lineNumber) : QStringLiteral("Unknown")) + "\n";
     if (lineNumber > 0) report += QStringLiteral("Command: ") + ToQString(lineText) + "\n";
     report += QStringLiteral("Error: ") + QString::fromStdString(ErrorMessage(code));
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Script Error"), report, QMessageBox::Ok);
-    box.exec();
+    platform::ShowErrorReport(report);
 }
 
 bool GuiHost::InputBox(TextView title, TextView prompt, TextView initial, Text& answer) {

@@ -10,6 +10,7 @@
 #include "functions/function_evaluator.h"
 #include "platform/gui/application.h"
 #include "platform/paths.h"
+#include "platform/terminal_text.h"
 #include "platform/text_file.h"
 #include "runtime/hosts.h"
 
@@ -48,10 +49,13 @@ int ExitStatusFor(int code) {
     return code > 255 ? 255 : code;
 }
 
-// Prints FILE:LINE: error CODE: MESSAGE and, indented by two blanks, the line's text.
+// Prints FILE:LINE: error CODE: MESSAGE and, indented by two blanks, the line's text, with
+// control characters written out so that a script line cannot drive the terminal.
 void PrintErrorReport(const std::string& file, int lineNumber, TextView lineText, int code) {
-    std::fprintf(stderr, "%s:%d: error %d: %s\n  %s\n", file.c_str(), lineNumber, code,
-                 ErrorMessage(code).c_str(), ToUtf8(lineText).c_str());
+    using platform::EscapeForTerminal;
+    std::fprintf(stderr, "%s:%d: error %d: %s\n  %s\n", EscapeForTerminal(file).c_str(), lineNumber,
+                 code, EscapeForTerminal(ErrorMessage(code)).c_str(),
+                 EscapeForTerminal(ToUtf8(lineText)).c_str());
     std::fflush(stderr);
 }
 
@@ -131,8 +135,10 @@ int main(int argc, char** argv) {
         TextView text = size_t(engine.currentLine) < lines.size()
                             ? TrimControl(lines[size_t(engine.currentLine)])
                             : TextView();
-        std::fprintf(stderr, "%s:%d: Unexpected error: %s\n  %s\n", file.c_str(), lineNumber,
-                     fault.what(), ToUtf8(text).c_str());
+        std::fprintf(stderr, "%s:%d: Unexpected error: %s\n  %s\n",
+                     platform::EscapeForTerminal(file).c_str(), lineNumber,
+                     platform::EscapeForTerminal(fault.what()).c_str(),
+                     platform::EscapeForTerminal(ToUtf8(text)).c_str());
         return kExitSoftware;
     }
 

@@ -1,5 +1,6 @@
 // QMessageBox with the Windows message-box style values decoded.
 #include "platform/gui/message_box.h"
+#include "platform/gui/plain_text.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -39,7 +40,11 @@ QMessageBox::Icon IconFor(int flags) {
 }  // namespace
 
 int ShowMessageBox(const QString& title, const QString& text, int flags) {
-    QMessageBox box(IconFor(flags), title, text);
+    QMessageBox box(IconFor(flags), PlainWindowTitle(title), QString());
+    // Script text is never markup: "<img src=...>" must not load a file, nor a link start
+    // a program.
+    MakePlainTextMessageBox(box);
+    box.setText(text);
     const std::vector<ButtonChoice> choices = ButtonsFor(flags);
     for (const ButtonChoice& choice : choices) box.addButton(choice.button);
     size_t defaultIndex = (flags & 0x200) ? 2 : (flags & 0x100) ? 1 : 0;
@@ -58,6 +63,14 @@ int ShowMessageBox(const QString& title, const QString& text, int flags) {
     for (const ButtonChoice& choice : choices)
         if (choice.button == escape) return choice.result;
     return choices.front().result;
+}
+
+void ShowErrorReport(const QString& report) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Script Error"), QString(),
+                    QMessageBox::Ok);
+    MakePlainTextMessageBox(box);
+    box.setText(report);
+    box.exec();
 }
 
 }  // namespace platform

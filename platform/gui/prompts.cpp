@@ -1,5 +1,6 @@
 // QDialog input box and QFileDialog file and folder choosers.
 #include "platform/gui/prompts.h"
+#include "platform/gui/plain_text.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,9 +15,11 @@ namespace platform {
 bool ShowInputBox(const QString& title, const QString& prompt, const QString& initial,
                   QString& answer) {
     QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(title);
+    dialog.setWindowTitle(PlainWindowTitle(title));
     auto* layout = new QVBoxLayout(&dialog);
-    auto* label = new QLabel(prompt, &dialog);
+    auto* label = new QLabel(&dialog);
+    MakePlainTextLabel(*label);
+    label->setText(prompt);
     auto* edit = new QLineEdit(&dialog);
     edit->setMaxLength(255);
     edit->setText(initial);

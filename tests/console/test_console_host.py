@@ -71,6 +71,39 @@ class ConsoleHost(unittest.TestCase):
         self.assertEqual(result.returncode, 12)
         self.assertEqual(result.stderr, "%s:2: error 12: Label not found\n  GOTO nowhere\n" % path)
 
+    def test_report_writes_control_characters_out(self):
+        # An escape sequence in a failing line (here: clear the screen, set the window
+        # title) reaches the terminal as visible text, not as a command.
+        line = "GOTO \x1b[2J\x1b]0;owned\x07 \x7f \u009b"
+        path = self.script("esc.gvc", line + "\n")
+        result = run(["--console", path])
+        self.assertEqual(result.returncode, 12)
+        self.assertEqual(result.stderr, "%s:1: error 12: Label not found\n"
+                         "  GOTO \\x1b[2J\\x1b]0;owned\\x07 \\x7f \\u009b\n" % path)
+
+    def test_messages_on_a_terminal_write_control_characters_out(self):
+        import pty
+        path = self.script("msg.gvc", "INFO a@CHR(27)[31mred@CHR(13)@CHR(10)next@CHR(9)tab\n")
+        # A pipe gets the text exactly (CR LF as a line feed), a terminal sees it written out.
+        piped = run(["--console", path])
+        self.assertEqual(piped.stdout, "a\x1b[31mred\nnext\ttab\n")
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execve(GVRUN, [GVRUN, "--console", path], dict(os.environ, LC_ALL="C.UTF-8"))
+        output = b""
+        while True:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            output += chunk
+        os.waitpid(pid, 0)
+        os.close(fd)
+        # The terminal itself turns the line feed into CR LF.
+        self.assertEqual(output.decode(), "a\\x1b[31mred\r\nnext\\x09tab\r\n")
+
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 

@@ -1,4 +1,4 @@
-// Runs arbitrary bytes as a script in a quiet engine, for the fuzz target and its test.
+// Runs arbitrary bytes as a script in a quiet engine, for the fuzz targets and their tests.
 #pragma once
 
 #include <chrono>
@@ -9,36 +9,47 @@
 
 namespace fuzzing {
 
-// A host that shows nothing and asks the run to stop once a pass has taken too long, so
-// that endless loops end as a Stop does.
+// A host that shows nothing, starts nothing and asks the run to stop once a pass has
+// taken too long, so that endless loops end as a Stop does. Message boxes answer their
+// first button, prompts are cancelled, RUN and SHELL start no program (as if none could
+// be started), EXITWIN asks nobody, and the clipboard is the process's own.
 class BoundedHost : public EngineHost {
-public:
+  public:
     explicit BoundedHost(std::chrono::milliseconds budget) : budget_(budget) {}
     void ProcessMessages() override {
         if (engine != nullptr && std::chrono::steady_clock::now() - started_ > budget_)
             engine->stopRequest = true;
     }
     int ShowMessage(TextView, TextView, int) override { return 1; }
+    int AskMessage(TextView, TextView, int) override { return 1; }
+    bool InputBox(TextView, TextView, TextView, Text&) override { return false; }
+    bool ChooseFile(TextView, TextView, Text&) override { return false; }
+    bool ChooseFolder(TextView, Text&) override { return false; }
     int MessageBoxPause() const override { return 0; }
     void Beep() override {}
     Text ScriptCaption() override { return U"fuzz.gvc"; }
+    int32_t StartProgram(ScriptEngine&, const ProgramLaunch&) override { return -1; }
+    void RequestPowerAction(ScriptEngine&, PowerRequest) override {}
+    Text ClipboardText() override { return clipboard_; }
+    void SetClipboardText(TextView text) override { clipboard_ = text; }
+    void ClearClipboard() override { clipboard_.clear(); }
     void Restart() { started_ = std::chrono::steady_clock::now(); }
 
     ScriptEngine* engine = nullptr;
 
-private:
+  private:
     std::chrono::milliseconds budget_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    Text clipboard_;
 };
 
-// Runs bytes as a script to its end (BREAK passes continue); returns false when the
+// Runs lines as a script to its end (BREAK passes continue); returns false when the
 // engine's state breaks an invariant afterwards.
-inline bool RunScriptBytes(std::string_view bytes, std::chrono::milliseconds budget) {
+inline bool RunScriptLines(const std::vector<Text>& lines, std::chrono::milliseconds budget) {
     BoundedHost host(budget);
     ScriptEngine engine(host);
     host.engine = &engine;
     FunctionEvaluator evaluator(engine);
-    const std::vector<Text> lines = SplitLines(DecodeFileText(bytes));
     engine.PrepareRun(U"one \"two words\" three");
     host.Restart();
     for (int pass = 0; pass < 1000; ++pass) {
@@ -46,8 +57,13 @@ inline bool RunScriptBytes(std::string_view bytes, std::chrono::milliseconds bud
         if (engine.finished || engine.errorCode != int(ScriptError::BreakpointReached)) break;
     }
     return engine.currentLine >= 0 && engine.currentLine <= int32_t(lines.size()) + 1 &&
-           engine.repeatDepth >= 0 && engine.repeatDepth <= kStackLimit &&
-           engine.gosubDepth >= 0 && engine.gosubDepth <= kStackLimit && engine.errorCode >= 0;
+           engine.repeatDepth >= 0 && engine.repeatDepth <= kStackLimit && engine.gosubDepth >= 0 &&
+           engine.gosubDepth <= kStackLimit && engine.errorCode >= 0;
+}
+
+// The same for the bytes of a script file.
+inline bool RunScriptBytes(std::string_view bytes, std::chrono::milliseconds budget) {
+    return RunScriptLines(SplitLines(DecodeFileText(bytes)), budget);
 }
 
 }  // namespace fuzzing

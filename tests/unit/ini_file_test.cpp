@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::DeleteIniKey;
@@ -215,10 +216,11 @@ TEST(IniFileTest, RewritesMatchTheGoldenFiles) {
         fs::copy_file(input, file);
         ASSERT_TRUE(c.change(file.string()));
         EXPECT_EQ(ReadBytes(file), ReadBytes(expected));
-        // No temporary file is left behind.
+        // No temporary file is left behind; the rewrite's lock file stays, as lock files
+        // do (removing one would race with the next writer).
         int entries = 0;
-        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(home.Folder()))
-            ++entries;
+        for (const auto& entry : fs::directory_iterator(home.Folder()))
+            if (entry.path().extension() != ".gvlock") ++entries;
         EXPECT_EQ(entries, 1);
         fs::remove(file);
     }
@@ -340,4 +342,66 @@ TEST(IniFileTest, FailuresAreReportedAndLoseNothing) {
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(locked))
         ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+// Eight processes writing 200 keys each into one file at the same time: every rewrite
+// holds the file's lock from reading to renaming, so all 1,600 keys are there.
+TEST(IniFileTest, ConcurrentWritersLoseNoUpdates) {
+    TempHome home;
+    const fs::path file = home.Folder() / "shared.ini";
+    constexpr int kWriters = 8;
+    constexpr int kKeys = 200;
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(start[1]);
+            char go;
+            if (read(start[0], &go, 1) < 0) _exit(3);  // all start together
+            for (int k = 0; k < kKeys; ++k) {
+                const std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
+                if (!WriteIniValue(file.string(), "Section " + std::to_string(k % 3), key,
+                                   std::to_string(w * 1000 + k)))
+                    _exit(1);
+            }
+            _exit(0);
+        }
+        writers.push_back(child);
+    }
+    close(start[0]);
+    close(start[1]);  // end of input starts every writer
+    for (pid_t child : writers) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const IniDocument document = IniDocument::Parse(ReadBytes(file));
+    int found = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeys; ++k)
+            if (document.Value("Section " + std::to_string(k % 3),
+                               "w" + std::to_string(w) + "k" + std::to_string(k)) ==
+                std::to_string(w * 1000 + k))
+                ++found;
+    EXPECT_EQ(found, kWriters * kKeys);
+}
+
+// A file name holding a NUL character names no file: the system would see only the part
+// before it. Nothing is read or written, and no file of the shorter name appears.
+TEST(IniFileTest, NamesHoldingNulAreRefused) {
+    TempHome home;
+    const fs::path shorter = home.Folder() / "cut";
+    const std::string name = shorter.string() + std::string("\0.ini", 5);
+    EXPECT_FALSE(WriteIniValue(name, "S", "k", "v"));
+    EXPECT_FALSE(DeleteIniKey(name, "S", "k"));
+    EXPECT_FALSE(fs::exists(shorter));
+    WriteBytes(shorter, "[S]\nk=there\n");
+    EXPECT_EQ(ReadIniValue(name, "S", "k"), std::nullopt);
+    EXPECT_FALSE(WriteIniValue(name, "S", "k", "v"));
+    EXPECT_EQ(ReadBytes(shorter), "[S]\nk=there\n");
+    // A bare name lives in the configuration folder; the same holds there.
+    EXPECT_FALSE(WriteIniValue(std::string("bare\0.ini", 9), "S", "k", "v"));
+    EXPECT_FALSE(fs::exists(home.Folder() / "config" / "bare"));
 }
