@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sandbox->Reset();
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (!fuzzing::RunScriptBytes(bytes, std::chrono::milliseconds(20))) std::abort();
+    if (!fuzzing::RunScriptBytes(bytes, std::chrono::milliseconds(10))) std::abort();
     return 0;
 }
