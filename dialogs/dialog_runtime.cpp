@@ -1,4 +1,5 @@
 // The dialog runtime: the one dialog of a run, its life cycle and its lists.
+#include "dialogs/dialogs_library.h"
 #include "dialogs/dialog_runtime.h"
 
 #include "platform/gui/application.h"
@@ -123,13 +124,11 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
     if (previousMessageHandler != nullptr) previousMessageHandler(type, context, message);
 }
 
+}  // namespace
+
 void AttachDialogRuntime(ScriptEngine& engine, FunctionEvaluator&) {
     engine.AdoptDialogRuntime(std::make_unique<DialogRuntimeImpl>(engine));
 }
-
-const FunctionFamily kDialogRuntime(AttachDialogRuntime);
-
-}  // namespace
 
 DialogRuntimeImpl* DialogRuntimeOf(ScriptEngine& engine) {
     return dynamic_cast<DialogRuntimeImpl*>(engine.Dialog());

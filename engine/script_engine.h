@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/command_families.h"
 #include "engine/commands.h"
 #include "engine/host.h"
 #include "engine/script_error.h"

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 
+#include "functions/functions_library.h"
 #include "functions/file_selection.h"
 #include "functions/function_evaluator.h"
 #include "functions/registry_roots.h"
@@ -772,6 +773,8 @@ void Match(FunctionCall& call) {
     }
 }
 
+}  // namespace
+
 void AttachListFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator) {
     engine.AttachCommand(Command::List, List);
     evaluator.Attach(FunctionId::Count, Count);
@@ -780,7 +783,3 @@ void AttachListFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Index, Index);
     evaluator.Attach(FunctionId::Match, Match);
 }
-
-const FunctionFamily kListFunctions(AttachListFunctions);
-
-}  // namespace

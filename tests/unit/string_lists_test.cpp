@@ -20,6 +20,7 @@
 #include "tests/unit/recording_host.h"
 #include "tests/unit/test_files.h"
 #include "platform/registry_store.h"
+#include "tests/unit/test_libraries.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ class FakeDialog : public DialogRuntime {
 
 class ListScriptTest : public ::testing::Test {
   protected:
-    ListScriptTest() : engine(host), evaluator(engine) {}
+    ListScriptTest() : engine(host), evaluator(engine) { OpenTestLibraries(engine, evaluator); }
 
     // Runs the lines as one script; the dialog is attached after PrepareRun, which
     // would close it, and "showing" again for every run.
