@@ -1,4 +1,5 @@
 // EXITWIN: shutting the machine down, powering it off or restarting it.
+#include "engine/engine_library.h"
 #include "engine/script_engine.h"
 #include "platform/login_manager.h"
 
@@ -32,13 +33,11 @@ void ExitWin(ScriptEngine& engine) {
     engine.Host().RequestPowerAction(engine, request);
 }
 
+}  // namespace
+
 void AttachExitWinCommand(ScriptEngine& engine) {
     engine.AttachCommand(Command::ExitWin, ExitWin);
 }
-
-const CommandFamily kExitWinCommand(AttachExitWinCommand);
-
-}  // namespace
 
 // Every host asks the login manager unless it chooses to ask nobody.
 void EngineHost::RequestPowerAction(ScriptEngine& engine, PowerRequest request) {

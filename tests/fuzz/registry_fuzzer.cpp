@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptEngine engine(host);
     host.engine = &engine;
     FunctionEvaluator evaluator(engine);
+    OpenEngineCommands(engine);
+    OpenFunctions(engine, evaluator);
     engine.PrepareRun(U"");
     host.Restart();
     engine.RunScript(lines);

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <string_view>
 
+#include "engine/engine_library.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "functions/functions_library.h"
 
 namespace fuzzing {
 
@@ -18,7 +20,7 @@ class BoundedHost : public EngineHost {
     explicit BoundedHost(std::chrono::milliseconds budget) : budget_(budget) {}
     void ProcessMessages() override {
         if (engine != nullptr && std::chrono::steady_clock::now() - started_ > budget_)
-            engine->stopRequest = true;
+            engine->RequestStop();
     }
     int ShowMessage(TextView, TextView, int) override { return 1; }
     int AskMessage(TextView, TextView, int) override { return 1; }
@@ -50,11 +52,13 @@ inline bool RunScriptLines(const std::vector<Text>& lines, std::chrono::millisec
     ScriptEngine engine(host);
     host.engine = &engine;
     FunctionEvaluator evaluator(engine);
+    OpenEngineCommands(engine);
+    OpenFunctions(engine, evaluator);
     engine.PrepareRun(U"one \"two words\" three");
     host.Restart();
     for (int pass = 0; pass < 1000; ++pass) {
         engine.RunScript(lines);
-        if (engine.finished || engine.errorCode != int(ScriptError::BreakpointReached)) break;
+        if (engine.Finished() || engine.errorCode != int(ScriptError::BreakpointReached)) break;
     }
     return engine.currentLine >= 0 && engine.currentLine <= int32_t(lines.size()) + 1 &&
            engine.repeatDepth >= 0 && engine.repeatDepth <= kStackLimit && engine.gosubDepth >= 0 &&
