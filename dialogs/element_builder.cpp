@@ -71,13 +71,9 @@ void TDlgForm::Fail(ScriptError error) {
     if (context_.fail) context_.fail(error);
 }
 
-// Every option field is read, the first even when there is none ("DLGTYPE" and
-// "DLGTYPE()" are errors), except an empty last field after others ("DLGTYPE(NOMIN;)").
+// Every option field read is one of the six options; an empty one is an error too.
 void TDlgForm::BuildDlgType(const ElementModel& e) {
-    std::vector<Text> options = e.styles;
-    if (options.empty()) options.emplace_back();
-    if (options.size() > 1 && options.back().empty()) options.pop_back();
-    for (const Text& field : options) {
+    for (const Text& field : e.StyleFieldsRead()) {
         DialogOption option{};
         if (!kDialogOptions.Find(UpperAsciiCopy(field), option)) {
             Fail(ScriptError::InvalidParameter);

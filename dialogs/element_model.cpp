@@ -164,7 +164,12 @@ std::vector<Text> ElementModel::StyleFieldsRead() const {
         case Styles::All:
             break;
     }
-    return styles;
+    // Fields are read while the list is not used up, so an empty last field after others
+    // is never read; DLGTYPE reads its first field even when there is none.
+    std::vector<Text> read = styles;
+    if (read.empty() && type == ElementType::DlgType) read.emplace_back();
+    if (read.size() > 1 && read.back().empty()) read.pop_back();
+    return read;
 }
 
 Text ElementModel::FieldList() const {

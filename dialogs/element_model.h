@@ -98,7 +98,9 @@ struct ElementModel {
     // The values split at "|": the text after the last "|" is the last value, and an empty
     // text gives one empty value.
     std::vector<Text> SplitValues() const;
-    // The style fields the builder reads: none, the first (when there is one) or all.
+    // The style fields the builder reads: none, the first (when there is one) or all of
+    // them but an empty last one after others. DLGTYPE reads one empty field when it has
+    // none, so DLGTYPE and DLGTYPE() are errors while DLGTYPE(NOMIN;) is not.
     std::vector<Text> StyleFieldsRead() const;
 
     // The field list between the brackets, as the description holds it.
