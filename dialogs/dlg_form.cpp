@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 
 namespace {
 
