@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ide/settings_store.h"
 #include "iconeditor/ico_editor.h"
 #include "iconeditor/icon_shapes.h"
 #include "iconeditor/pixel_view.h"
+#include "ide/settings_store.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     TICOEditor editor(settings, hooks);
     editor.show();
     auto* view = editor.findChild<PixelView*>(QStringLiteral("Image4"));
-    QTest::mouseClick(editor.findChild<QToolButton*>(QStringLiteral("sbFillEllipse")), Qt::LeftButton);
+    QTest::mouseClick(editor.findChild<QToolButton*>(QStringLiteral("sbFillEllipse")),
+                      Qt::LeftButton);
 
     // A filled ellipse dragged around the whole picture: each move erases and redraws it.
     std::vector<double> moves;
@@ -74,10 +75,12 @@ int main(int argc, char** argv) {
         FloodFill(picture, QPoint(i % 32, (i * 5) % 32), i % 2 == 0 ? 0xFFFF0000 : 0xFF808000);
         fills.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::printf("drag move with repaint: median %.4f ms, worst %.4f ms over %d moves (goal < 4 ms)\n",
-                Median(moves), *std::max_element(moves.begin(), moves.end()), rounds);
-    std::printf("flood fill of 32 x 32:  median %.4f ms, worst %.4f ms over %d fills (goal < 1 ms)\n",
-                Median(fills), *std::max_element(fills.begin(), fills.end()), rounds);
+    std::printf(
+        "drag move with repaint: median %.4f ms, worst %.4f ms over %d moves (goal < 4 ms)\n",
+        Median(moves), *std::max_element(moves.begin(), moves.end()), rounds);
+    std::printf(
+        "flood fill of 32 x 32:  median %.4f ms, worst %.4f ms over %d fills (goal < 1 ms)\n",
+        Median(fills), *std::max_element(fills.begin(), fills.end()), rounds);
     editor.close();
     return 0;
 }

@@ -11,8 +11,12 @@ ColourGrid::ColourGrid(QWidget* parent) : QWidget(parent) {
     setToolTip(tr("Left button: foreground colour; right button: background colour"));
 }
 
-QColor ColourGrid::ForegroundColor() const { return QColor(kIconPalette[size_t(foreground_)]); }
-QColor ColourGrid::BackgroundColor() const { return QColor(kIconPalette[size_t(background_)]); }
+QColor ColourGrid::ForegroundColor() const {
+    return QColor(kIconPalette[size_t(foreground_)]);
+}
+QColor ColourGrid::BackgroundColor() const {
+    return QColor(kIconPalette[size_t(background_)]);
+}
 
 void ColourGrid::SetForegroundIndex(int index) {
     if (index < 0 || index > 15 || index == foreground_) return;
@@ -49,9 +53,10 @@ void ColourGrid::paintEvent(QPaintEvent*) {
         const bool fg = index == foreground_, bg = index == background_;
         if (!fg && !bg) continue;
         painter.setPen(RGBColor(colour) == 15 || colour.lightness() > 140 ? Qt::black : Qt::white);
-        painter.drawText(cell, Qt::AlignCenter, fg && bg ? QStringLiteral("FB")
-                                                : fg     ? QStringLiteral("FG")
-                                                         : QStringLiteral("BG"));
+        painter.drawText(cell, Qt::AlignCenter,
+                         fg && bg ? QStringLiteral("FB")
+                         : fg     ? QStringLiteral("FG")
+                                  : QStringLiteral("BG"));
     }
 }
 

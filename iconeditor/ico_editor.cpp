@@ -23,13 +23,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ide/settings_store.h"
 #include "iconeditor/colour_grid.h"
 #include "iconeditor/colour_panel.h"
 #include "iconeditor/ico_file.h"
 #include "iconeditor/icon_palette.h"
 #include "iconeditor/pixel_view.h"
 #include "iconeditor/tool_glyphs.h"
+#include "ide/settings_store.h"
 #include "platform/gui/message_box.h"
 
 namespace {
@@ -38,7 +38,9 @@ constexpr char kSettingsSection[] = "IconEditor";
 constexpr QRgb kOlive = 0xFF808000;  // the transparent colour of a new editor
 constexpr qint64 kLargestIconFile = 16 * 1024 * 1024;
 
-QString CaptionPrefix() { return QStringLiteral("Icon Editor - "); }
+QString CaptionPrefix() {
+    return QStringLiteral("Icon Editor - ");
+}
 
 bool DefaultAskYesNo(QWidget*, const QString& title, const QString& text) {
     return platform::ShowMessageBox(title, text, 4 | 32) == 6;
@@ -121,8 +123,8 @@ void TICOEditor::BuildView() {
     auto* frame = new QFrame(central);
     frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(frame->frameWidth(), frame->frameWidth(),
-                                    frame->frameWidth(), frame->frameWidth());
+    frameLayout->setContentsMargins(frame->frameWidth(), frame->frameWidth(), frame->frameWidth(),
+                                    frame->frameWidth());
     image4_ = new PixelView(QSize(kIconSize, kIconSize), kZoom, frame);
     image4_->setObjectName(QStringLiteral("Image4"));
     image4_->setCursor(Qt::CrossCursor);
@@ -160,8 +162,9 @@ void TICOEditor::BuildView() {
     transparent_ = new ColourPanel(QColor(kOlive), central);
     transparent_->setObjectName(QStringLiteral("Transparent"));
     transparent_->setFixedSize(16, 16);
-    transparent_->setToolTip(tr("Click with the left button for the foreground colour, "
-                                "with the right one for the background colour"));
+    transparent_->setToolTip(
+        tr("Click with the left button for the foreground colour, "
+           "with the right one for the background colour"));
     connect(transparent_, &ColourPanel::Released, this, &TICOEditor::TransparentMouseUp);
     transparentRow->addWidget(transparent_);
     transparentRow->addWidget(new QLabel(tr("Transparent colour"), central), 1);
@@ -209,8 +212,7 @@ QAction* TICOEditor::AddToolAction(QActionGroup* group, const QString& text, Gly
 }
 
 void TICOEditor::BuildMenusAndTools() {
-    auto makeAction = [this](const QString& text, const QKeySequence& shortcut,
-                             const char* name) {
+    auto makeAction = [this](const QString& text, const QKeySequence& shortcut, const char* name) {
         auto* action = new QAction(text, this);
         action->setObjectName(QString::fromLatin1(name));
         if (!shortcut.isEmpty()) action->setShortcut(shortcut);
@@ -254,8 +256,8 @@ void TICOEditor::BuildMenusAndTools() {
                   "sbLine");
     AddToolAction(tools, tr("&Rectangle"), Glyph::Rectangle, IconTool::Rectangle, false,
                   QKeySequence(Qt::Key_R), "sbRect");
-    AddToolAction(tools, tr("F&illed Rectangle"), Glyph::FilledRectangle, IconTool::Rectangle,
-                  true, QKeySequence(Qt::SHIFT | Qt::Key_R), "sbFillRect");
+    AddToolAction(tools, tr("F&illed Rectangle"), Glyph::FilledRectangle, IconTool::Rectangle, true,
+                  QKeySequence(Qt::SHIFT | Qt::Key_R), "sbFillRect");
     AddToolAction(tools, tr("&Ellipse"), Glyph::Ellipse, IconTool::Ellipse, false,
                   QKeySequence(Qt::Key_E), "sbEllipse");
     AddToolAction(tools, tr("Filled Elli&pse"), Glyph::FilledEllipse, IconTool::Ellipse, true,
@@ -361,7 +363,9 @@ void TICOEditor::DrawShapeAt(QPoint start, QPoint end, PenMode mode) {
     modified_ = true;
 }
 
-void TICOEditor::RedrawView() { image4_->SetImage(image_); }
+void TICOEditor::RedrawView() {
+    image4_->SetImage(image_);
+}
 
 void TICOEditor::ShowCoordinates(QPoint point) {
     cursorText_->setText(tr("Cursor: %1, %2").arg(point.x()).arg(point.y()));
@@ -369,9 +373,15 @@ void TICOEditor::ShowCoordinates(QPoint point) {
 
 // --- Colours -------------------------------------------------------------------------
 
-QColor TICOEditor::ForegroundColor() const { return colorBox_->ForegroundColor(); }
-QColor TICOEditor::BackgroundColor() const { return colorBox_->BackgroundColor(); }
-QColor TICOEditor::TransparentColor() const { return transparent_->Colour(); }
+QColor TICOEditor::ForegroundColor() const {
+    return colorBox_->ForegroundColor();
+}
+QColor TICOEditor::BackgroundColor() const {
+    return colorBox_->BackgroundColor();
+}
+QColor TICOEditor::TransparentColor() const {
+    return transparent_->Colour();
+}
 
 void TICOEditor::TransparentMouseUp(Qt::MouseButton button) {
     const QColor colour = button == Qt::LeftButton ? ForegroundColor() : BackgroundColor();
@@ -414,7 +424,9 @@ void TICOEditor::Undo() {
     previewOutdated_ = true;
 }
 
-void TICOEditor::Copy() { QApplication::clipboard()->setImage(image_.copy()); }
+void TICOEditor::Copy() {
+    QApplication::clipboard()->setImage(image_.copy());
+}
 
 void TICOEditor::EditMenuShow() {
     const QMimeData* mime = QApplication::clipboard()->mimeData();
@@ -528,8 +540,8 @@ void TICOEditor::ShowError(const QString& text) {
 bool TICOEditor::CheckModified() {
     if (!modified_) return true;
     const QString name = windowTitle().mid(CaptionPrefix().size());
-    if (hooks_.askYesNo(this, tr("Icon Editor"), name + tr(" has changed.") + QLatin1Char('\n') +
-                                                     tr("Save changes?")) &&
+    if (hooks_.askYesNo(this, tr("Icon Editor"),
+                        name + tr(" has changed.") + QLatin1Char('\n') + tr("Save changes?")) &&
         !Save())
         return false;
     modified_ = false;
@@ -557,8 +569,8 @@ void TICOEditor::StartNewFile(const QString& path) {
 void TICOEditor::Open() {
     if (!CheckModified()) return;
     const QString path = hooks_.chooseOpenFile(
-        this, tr("Open Icon File"), tr("Icon Files (*.ico)") + QStringLiteral(";;") +
-                                        tr("Bitmap Files (*.bmp)"));
+        this, tr("Open Icon File"),
+        tr("Icon Files (*.ico)") + QStringLiteral(";;") + tr("Bitmap Files (*.bmp)"));
     if (!path.isEmpty()) OpenFile(path);
 }
 
@@ -608,8 +620,8 @@ bool TICOEditor::Save() {
 }
 
 bool TICOEditor::SaveAs() {
-    QString path = hooks_.chooseSaveFile(this, tr("Save Icon As..."), tr("Icon File (*.ico)"),
-                                         fileName_);
+    QString path =
+        hooks_.chooseSaveFile(this, tr("Save Icon As..."), tr("Icon File (*.ico)"), fileName_);
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".ico");
     if (!SaveToFile(path)) return false;
@@ -630,7 +642,9 @@ bool TICOEditor::SaveToFile(const QString& path) {
     return true;
 }
 
-void TICOEditor::Help() { hooks_.showHelp(QStringLiteral("iconedit")); }
+void TICOEditor::Help() {
+    hooks_.showHelp(QStringLiteral("iconedit"));
+}
 
 // --- Life cycle ----------------------------------------------------------------------
 

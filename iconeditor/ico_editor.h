@@ -164,7 +164,7 @@ class TICOEditor : public QMainWindow {
     bool previewOutdated_ = false;
     int positioning_ = -1;
     int bitmapHeight_ = 0, bitmapWidth_ = 0;
-    QImage bitmap_;        // the imported bitmap while it is positioned
-    QImage underBitmap_;   // the picture as it was when the import began
+    QImage bitmap_;       // the imported bitmap while it is positioned
+    QImage underBitmap_;  // the picture as it was when the import began
     bool shown_ = false;
 };

@@ -29,9 +29,13 @@ uint32_t Get32(const QByteArray& in, qsizetype at) {
     return Get16(in, at) | (Get16(in, at + 2) << 16);
 }
 
-QString Tr(const char* text) { return QCoreApplication::translate("IcoFile", text); }
+QString Tr(const char* text) {
+    return QCoreApplication::translate("IcoFile", text);
+}
 
-bool IsPng(const QByteArray& image) { return image.startsWith("\x89PNG\r\n\x1a\n"); }
+bool IsPng(const QByteArray& image) {
+    return image.startsWith("\x89PNG\r\n\x1a\n");
+}
 
 // A device-independent bitmap of an icon: the header's height covers the colour bits and
 // the mask, so the image is half as high.
@@ -51,16 +55,16 @@ std::optional<IcoImage> ReadDib(const QByteArray& dib, QString* error) {
         *error = Tr("The icon image has an unsupported size.");
         return std::nullopt;
     }
-    if (compression != 0 || (bitCount != 1 && bitCount != 4 && bitCount != 8 &&
-                             bitCount != 24 && bitCount != 32)) {
+    if (compression != 0 ||
+        (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)) {
         *error = Tr("The icon image has an unsupported pixel format.");
         return std::nullopt;
     }
     const int height = doubleHeight / 2;
     const qsizetype paletteCount =
-        bitCount <= 8 ? (coloursUsed != 0 && coloursUsed <= (1u << bitCount) ? coloursUsed
-                                                                               : (1u << bitCount))
-                      : 0;
+        bitCount <= 8
+            ? (coloursUsed != 0 && coloursUsed <= (1u << bitCount) ? coloursUsed : (1u << bitCount))
+            : 0;
     const qsizetype paletteAt = headerSize;
     const qsizetype colourAt = paletteAt + paletteCount * 4;
     const qsizetype colourStride = ((qsizetype(width) * bitCount + 31) / 32) * 4;
@@ -192,15 +196,16 @@ std::optional<IcoImage> ReadIcoImage(const QByteArray& data, QString* error) {
             continue;
         }
         const QByteArray bytes = data.mid(offset, size);
-        std::optional<IcoImage> image = IsPng(bytes) ? ReadPng(bytes, error) : ReadDib(bytes, error);
+        std::optional<IcoImage> image =
+            IsPng(bytes) ? ReadPng(bytes, error) : ReadDib(bytes, error);
         if (!image) continue;
         const int imageBits = IsPng(bytes) ? 32 : int(Get16(bytes, 14));
         const bool fits = image->width == kIconSize && image->height == kIconSize;
         const bool bestFits = best && best->width == kIconSize && best->height == kIconSize;
-        const bool better =
-            !best || (fits && !bestFits) ||
-            (fits == bestFits && (fits ? imageBits > bestBits
-                                       : image->width * image->height > best->width * best->height));
+        const bool better = !best || (fits && !bestFits) ||
+                            (fits == bestFits &&
+                             (fits ? imageBits > bestBits
+                                   : image->width * image->height > best->width * best->height));
         if (better) {
             best = std::move(image);
             bestBits = imageBits;
@@ -219,7 +224,9 @@ QImage ShownOn(const IcoImage& image, QColor background) {
             QRgb result;
             if (image.alpha) {
                 const int a = qAlpha(colour);
-                auto blend = [a](int over, int under) { return (over * a + under * (255 - a) + 127) / 255; };
+                auto blend = [a](int over, int under) {
+                    return (over * a + under * (255 - a) + 127) / 255;
+                };
                 result = qRgb(blend(qRed(colour), qRed(back)), blend(qGreen(colour), qGreen(back)),
                               blend(qBlue(colour), qBlue(back)));
             } else if (image.mask.pixelIndex(x, y) != 0) {

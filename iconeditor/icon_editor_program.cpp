@@ -26,7 +26,8 @@ int RunIconEditorProgram(const QString& file) {
     editor->show();
     if (!file.isEmpty()) {
         const QFileInfo info(file);
-        if (!info.exists() && info.suffix().compare(QStringLiteral("ico"), Qt::CaseInsensitive) == 0)
+        if (!info.exists() &&
+            info.suffix().compare(QStringLiteral("ico"), Qt::CaseInsensitive) == 0)
             editor->StartNewFile(info.absoluteFilePath());
         else
             editor->OpenFile(info.exists() ? info.absoluteFilePath() : file);

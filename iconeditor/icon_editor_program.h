@@ -11,8 +11,7 @@ class SettingsStore;
 // Opens a new icon editor window above the parent (the environment's main window, for
 // Tools > Icon Editor) and returns it. The window frees itself when it is closed; the
 // settings store must outlive it. hooks.showHelp should open the environment's help.
-TICOEditor* OpenIconEditor(QWidget* parent, SettingsStore& settings,
-                           IconEditorHooks hooks = {});
+TICOEditor* OpenIconEditor(QWidget* parent, SettingsStore& settings, IconEditorHooks hooks = {});
 
 // The icon editor as a program of its own, which is what `grovane --icon-editor [FILE]`
 // and `gvicon [FILE]` run: shows the editor, opens FILE when one is given (an .ico file

@@ -10,9 +10,8 @@
 // purple, teal, silver, grey, red, green, yellow, blue, magenta, cyan, white. The colour
 // grid shows the same colours in the same order, so grid cell i is palette index i.
 inline constexpr std::array<QRgb, 16> kIconPalette = {
-    0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080,
-    0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
-    0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
+    0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
+    0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
 
 // The palette index a colour is saved as (the colour index rule): 1 for red non-zero,
 // plus 2 for green non-zero, plus 4 for blue non-zero. With all three non-zero the index
@@ -20,4 +19,6 @@ inline constexpr std::array<QRgb, 16> kIconPalette = {
 // above 240. Otherwise 8 is added when any component is above 128. So 808080 is 8,
 // C0C0C0 is 7, white is 15, FF0000 is 9 and 800000 is 1. Alpha is ignored.
 int RGBColor(QRgb colour);
-inline int RGBColor(const QColor& colour) { return RGBColor(colour.rgb()); }
+inline int RGBColor(const QColor& colour) {
+    return RGBColor(colour.rgb());
+}

@@ -52,8 +52,14 @@ struct Box {
 };
 
 Box BoxOf(const QImage& picture, QPoint a, QPoint b) {
-    Box box{std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
-            std::max(a.y(), b.y()), 0, 0, 0, 0};
+    Box box{std::min(a.x(), b.x()),
+            std::min(a.y(), b.y()),
+            std::max(a.x(), b.x()),
+            std::max(a.y(), b.y()),
+            0,
+            0,
+            0,
+            0};
     box.fromX = std::max(box.left, 0);
     box.fromY = std::max(box.top, 0);
     box.toX = std::min(box.right, picture.width() - 1);
@@ -109,11 +115,20 @@ void DrawShape(QImage& picture, IconTool tool, bool filled, QPoint start, QPoint
                PenMode mode) {
     Pen pen(picture, colour, mode);
     switch (tool) {
-        case IconTool::Pen: pen.Plot(end.x(), end.y()); break;
-        case IconTool::FloodFill: break;
-        case IconTool::Line: DrawLine(pen, start, end); break;
-        case IconTool::Rectangle: DrawRectangle(picture, pen, start, end, filled); break;
-        case IconTool::Ellipse: DrawEllipse(picture, pen, start, end, filled); break;
+        case IconTool::Pen:
+            pen.Plot(end.x(), end.y());
+            break;
+        case IconTool::FloodFill:
+            break;
+        case IconTool::Line:
+            DrawLine(pen, start, end);
+            break;
+        case IconTool::Rectangle:
+            DrawRectangle(picture, pen, start, end, filled);
+            break;
+        case IconTool::Ellipse:
+            DrawEllipse(picture, pen, start, end, filled);
+            break;
     }
 }
 

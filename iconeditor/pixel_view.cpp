@@ -34,7 +34,9 @@ void PixelView::mousePressEvent(QMouseEvent* event) {
     emit MouseDown(ImagePoint(event->position()), event->button());
 }
 
-void PixelView::mouseMoveEvent(QMouseEvent* event) { emit MouseMove(ImagePoint(event->position())); }
+void PixelView::mouseMoveEvent(QMouseEvent* event) {
+    emit MouseMove(ImagePoint(event->position()));
+}
 
 void PixelView::mouseReleaseEvent(QMouseEvent* event) {
     emit MouseUp(ImagePoint(event->position()), event->button());

@@ -22,8 +22,8 @@ void DrawGlyph(QPainter& p, Glyph glyph) {
         }
         case Glyph::Open:
             p.setBrush(QColor(0xE8, 0xC0, 0x50));
-            p.drawPolygon(QPolygonF({{1.5, 3.5}, {6.5, 3.5}, {7.5, 5.5}, {14.5, 5.5},
-                                     {14.5, 13.5}, {1.5, 13.5}}));
+            p.drawPolygon(QPolygonF(
+                {{1.5, 3.5}, {6.5, 3.5}, {7.5, 5.5}, {14.5, 5.5}, {14.5, 13.5}, {1.5, 13.5}}));
             p.setBrush(QColor(0xF8, 0xE0, 0x80));
             p.drawPolygon(QPolygonF({{3.5, 7.5}, {15.5, 7.5}, {13.5, 13.5}, {1.5, 13.5}}));
             break;
@@ -65,12 +65,16 @@ void DrawGlyph(QPainter& p, Glyph glyph) {
             p.setPen(QPen(ink, 1.5));
             p.drawLine(QPointF(2, 14), QPointF(14, 2));
             break;
-        case Glyph::Rectangle: p.drawRect(QRectF(2.5, 3.5, 11, 9)); break;
+        case Glyph::Rectangle:
+            p.drawRect(QRectF(2.5, 3.5, 11, 9));
+            break;
         case Glyph::FilledRectangle:
             p.setBrush(QColor(0x20, 0x40, 0xE0));
             p.drawRect(QRectF(2.5, 3.5, 11, 9));
             break;
-        case Glyph::Ellipse: p.drawEllipse(QRectF(1.5, 3.5, 13, 9)); break;
+        case Glyph::Ellipse:
+            p.drawEllipse(QRectF(1.5, 3.5, 13, 9));
+            break;
         case Glyph::FilledEllipse:
             p.setBrush(QColor(0x20, 0x40, 0xE0));
             p.drawEllipse(QRectF(1.5, 3.5, 13, 9));
@@ -121,7 +125,8 @@ QImage RebuildingPicture() {
     p.drawRect(6, 2, 19, 3);
     p.drawRect(6, 26, 19, 3);
     p.setBrush(QColor(0xC0, 0xC0, 0xC0));
-    p.drawPolygon(QPolygon({{8, 6}, {23, 6}, {17, 15}, {17, 16}, {23, 25}, {8, 25}, {14, 16}, {14, 15}}));
+    p.drawPolygon(
+        QPolygon({{8, 6}, {23, 6}, {17, 15}, {17, 16}, {23, 25}, {8, 25}, {14, 16}, {14, 15}}));
     p.setBrush(QColor(0x80, 0x80, 0x00));
     p.drawPolygon(QPolygon({{11, 23}, {20, 23}, {15, 18}}));
     return picture;

@@ -6,8 +6,18 @@
 #include <QImage>
 
 enum class Glyph {
-    New, Open, Save, Undo, Pen, FloodFill, Line, Rectangle, FilledRectangle, Ellipse,
-    FilledEllipse, Help
+    New,
+    Open,
+    Save,
+    Undo,
+    Pen,
+    FloodFill,
+    Line,
+    Rectangle,
+    FilledRectangle,
+    Ellipse,
+    FilledEllipse,
+    Help
 };
 
 // The glyph as an icon with 16 x 16 and 32 x 32 pictures, so a toolbar on a display of

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "icon_editor_fixture.h"
 #include "iconeditor/ico_file.h"
 #include "iconeditor/icon_bits.h"
 #include "iconeditor/icon_palette.h"
-#include "icon_editor_fixture.h"
 
 namespace {
 
@@ -60,17 +60,37 @@ TEST(IconPalette, ColourIndexRule) {
         int index;
     };
     const std::vector<Case> cases = {
-        {0x808080, 8},  {0xC0C0C0, 7},  {0xFFFFFF, 15}, {0xFF0000, 9},  {0x800000, 1},
-        {0x000000, 0},  {0x810000, 9},  {0x7F0000, 1},  {0x010000, 1},  {0x008000, 2},
-        {0x00FF00, 10}, {0x0000FF, 12}, {0x808000, 3},  {0xFFFF00, 11}, {0x008080, 6},
-        {0x00FFFF, 14}, {0x800080, 5},  {0xFF00FF, 13}, {0x000080, 4},
+        {0x808080, 8},
+        {0xC0C0C0, 7},
+        {0xFFFFFF, 15},
+        {0xFF0000, 9},
+        {0x800000, 1},
+        {0x000000, 0},
+        {0x810000, 9},
+        {0x7F0000, 1},
+        {0x010000, 1},
+        {0x008000, 2},
+        {0x00FF00, 10},
+        {0x0000FF, 12},
+        {0x808000, 3},
+        {0xFFFF00, 11},
+        {0x008080, 6},
+        {0x00FFFF, 14},
+        {0x800080, 5},
+        {0xFF00FF, 13},
+        {0x000080, 4},
         // All three non-zero: grey below 192 anywhere, silver otherwise, white above 240.
-        {0xC0C0BF, 8},  {0x010101, 8},  {0xF0F0F0, 7},  {0xF1C0C0, 15}, {0xFF0101, 15},
+        {0xC0C0BF, 8},
+        {0x010101, 8},
+        {0xF0F0F0, 7},
+        {0xF1C0C0, 15},
+        {0xFF0101, 15},
         {0xC8D0E0, 7},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RGBColor(c.colour), c.index) << std::hex << c.colour;
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(RGBColor(kIconPalette[size_t(i)]), i) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(RGBColor(kIconPalette[size_t(i)]), i) << i;
 }
 
 TEST(IcoFile, WrittenLayoutEqualsTheGoldenFiles) {
@@ -94,7 +114,8 @@ TEST(IcoFile, ReadingTheGoldenFileGivesItsPixelsAsShown) {
     const QImage expected = DiagonalPicture();
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            ASSERT_EQ(shown.pixel(x, y), x < 24 ? expected.pixel(x, y) : 0xFF123456u) << x << "," << y;
+            ASSERT_EQ(shown.pixel(x, y), x < 24 ? expected.pixel(x, y) : 0xFF123456u)
+                << x << "," << y;
     // Preview buffers round-trip through an image.
     const IconBits bits = ScanPicture(DiagonalPicture(), QColor(kOffPalette), RowOrder::TopDown);
     const QImage icon = ImageFromBits(bits, RowOrder::TopDown);
@@ -106,7 +127,8 @@ TEST(IcoFile, DamagedFilesGiveAnErrorAndNoImage) {
     const QByteArray good = ReadAll(Fixture("diagonal.ico"));
     auto patched = [&](int at, std::initializer_list<uint8_t> bytes) {
         QByteArray out = good;
-        for (uint8_t b : bytes) out[at++] = char(b);
+        for (uint8_t b : bytes)
+            out[at++] = char(b);
         return out;
     };
     const std::vector<std::pair<const char*, QByteArray>> cases = {
@@ -160,8 +182,9 @@ TEST_F(IconFileByOtherPrograms, ASavedIconIsOneImageOf32By32In4BitsWithItsPixels
     ClickButton("sbSave");
     ASSERT_EQ(QFile(savePath).size(), kIcoFileSize);
 
-    EXPECT_EQ(RunTool(QStringLiteral("icotool"), {QStringLiteral("-l"), savePath}).trimmed(),
-              QStringLiteral("--icon --index=1 --width=32 --height=32 --bit-depth=4 --palette-size=16"));
+    EXPECT_EQ(
+        RunTool(QStringLiteral("icotool"), {QStringLiteral("-l"), savePath}).trimmed(),
+        QStringLiteral("--icon --index=1 --width=32 --height=32 --bit-depth=4 --palette-size=16"));
     const QString png = folder.filePath(QStringLiteral("drawn.png"));
     RunTool(QStringLiteral("convert"), {savePath, QStringLiteral("PNG32:") + png});
     QImage converted(png);
@@ -215,7 +238,8 @@ TEST_F(IconFileByOtherPrograms, ABitmapWrittenByImageMagickImportsAtThePositione
     // 64 x 48: columns of palette colours, one per 4 pixels, shifting by row.
     QImage source(64, 48, QImage::Format_RGB32);
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) source.setPixel(x, y, kIconPalette[size_t((x / 4 + y / 3) % 16)]);
+        for (int x = 0; x < 64; ++x)
+            source.setPixel(x, y, kIconPalette[size_t((x / 4 + y / 3) % 16)]);
     const QString png = folder.filePath(QStringLiteral("source.png"));
     ASSERT_TRUE(source.save(png));
     const QString bmp = folder.filePath(QStringLiteral("magick.bmp"));

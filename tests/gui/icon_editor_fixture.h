@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "ide/settings_store.h"
 #include "iconeditor/colour_grid.h"
 #include "iconeditor/colour_panel.h"
 #include "iconeditor/ico_editor.h"
 #include "iconeditor/icon_palette.h"
 #include "iconeditor/pixel_view.h"
+#include "ide/settings_store.h"
 
 class IconEditorTest : public ::testing::Test {
   protected:
@@ -50,11 +50,13 @@ class IconEditorTest : public ::testing::Test {
         };
         hooks.chooseSaveFile = [this](QWidget*, const QString& caption, const QString& filter,
                                       const QString& preset) {
-            dialogs.push_back((caption + QLatin1Char('|') + filter + QLatin1Char('|') + preset)
-                                  .toStdString());
+            dialogs.push_back(
+                (caption + QLatin1Char('|') + filter + QLatin1Char('|') + preset).toStdString());
             return savePath;
         };
-        hooks.showHelp = [this](const QString& topic) { helpTopics.push_back(topic.toStdString()); };
+        hooks.showHelp = [this](const QString& topic) {
+            helpTopics.push_back(topic.toStdString());
+        };
         auto made = std::make_unique<TICOEditor>(settings, hooks);
         made->show();
         return made;
@@ -89,7 +91,8 @@ class IconEditorTest : public ::testing::Test {
     // Presses at from, moves through every point of via and to, releases at to.
     void Drag(QPoint from, QPoint to, std::vector<QPoint> via = {}) {
         Press(from);
-        for (QPoint point : via) Move(point);
+        for (QPoint point : via)
+            Move(point);
         Move(to);
         Release(to);
     }
@@ -108,9 +111,9 @@ class IconEditorTest : public ::testing::Test {
     // right one the background colour.
     void PickColour(int index, Qt::MouseButton button) {
         auto* grid = editor->findChild<ColourGrid*>(QStringLiteral("ColorBox"));
-        QTest::mouseClick(grid, button, Qt::NoModifier,
-                          QPoint((index % 8) * ColourGrid::kCell + 8,
-                                 (index / 8) * ColourGrid::kCell + 8));
+        QTest::mouseClick(
+            grid, button, Qt::NoModifier,
+            QPoint((index % 8) * ColourGrid::kCell + 8, (index / 8) * ColourGrid::kCell + 8));
     }
 
     // A part of the picture as text, one line per row: "." for the transparent colour,

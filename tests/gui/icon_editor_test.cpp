@@ -11,8 +11,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "iconeditor/ico_file.h"
 #include "icon_editor_fixture.h"
+#include "iconeditor/ico_file.h"
 
 namespace {
 
@@ -87,19 +87,39 @@ struct ShapeCase {
 
 TEST_F(IconEditorTest, ShapesFromTheirToolButtons) {
     const std::vector<ShapeCase> cases = {
-        {"sbLine", IconTool::Line, true, {1, 1}, {6, 3},
+        {"sbLine",
+         IconTool::Line,
+         true,
+         {1, 1},
+         {6, 3},
          Rows({".........", ".00......", "...00....", ".....00..", ".........", ".........",
                "........."})},
-        {"sbRect", IconTool::Rectangle, false, {1, 1}, {5, 4},
+        {"sbRect",
+         IconTool::Rectangle,
+         false,
+         {1, 1},
+         {5, 4},
          Rows({".........", ".00000...", ".0...0...", ".0...0...", ".00000...", ".........",
                "........."})},
-        {"sbFillRect", IconTool::Rectangle, true, {5, 4}, {1, 1},
+        {"sbFillRect",
+         IconTool::Rectangle,
+         true,
+         {5, 4},
+         {1, 1},
          Rows({".........", ".00000...", ".00000...", ".00000...", ".00000...", ".........",
                "........."})},
-        {"sbEllipse", IconTool::Ellipse, false, {1, 1}, {7, 5},
+        {"sbEllipse",
+         IconTool::Ellipse,
+         false,
+         {1, 1},
+         {7, 5},
          Rows({".........", "..00000..", ".0.....0.", ".0.....0.", ".0.....0.", "..00000..",
                "........."})},
-        {"sbFillEllipse", IconTool::Ellipse, true, {7, 1}, {1, 5},
+        {"sbFillEllipse",
+         IconTool::Ellipse,
+         true,
+         {7, 1},
+         {1, 5},
          Rows({".........", "..00000..", ".0000000.", ".0000000.", ".0000000.", "..00000..",
                "........."})},
     };
@@ -187,8 +207,7 @@ TEST_F(IconEditorTest, ChangeFgToBgRecoloursEveryForegroundPixelAndCanBeUndone) 
     PickColour(10, Qt::RightButton);  // green
     const std::string before = Art();
     Trigger("miChangeFgToBg");
-    EXPECT_EQ(Art(QRect(0, 0, 5, 5)),
-              Rows({".....", ".a...", ".....", ".....", "....1"}));
+    EXPECT_EQ(Art(QRect(0, 0, 5, 5)), Rows({".....", ".a...", ".....", ".....", "....1"}));
     EXPECT_EQ(Art(QRect(30, 2, 1, 1)), "a");
     EXPECT_TRUE(editor->Modified());
     Trigger("miUndo");
@@ -252,11 +271,13 @@ TEST_F(IconEditorTest, ThePreviewIsRebuiltOnTheTimerWhenOutdated) {
     timer->setInterval(10);
     PickColour(12, Qt::LeftButton);
     Click({6, 2});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return icon->Image().pixel(6, 2) == kIconPalette[12]; }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return icon->Image().pixel(6, 2) == kIconPalette[12]; }, 3000));
     EXPECT_FALSE(editor->PreviewOutdated());
     EXPECT_EQ(qAlpha(icon->Image().pixel(0, 0)), 0) << "transparent in the icon";
     // The panel behind the icon shows the transparent colour through it.
-    const QImage shown = editor->findChild<ColourPanel*>(QStringLiteral("Panel3"))->grab().toImage();
+    const QImage shown =
+        editor->findChild<ColourPanel*>(QStringLiteral("Panel3"))->grab().toImage();
     const QPoint iconAt = icon->mapTo(icon->parentWidget(), QPoint(0, 0));
     EXPECT_EQ(shown.pixel(iconAt) | 0xFF000000, kOlive);
     EXPECT_EQ(shown.pixel(iconAt + QPoint(6, 2)) | 0xFF000000, kIconPalette[12]);
@@ -359,15 +380,18 @@ TEST_F(IconEditorTest, ABitmapIsImportedForPositioningWithTheScrollBars) {
                 const int bx = x - dx, by = y - dy;
                 const bool covered = bx >= 0 && by >= 0 && bx < 40 && by < 36;
                 // Where the bitmap does not reach, the picture from before the import shows.
-                const QRgb expected = covered ? bitmap.pixel(bx, by)
-                                      : (x == 31 && y == 0) ? kIconPalette[15] : kOlive;
-                ASSERT_EQ(editor->Picture().pixel(x, y), expected) << dx << "," << dy << " at " << x << "," << y;
+                const QRgb expected = covered               ? bitmap.pixel(bx, by)
+                                      : (x == 31 && y == 0) ? kIconPalette[15]
+                                                            : kOlive;
+                ASSERT_EQ(editor->Picture().pixel(x, y), expected)
+                    << dx << "," << dy << " at " << x << "," << y;
             }
         }
     };
     expectOffset(0, 0);
     // Arrow steps and page steps move the bitmap; dragging the thumb only when released.
-    for (int i = 0; i < 5; ++i) horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    for (int i = 0; i < 5; ++i)
+        horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
     vertical->triggerAction(QAbstractSlider::SliderPageStepSub);
     expectOffset(-5, -8);
     horizontal->triggerAction(QAbstractSlider::SliderToMaximum);
@@ -402,7 +426,8 @@ TEST_F(IconEditorTest, PasteImportsAClipboardBitmapAndCopyPutsThePictureThere) {
     QImage bitmap(8, 6, QImage::Format_ARGB32);
     bitmap.fill(kIconPalette[12]);
     for (int y = 0; y < 6; ++y)
-        for (int x = 4; x < 8; ++x) bitmap.setPixel(x, y, 0);
+        for (int x = 4; x < 8; ++x)
+            bitmap.setPixel(x, y, 0);
     QApplication::clipboard()->setImage(bitmap);
     emit edit->aboutToShow();
     EXPECT_TRUE(paste->isEnabled());
@@ -528,7 +553,8 @@ TEST_F(IconEditorTest, TheViewScalesInWholeDevicePixelsOnADenseDisplay) {
         // Every device pixel shows exactly the colour of the icon pixel it belongs to.
         for (int y = 0; y < device; ++y) {
             for (int x = 0; x < device; ++x) {
-                const QRgb expected = editor->Picture().pixel(int(x / (4 * ratio)), int(y / (4 * ratio)));
+                const QRgb expected =
+                    editor->Picture().pixel(int(x / (4 * ratio)), int(y / (4 * ratio)));
                 ASSERT_EQ(rendered.pixel(x, y), expected) << ratio << ": " << x << "," << y;
             }
         }
