@@ -7,12 +7,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 
 #include "icon_editor_fixture.h"
 #include "iconeditor/ico_file.h"
+#include "iconeditor/icon_editor_program.h"
 
 namespace {
 
@@ -559,6 +561,28 @@ TEST_F(IconEditorTest, TheViewScalesInWholeDevicePixelsOnADenseDisplay) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IconEditorTest, TheEnvironmentOpensAWindowThatFreesItselfWhenClosed) {
+    QWidget mainWindow;
+    mainWindow.show();
+    IconEditorHooks hooks;
+    hooks.showHelp = [this](const QString& topic) { helpTopics.push_back(topic.toStdString()); };
+    QPointer<TICOEditor> opened = OpenIconEditor(&mainWindow, settings, hooks);
+    ASSERT_FALSE(opened.isNull());
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_TRUE(opened->isWindow());
+    EXPECT_EQ(opened->parentWidget(), &mainWindow);
+    EXPECT_EQ(opened->windowTitle().toStdString(), "Icon Editor - (Untitled)");
+    opened->findChild<QAction*>(QStringLiteral("miHelp"))->trigger();
+    EXPECT_EQ(helpTopics, std::vector<std::string>{"iconedit"});
+    opened->findChild<QAction*>(QStringLiteral("miExit"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(opened.isNull());
 }
 
 }  // namespace
