@@ -18,7 +18,7 @@
 #include "iconeditor/ico_editor.h"
 #include "iconeditor/icon_shapes.h"
 #include "iconeditor/pixel_view.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "iconeditor/icon_palette.h"
 #include "iconeditor/pixel_view.h"
 #include "iconeditor/tool_glyphs.h"
-#include "ide/settings_store.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/settings_store.h"
 
 namespace {
 

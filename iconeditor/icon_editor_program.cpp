@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "ide/settings_store.h"
 #include "platform/gui/application.h"
+#include "platform/gui/settings_store.h"
 
 TICOEditor* OpenIconEditor(QWidget* parent, SettingsStore& settings, IconEditorHooks hooks) {
     auto* editor = new TICOEditor(settings, std::move(hooks), parent);

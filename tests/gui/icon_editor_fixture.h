@@ -22,7 +22,7 @@
 #include "iconeditor/ico_editor.h"
 #include "iconeditor/icon_palette.h"
 #include "iconeditor/pixel_view.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 
 class IconEditorTest : public ::testing::Test {
   protected:
