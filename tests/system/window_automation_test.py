@@ -37,14 +37,14 @@ class Session:
         return subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               timeout=10).stdout.decode()
 
-    def script(self, text):
+    def script(self, text, status=0):
         """Runs the script text; its standard output lines."""
         path = os.path.join(self.folder, "case.gvc")
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
         proc = subprocess.run([self.gvrun, "--console", path], env=self.env, cwd=self.folder,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        check(proc.returncode == 0, "script ran: %r %r" % (proc.returncode, proc.stderr.decode()))
+        check(proc.returncode == status, "script ran: %r %r" % (proc.returncode, proc.stderr.decode()))
         return proc.stdout.decode().splitlines()
 
     def start(self, args, out=None):
@@ -122,6 +122,8 @@ def check_message_window(s):
         equal(out[2], "gv-message|Xmessage", "@WINTEXT and @WINCLASS")
         equal(out[3], "%d|%d|%d|%d|1 1" % s.frame(wid), "@WINPOS reads the frame")
         equal(out[4], "[][]", "@WINPOS of no window is empty with a false status flag")
+        equal(s.script("%A = @WINPOS(@WINEXISTS(gv-message),LQ)\nINFO not reached\n", status=13), [],
+              "@WINPOS with a letter outside LTWHS is error 13")
 
         # The child search: a subwindow given a name by a tool nobody here wrote.
         children = s.tool("xwininfo", "-children", "-id", str(wid)).split("Parent window id:")[1].split("\n", 1)[1]
