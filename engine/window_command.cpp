@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "engine/engine_library.h"
 #include "engine/script_engine.h"
 #include "platform/x11_input.h"
 
@@ -171,8 +172,6 @@ void Window(ScriptEngine& engine) {
             break;
     }
 }
-
-const CommandFamily kWindowCommand(AttachWindowCommand);
 
 }  // namespace
 

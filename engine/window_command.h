@@ -33,6 +33,3 @@ bool MoveWindowTo(ScriptEngine& engine, TextView name, int32_t top, int32_t left
 // shift state the keymap needs. Messages are served for the SKDELAY option before each
 // character. False, and nothing typed, when the window is not found.
 bool SendKeys(ScriptEngine& engine, TextView name, TextView keys);
-
-// Attaches WINDOW to the engine.
-void AttachWindowCommand(ScriptEngine& engine);

@@ -1,6 +1,6 @@
 // The window and mouse functions: @WINEXISTS, @WINPOS, @WINTEXT, @WINCLASS, @WINACTIVE,
 // @WINATPOINT and @MOUSEPOS.
-#include "functions/window_functions.h"
+#include "functions/functions_library.h"
 
 #include <optional>
 #include <string_view>
@@ -133,8 +133,6 @@ void MousePos(FunctionCall& call) {
         }
     }
 }
-
-const FunctionFamily kWindowFunctions(AttachWindowFunctions);
 
 }  // namespace
 
