@@ -32,6 +32,10 @@ class Session:
     def __init__(self, gvrun, desktop, folder):
         self.gvrun, self.desktop, self.folder = gvrun, desktop, folder
         self.env = desktop.env(folder)
+        # Sanitizer builds: leaks inside system libraries are not ours (see lsan.supp).
+        lsan = self.env.get("LSAN_OPTIONS", "")
+        self.env["LSAN_OPTIONS"] = (lsan + ":" if lsan else "") + "suppressions=" + os.path.join(
+            os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "desktop", "lsan.supp")
 
     def tool(self, *args):
         return subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -51,14 +55,15 @@ class Session:
         return subprocess.Popen(args, env=self.env, stdout=out or subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
 
-    def wait_for(self, title):
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
+    def wait_for(self, title, proc):
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and proc.poll() is None:
             for wid in self.tool("xdotool", "search", "--name", "^%s$" % re.escape(title)).split():
                 if "IsViewable" in self.tool("xwininfo", "-id", wid):
                     return int(wid)
             time.sleep(0.05)
-        raise RuntimeError("no window " + title)
+        raise RuntimeError("no window %s (the program's exit status: %r; windows titled so: %r)" % (
+            title, proc.poll(), self.tool("xdotool", "search", "--name", title)))
 
     def frame(self, wid):
         """The frame as xwininfo and _NET_FRAME_EXTENTS give it: left, top, width, height."""
@@ -109,7 +114,7 @@ def check_message_window(s):
     msg = s.start(["xmessage", "-name", "gvmsg", "-title", "gv-message", "-geometry", "+300+200",
                    "a message"])
     try:
-        wid = s.wait_for("gv-message")
+        wid = s.wait_for("gv-message", msg)
         ref = "%%%d" % wid
         out = s.script("%W = @WINEXISTS(GV-Message)\n"
                        "INFO %W|@WINEXISTS(#gvmsg)|@WINEXISTS(#XMESSAGE)|@WINEXISTS(%W)\n"
@@ -209,7 +214,7 @@ def check_keys_and_clicks(s):
     with open(log, "w") as out:
         xev = s.start(["xev", "-event", "keyboard", "-event", "button", "-geometry", "300x200+100+100"], out)
     try:
-        s.wait_for("Event Tester")
+        s.wait_for("Event Tester", xev)
         # 228..249 are key codes; the characters not on the German keymap here are ő and ☺.
         out = s.script("WINDOW SEND,Event Tester,aA1!@SHIFT(bC)@CHR(64)€ő☺ő@CTRL(x)@ALT(f)"
                        "@KEY(F1)@KEY(F12)@KEY(HOME)@KEY(DEL)@CHR(13)@CHR(9)@CHR(8)@CHR(27)\n"
@@ -253,7 +258,7 @@ def check_text_field(s, window):
     with open(out_path, "w") as out:
         edit = s.start([window, "--edit", "gv-edit"], out)
     try:
-        s.wait_for("gv-edit")
+        s.wait_for("gv-edit", edit)
         out = s.script("OPTION SKDELAY,0\n"
                        "WINDOW SEND,gv-edit,Hello@KEY(LEFT)@KEY(LEFT)@SHIFT(x)@KEY(END) W@CHR(64)rld! {€} ő€ő\n"
                        "WINDOW CLOSE,gv-edit\nINFO @OK() [@WINEXISTS(gv-edit)]\n")
@@ -280,8 +285,15 @@ def main():
         return 77
     folder = tempfile.mkdtemp(prefix="gvauto-")
     os.mkdir(os.path.join(folder, "config"))
+    # Openbox animates iconifying and restoring; on a machine busy with sanitizer builds the
+    # animation can outlast the half second a change waits, so the checks of where a
+    # restored window is would depend on the load. Everything else is openbox's default.
+    rc = os.path.join(folder, "rc.xml")
+    with open(rc, "w") as f:
+        f.write('<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">'
+                '<theme><animateIconify>no</animateIconify></theme></openbox_config>\n')
     try:
-        with xvfb.Desktop(window_manager=True) as desktop:
+        with xvfb.Desktop(window_manager=True, window_manager_config=rc) as desktop:
             s = Session(os.path.abspath(opts.gvrun), desktop, folder)
             s.tool("setxkbmap", "-layout", "de")
             check_message_window(s)
