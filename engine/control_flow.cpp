@@ -86,7 +86,7 @@ void Gosub(ScriptEngine& engine) {
 
 void Exit(ScriptEngine& engine) {
     if (engine.gosubDepth <= 0) {
-        engine.finished = true;
+        engine.Finish();
         return;
     }
     const GosubEntry& entry = engine.gosubStack[size_t(std::min(engine.gosubDepth, kStackLimit - 1))];
@@ -122,9 +122,9 @@ void Until(ScriptEngine& engine) {
         engine.currentLine = engine.repeatStack[size_t(std::min(engine.repeatDepth, kStackLimit - 1))];
 }
 
-void Stop(ScriptEngine& engine) { engine.finished = true; }
+void Stop(ScriptEngine& engine) { engine.Finish(); }
 
-void Break(ScriptEngine& engine) { engine.breakpointSeen = true; }
+void Break(ScriptEngine& engine) { engine.PauseAtBreak(); }
 
 }  // namespace
 
