@@ -11,11 +11,13 @@ HelpBrowser::HelpBrowser(QHelpEngineCore& engine, QWidget* parent)
 }
 
 QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
-    if (name.scheme() == QLatin1String("qthelp")) {
-        const QByteArray data = engine_.fileData(name);
+    // A page's style sheet and pictures are named relative to the page.
+    const QUrl url = name.isRelative() ? source().resolved(name) : name;
+    if (url.scheme() == QLatin1String("qthelp")) {
+        const QByteArray bytes = engine_.fileData(url);
         if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
-            return QString::fromUtf8(data);
-        return data;
+            return QString::fromUtf8(bytes);
+        return bytes;
     }
     return QTextBrowser::loadResource(type, name);
 }

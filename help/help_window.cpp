@@ -55,20 +55,29 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent) {
     referenceNamespace_ = AddCollection(help_collection::ShippedCollection(QStringLiteral("grovane.qch")));
     tutorialNamespace_ = AddCollection(help_collection::ShippedCollection(QStringLiteral("tutorial.qch")));
     BuildInterface();
+    RefreshModels();
 
     QHelpSearchEngine* search = engine_->searchEngine();
-    connect(search, &QHelpSearchEngine::indexingStarted, this, [this] { indexing_ = true; });
-    connect(search, &QHelpSearchEngine::indexingFinished, this, [this] {
+    // Searching waits while the index is brought up to date.
+    connect(search, &QHelpSearchEngine::indexingStarted, this, [this, search] {
+        indexing_ = true;
+        search->queryWidget()->setEnabled(false);
+    });
+    connect(search, &QHelpSearchEngine::indexingFinished, this, [this, search] {
         indexing_ = false;
         indexedOnce_ = true;
+        search->queryWidget()->setEnabled(true);
     });
-    search->reindexDocumentation();
+    // Indexes what changed since the last time; the engine schedules the same after
+    // registering a collection, and one scheduled run serves both.
+    indexing_ = true;
+    search->scheduleIndexDocumentation();
 }
 
 HelpWindow::~HelpWindow() {
-    // The indexer and the searcher run in threads of their own; they must end before the
-    // engine they read goes.
-    engine_->searchEngine()->cancelIndexing();
+    // The indexer runs in a thread of its own. An index cut short is taken for complete
+    // the next time, so the window lets it finish (it takes well under a second).
+    if (indexing_) WaitFor(engine_->searchEngine(), &QHelpSearchEngine::indexingFinished);
     engine_->searchEngine()->cancelSearching();
 }
 
@@ -86,6 +95,8 @@ void HelpWindow::BuildInterface() {
     tabs_ = new QTabWidget(this);
     QHelpContentWidget* contents = engine_->contentWidget();
     connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::OpenUrl);
+    connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents,
+            [contents] { contents->expandToDepth(0); });
     tabs_->addTab(contents, QStringLiteral("&Contents"));
 
     indexTab_ = new QWidget(this);
@@ -99,13 +110,20 @@ void HelpWindow::BuildInterface() {
     indexLayout->addWidget(indexLabel);
     indexLayout->addWidget(indexFilter_);
     indexLayout->addWidget(index);
-    // A filter ending in "*" matches the keywords that begin with the text typed.
+    // The list keeps the keywords that hold the text typed, the best match selected.
     connect(indexFilter_, &QLineEdit::textChanged, index, [index](const QString& text) {
-        index->filterIndices(text, text.isEmpty() ? QString() : text + QLatin1Char('*'));
+        index->filterIndices(text);
     });
     connect(engine_->indexModel(), &QHelpIndexModel::indexCreated, this, [this, index] {
-        const QString text = indexFilter_->text();
-        index->filterIndices(text, text.isEmpty() ? QString() : text + QLatin1Char('*'));
+        // Now and then the engine hands over an empty index while collections are
+        // registered; it is asked again, a few times at most.
+        if (engine_->indexModel()->rowCount() == 0 && !engine_->registeredDocumentations().isEmpty() &&
+            indexRetries_++ < 5) {
+            engine_->indexModel()->createIndex(QString());
+            return;
+        }
+        indexReady_ = true;
+        index->filterIndices(indexFilter_->text());
     });
     connect(indexFilter_, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
     connect(index, &QHelpIndexWidget::documentActivated, this,
@@ -157,13 +175,15 @@ void HelpWindow::BuildInterface() {
 QString HelpWindow::AddCollection(const QString& qchPath) {
     if (qchPath.isEmpty()) return {};
     const QString name = help_collection::Register(*engine_, qchPath);
-    if (!name.isEmpty()) RefreshModels();
+    // A collection registered after the start changes the contents and the index.
+    if (!name.isEmpty() && tabs_ != nullptr) RefreshModels();
     return name;
 }
 
 void HelpWindow::RefreshModels() {
     // Models that are being built already pick up the new collection when they restart.
     engine_->contentModel()->createContents(QString());
+    indexReady_ = false;
     engine_->indexModel()->createIndex(QString());
 }
 
@@ -257,9 +277,10 @@ HelpWindow::Tab HelpWindow::CurrentTab() const {
     return Tab::Contents;
 }
 
-QStringList HelpWindow::VisibleIndexKeywords() const {
+QStringList HelpWindow::VisibleIndexKeywords() {
     QHelpIndexModel* model = engine_->indexModel();
-    if (model->isCreatingIndex()) WaitFor(model, &QHelpIndexModel::indexCreated);
+    // The index is built in a thread; it is ready when its end has been handled here.
+    while (!indexReady_) WaitFor(model, &QHelpIndexModel::indexCreated);
     QStringList keywords;
     for (int row = 0; row < model->rowCount(); ++row)
         keywords << model->data(model->index(row, 0), Qt::DisplayRole).toString();

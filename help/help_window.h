@@ -79,7 +79,7 @@ public:
     QString CurrentTitle() const;
     QString IndexFilter() const;
     // The keywords the index lists now (after the filter).
-    QStringList VisibleIndexKeywords() const;
+    QStringList VisibleIndexKeywords();
     QHelpEngine& Engine() { return *engine_; }
     // Runs a full-text search and returns the addresses of the pages found (waits for the
     // search index to be built first).
@@ -103,4 +103,6 @@ private:
     QWidget* searchTab_ = nullptr;
     bool indexing_ = false;
     bool indexedOnce_ = false;
+    int indexRetries_ = 0;
+    bool indexReady_ = false;
 };

@@ -228,7 +228,7 @@ bool HelpProject::WritePart(const HelpPart& part, const QString& outputRoot,
         const QString html =
             QStringLiteral(
                 "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-                "<title>%1</title>\n<link rel=\"stylesheet\" href=\"%2\">\n</head>\n<body>\n%3"
+                "<title>%1</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"%2\">\n</head>\n<body>\n%3"
                 "</body>\n</html>\n")
                 .arg(Escaped(source.page.title), css, published);
         const QString target = outDir + QLatin1Char('/') + htmlPath;

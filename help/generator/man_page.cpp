@@ -77,7 +77,7 @@ private:
                 if (!skipping_) Request(QStringLiteral(".TP"));
                 break;
             case MD_BLOCK_TD:
-                if (cell_ == 1) Request(QString());
+                if (cell_ == 1 && !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
                 if (cell_ > 1) out += QStringLiteral("; ");
                 break;
             default:
