@@ -115,13 +115,6 @@ void HelpWindow::BuildInterface() {
         index->filterIndices(text);
     });
     connect(engine_->indexModel(), &QHelpIndexModel::indexCreated, this, [this, index] {
-        // Now and then the engine hands over an empty index while collections are
-        // registered; it is asked again, a few times at most.
-        if (engine_->indexModel()->rowCount() == 0 && !engine_->registeredDocumentations().isEmpty() &&
-            indexRetries_++ < 5) {
-            engine_->indexModel()->createIndex(QString());
-            return;
-        }
         indexReady_ = true;
         index->filterIndices(indexFilter_->text());
     });

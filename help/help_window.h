@@ -103,6 +103,5 @@ private:
     QWidget* searchTab_ = nullptr;
     bool indexing_ = false;
     bool indexedOnce_ = false;
-    int indexRetries_ = 0;
     bool indexReady_ = false;
 };
