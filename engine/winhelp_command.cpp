@@ -29,8 +29,6 @@ void WinHelp(ScriptEngine& engine) {
     engine.statusFlag = !path.empty() && engine.Host().ShowHelp(path, key, byIdentifier);
 }
 
-const CommandFamily kWinHelpCommand(AttachWinHelpCommand);
-
 }  // namespace
 
 void AttachWinHelpCommand(ScriptEngine& engine) { engine.AttachCommand(Command::WinHelp, WinHelp); }

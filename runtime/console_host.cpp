@@ -54,7 +54,7 @@ bool InterruptRequested() { return interrupted != 0; }
 
 void ConsoleHost::ProcessMessages() {
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-    if (interrupted && engine_ != nullptr) engine_->stopRequest = true;
+    if (interrupted && engine_ != nullptr) engine_->RequestStop();
 }
 
 bool ConsoleHost::ShowHelp(TextView file, TextView key, bool byIdentifier) {

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_library.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "functions/functions_library.h"
 #include "help/help_browser.h"
 #include "help/help_window.h"
 
@@ -153,6 +155,10 @@ public:
 
 class WinHelpTest : public HelpWindowTest {
 protected:
+    WinHelpTest() {
+        OpenEngineCommands(engine);
+        OpenFunctions(engine, evaluator);
+    }
     // Runs one script line; the status flag afterwards.
     bool Run(const std::string& line) {
         engine.PrepareRun(U"");

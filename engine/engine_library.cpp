@@ -1,0 +1,16 @@
+// The list of the engine library's command families.
+#include "engine/engine_library.h"
+
+#include "engine/winhelp_command.h"
+
+void OpenEngineCommands(ScriptEngine& engine) {
+    AttachVariableCommands(engine);
+    AttachControlFlowCommands(engine);
+    AttachMessageCommands(engine);
+    AttachSoundCommands(engine);
+    AttachProgramCommands(engine);
+    AttachClipboardCommand(engine);
+    AttachExitWinCommand(engine);
+    AttachIniCommands(engine);
+    AttachWinHelpCommand(engine);
+}
