@@ -5,29 +5,22 @@
 
 namespace {
 
-constexpr std::string_view kExitWinWords = "SHUTDOWNPOWEROFFREBOOT";
+constexpr auto kExitWinWords = KeywordTable<PowerRequest>(
+    "SHUTDOWNPOWEROFFREBOOT", {{"SHUTDOWN", PowerRequest::Halt},
+                               {"POWEROFF", PowerRequest::PowerOff},
+                               {"REBOOT", PowerRequest::Reboot}});
 
 void ExitWin(ScriptEngine& engine) {
     const Text word = engine.NextParameter();
     if (engine.Failed()) return;
-    PowerRequest request;
-    switch (word.empty() ? 0 : PackedPosition(kExitWinWords, UpperAsciiCopy(word))) {
-        // Empty, a word the table does not hold, and SHUTDOWN all shut the machine down.
-        case 0:
-        case 1:
-            request = PowerRequest::Halt;
-            break;
-        case 9:
-            request = PowerRequest::PowerOff;
-            break;
-        case 17:
-            request = PowerRequest::Reboot;
-            break;
-        // A fragment such as "DOWN" or "R" (found inside POWEROFF) names no action; rather
-        // than guess at a shutdown, the script gets an error.
-        default:
-            engine.Fail(ScriptError::InvalidParameter);
-            return;
+    // Empty and a word the table does not hold shut the machine down, like SHUTDOWN.
+    PowerRequest request = PowerRequest::Halt;
+    const int position = word.empty() ? 0 : PackedPosition(kExitWinWords.packed, UpperAsciiCopy(word));
+    // A fragment such as "DOWN" or "R" (found inside POWEROFF) names no action; rather
+    // than guess at a shutdown, the script gets an error.
+    if (position != 0 && !kExitWinWords.FindAt(position, request)) {
+        engine.Fail(ScriptError::InvalidParameter);
+        return;
     }
     // As before, the answer is not recorded: a refused request leaves the run going on.
     engine.Host().RequestPowerAction(engine, request);

@@ -13,8 +13,9 @@ namespace fuzzing {
 
 // A host that shows nothing, starts nothing and asks the run to stop once a pass has
 // taken too long, so that endless loops end as a Stop does. Message boxes answer their
-// first button, prompts are cancelled, RUN and SHELL start no program (as if none could
-// be started), EXITWIN asks nobody, and the clipboard is the process's own.
+// first button, prompts are cancelled, WINHELP shows nothing, RUN and SHELL start no
+// program (as if none could be started), EXITWIN asks nobody, and the clipboard is the
+// process's own.
 class BoundedHost : public EngineHost {
   public:
     explicit BoundedHost(std::chrono::milliseconds budget) : budget_(budget) {}
@@ -30,6 +31,7 @@ class BoundedHost : public EngineHost {
     int MessageBoxPause() const override { return 0; }
     void Beep() override {}
     Text ScriptCaption() override { return U"fuzz.gvc"; }
+    bool ShowHelp(TextView, TextView, bool) override { return false; }
     int32_t StartProgram(ScriptEngine&, const ProgramLaunch&) override { return -1; }
     void RequestPowerAction(ScriptEngine&, PowerRequest) override {}
     Text ClipboardText() override { return clipboard_; }
