@@ -41,6 +41,9 @@ class DialogRuntimeImpl final : public DialogRuntime, public DialogListProvider 
     // (valid until the next call), and the last drop (none: an empty list).
     DialogList* FindList(TextView name) override;
     std::vector<Text> TakeDroppedFiles() override { return TakeDrop().value_or(std::vector<Text>{}); }
+    platform::DdeClient* DdeConversation() override {
+        return Showing() ? &form_->DdeClientConv() : nullptr;
+    }
 
     // A QApplication for the dialogs, created when the program has none. False when the
     // program runs a plain QCoreApplication, on which no window can be built.

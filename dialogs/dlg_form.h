@@ -11,6 +11,7 @@
 #include "dialogs/dialog_controls.h"
 #include "dialogs/named_styles.h"
 #include "engine/text.h"
+#include "platform/dde_client.h"
 
 class QMenu;
 class QMouseEvent;
@@ -111,6 +112,9 @@ class TDlgForm : public QDialog {
     // file manager does); ignored unless the dialog accepts dropped files.
     void DropFiles(std::vector<Text> files);
 
+    // The DDE client conversation that DDE and @DDEITEM use; it ends with the form.
+    platform::DdeClient& DdeClientConv() { return ddeClientConv_; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -191,4 +195,5 @@ class TDlgForm : public QDialog {
     int captionHeight_ = 0;
     int baseHeight_ = 18;
     std::vector<Text> designEvents_;
+    platform::DdeClient ddeClientConv_;
 };

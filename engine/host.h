@@ -6,6 +6,9 @@
 #include "engine/text.h"
 
 class DialogList;
+namespace platform {
+class DdeClient;
+}
 
 // The program installs one host at start-up. Everything the engine needs from above
 // (message boxes, pumping window messages, highlighting a line, the debug window, the
@@ -62,6 +65,10 @@ public:
     virtual bool DebugWindowShown() { return false; }
     virtual void RefreshDebugWindow() {}
 
+    // The X11 window id of the program's main window, handed to an extension library's
+    // Init; 0 when there is none (no window, or not on X11).
+    virtual unsigned long MainWindowId() { return 0; }
+
     // The primary screen for @SYSINFO: its size in device-independent pixels and its
     // logical dots per inch (96 at 100 % scaling). Without a desktop these are the figures
     // of Qt's offscreen screen, on which the console host builds its dialogs.
@@ -102,6 +109,8 @@ public:
     // Takes the paths of the files most recently dropped on the dialog, in the order of
     // the drop; a second call before the next drop gives none.
     virtual std::vector<Text> TakeDroppedFiles() { return {}; }
+    // The DDE client conversation of the showing dialog form; null when none is showing.
+    virtual platform::DdeClient* DdeConversation() { return nullptr; }
 };
 
 // Evaluates the @ function call at the scan position (see FunctionEvaluator).

@@ -26,6 +26,7 @@
 // line full of references costs linear time instead of one move of the line's tail per
 // expansion.
 struct DecodedLine;
+struct ExtensionLibrary;
 
 struct LineCursor {
     const char32_t* text = nullptr;
@@ -263,6 +264,8 @@ public:
     ScriptOptions options;
     Text extensionCommandWord;
     CommandHandler extensionCommand = nullptr;
+    // The library loaded by EXTERNAL (engine/external_command.h); it stays across runs.
+    std::shared_ptr<ExtensionLibrary> extensionLibrary;
     Text scriptDirectory;
     Text scriptKey;
     LineCursor cursor;
