@@ -45,10 +45,14 @@ bool DdeResult(ScriptEngine& engine) {
     }
 }
 
-void Dde(ScriptEngine& engine) { engine.statusFlag = DdeResult(engine); }
+void Dde(ScriptEngine& engine) {
+    engine.statusFlag = DdeResult(engine);
+}
 
 const CommandFamily kDdeCommand(AttachDdeCommand);
 
 }  // namespace
 
-void AttachDdeCommand(ScriptEngine& engine) { engine.AttachCommand(Command::Dde, Dde); }
+void AttachDdeCommand(ScriptEngine& engine) {
+    engine.AttachCommand(Command::Dde, Dde);
+}

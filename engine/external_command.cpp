@@ -182,7 +182,9 @@ ArgumentBlock::ArgumentBlock(int32_t bufferSize)
     if (data_ == nullptr) throw std::bad_alloc();
 }
 
-ArgumentBlock::~ArgumentBlock() { std::free(data_); }
+ArgumentBlock::~ArgumentBlock() {
+    std::free(data_);
+}
 
 bool ArgumentBlock::Add(std::string_view utf8) {
     if (Full()) return false;
@@ -191,7 +193,8 @@ bool ArgumentBlock::Add(std::string_view utf8) {
     if (length + 1 > room) {
         length = room - 1;
         // Never half a character: back off to the start of the one that does not fit.
-        while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80) --length;
+        while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+            --length;
     }
     std::memcpy(data_ + used_, utf8.data(), length);
     data_[used_ + length] = '\0';
@@ -204,7 +207,9 @@ void AttachExternalCommand(ScriptEngine& engine) {
     engine.extensionCommand = ExtensionCommandCall;
 }
 
-void SetExtensionKeywordHook(ExtensionKeywordHook hook) { keywordHook = hook; }
+void SetExtensionKeywordHook(ExtensionKeywordHook hook) {
+    keywordHook = hook;
+}
 
 void CallExtensionFunction(ScriptEngine& engine, ArgumentBlock& block, Text& result) {
     ExtensionLibrary* library = engine.extensionLibrary.get();

@@ -32,7 +32,7 @@ struct ExtensionLibrary {
 // one more zero byte lies behind the block, so that even an empty block reads as "".
 // Allocating a block that does not fit in memory throws std::bad_alloc.
 class ArgumentBlock {
-public:
+  public:
     explicit ArgumentBlock(int32_t bufferSize);
     ~ArgumentBlock();
     ArgumentBlock(const ArgumentBlock&) = delete;
@@ -44,7 +44,7 @@ public:
     bool Full() const { return used_ >= capacity_; }
     char* Data() { return data_; }
 
-private:
+  private:
     char* data_;
     size_t capacity_;
     size_t used_ = 0;

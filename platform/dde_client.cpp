@@ -15,7 +15,9 @@ QString FromUtf8(std::string_view text) {
 }
 
 // D-Bus strings end at a zero byte.
-std::string_view CutAtZero(std::string_view text) { return text.substr(0, text.find('\0')); }
+std::string_view CutAtZero(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
 
 // True when the introspection data lists the interface on the object itself.
 bool ListsInterface(const QString& xml) {
@@ -89,7 +91,9 @@ std::string DdeBusName(std::string_view service) {
     return "org.grovane.DDE." + DdeNameElement(service);
 }
 
-std::string DdeObjectPath(std::string_view topic) { return "/" + DdeNameElement(topic); }
+std::string DdeObjectPath(std::string_view topic) {
+    return "/" + DdeNameElement(topic);
+}
 
 DdeClient::DdeClient() = default;
 DdeClient::~DdeClient() = default;
@@ -136,7 +140,8 @@ std::optional<Result> DdeClient::Call(const char* method, std::string_view first
         // A refusal or a server too slow to answer leaves the conversation open; a server
         // that has gone (or a bus that has) ends it. Only a quick failure is looked into,
         // so that no call waits longer than its time-out.
-        const bool timedOut = reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply");
+        const bool timedOut =
+            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply");
         if (!bus.isConnected() || (!timedOut && !StillOnBus(bus, peer_))) CloseLink();
         return std::nullopt;
     }

@@ -26,7 +26,7 @@ inline constexpr char kDdeInterface[] = "org.grovane.DDE1";
 // linked, calls go to the server process that answered the link (its unique bus name):
 // when that server goes away, the conversation ends instead of reaching another one.
 class DdeClient {
-public:
+  public:
     static constexpr int kCallTimeoutMs = 5000;
 
     DdeClient();
@@ -47,7 +47,7 @@ public:
     bool PokeData(std::string_view item, std::string_view data);
     bool ExecuteMacro(std::string_view command);
 
-private:
+  private:
     // Sends a call of the interface to the linked server and waits for the answer; a
     // server that has gone ends the conversation. Nothing when there is no answer.
     template <typename Result>

@@ -119,8 +119,8 @@ bool RunGuarded(void (*body)(void*), void* context) {
 }
 
 ExtensionModule::OpenResult ExtensionModule::Open(const std::string& path,
-                                                    std::unique_ptr<ExtensionModule>& library,
-                                                    std::string& reason) {
+                                                  std::unique_ptr<ExtensionModule>& library,
+                                                  std::string& reason) {
     void* handle = nullptr;
     if (!RunGuarded([&] { handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); })) {
         reason = "the library crashed while it was loaded";
@@ -148,8 +148,8 @@ ExtensionModule::OpenResult ExtensionModule::Open(const std::string& path,
 }
 
 bool ExtensionModule::Init(unsigned long window, GrovaneEventCallback callback,
-                            const std::string& init, int32_t& argumentLimit,
-                            int32_t& bufferSize, std::string& word) {
+                           const std::string& init, int32_t& argumentLimit, int32_t& bufferSize,
+                           std::string& word) {
     return RunGuarded([&] {
         CopyText(init_(window, callback, init.c_str(), &argumentLimit, &bufferSize), word);
     });

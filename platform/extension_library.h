@@ -36,7 +36,7 @@ bool RunGuarded(Body&& body) {
 // the object can go, the code stays mapped, because a library may have handed out
 // pointers (its callback registrations, its threads) that outlive any call.
 class ExtensionModule {
-public:
+  public:
     enum class OpenResult { Loaded, NotLoadable, MissingEntry, Fault };
 
     // Loads path (dlopen with RTLD_NOW | RTLD_LOCAL, the library's constructors under the
@@ -55,7 +55,7 @@ public:
     // FuncProc, then StatProc.
     bool Function(char* block, std::string& result, int32_t& status);
 
-private:
+  private:
     using InitEntry = const char* (*)(unsigned long, GrovaneEventCallback, const char*, int32_t*,
                                       int32_t*);
     using CommandEntry = int32_t (*)(char*);

@@ -39,11 +39,21 @@ std::string EscapeValue(const std::string& value) {
     std::string out;
     for (char ch : value) {
         switch (ch) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: out.push_back(ch); break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out.push_back(ch);
+                break;
         }
     }
     if (!out.empty() && out.front() == ' ') out.replace(0, 1, "\\s");
@@ -58,11 +68,21 @@ std::string UnescapeValue(const std::string& value) {
             continue;
         }
         switch (value[++i]) {
-            case 's': out.push_back(' '); break;
-            case 'n': out.push_back('\n'); break;
-            case 't': out.push_back('\t'); break;
-            case 'r': out.push_back('\r'); break;
-            default: out.push_back(value[i]); break;
+            case 's':
+                out.push_back(' ');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            default:
+                out.push_back(value[i]);
+                break;
         }
     }
     return out;
@@ -103,7 +123,8 @@ std::vector<std::string> FilesIn(const std::string& folder, const std::string& p
     if (dir == nullptr) return names;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        if (name.size() > prefix.size() + suffix.size() &&
+            name.compare(0, prefix.size(), prefix) == 0 &&
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             names.push_back(folder + "/" + name);
     }
@@ -140,8 +161,10 @@ std::string ExecArgument(const std::string& argument) {
     static const std::string kReserved = " \t\n\"'\\><~|&;$*?#()`";
     std::string text;
     for (char ch : argument) {
-        if (ch == '%') text += "%%";  // never a field code
-        else text.push_back(ch);
+        if (ch == '%')
+            text += "%%";  // never a field code
+        else
+            text.push_back(ch);
     }
     if (!text.empty() && text.find_first_of(kReserved) == std::string::npos) return text;
     std::string quoted = "\"";
@@ -235,17 +258,24 @@ bool ProgramGroups::CreateGroup(const std::string& name) {
     if (name.empty()) return false;
     if (GroupExists(name)) return true;
     const std::string id = kPrefix + MenuFileId(name);
-    const std::string directory = "[Desktop Entry]\nType=Directory\nName=" + EscapeValue(name) + "\n";
+    const std::string directory =
+        "[Desktop Entry]\nType=Directory\nName=" + EscapeValue(name) + "\n";
     const std::string menu =
         "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
         " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
         "<Menu>\n"
         "  <Name>Applications</Name>\n"
         "  <Menu>\n"
-        "    <Name>" + id + "</Name>\n"
-        "    <Directory>" + id + ".directory</Directory>\n"
+        "    <Name>" +
+        id +
+        "</Name>\n"
+        "    <Directory>" +
+        id +
+        ".directory</Directory>\n"
         "    <Include>\n"
-        "      <Category>X-Grovane-" + MenuFileId(name) + "</Category>\n"
+        "      <Category>X-Grovane-" +
+        MenuFileId(name) +
+        "</Category>\n"
         "    </Include>\n"
         "  </Menu>\n"
         "</Menu>\n";
@@ -277,10 +307,10 @@ bool ProgramGroups::AddItem(const std::string& group, const std::string& command
     }
     if (itemName.empty()) return false;
     const std::string groupName = EntryValue(DirectoryFile(group), "Name").value_or(group);
-    const std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" +
-                              EscapeValue(itemName) + "\nExec=" + exec +
-                              "\nCategories=X-Grovane-" + MenuFileId(group) + ";\n" + kGroupKey +
-                              "=" + EscapeValue(groupName) + "\n";
+    const std::string entry =
+        "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + EscapeValue(itemName) +
+        "\nExec=" + exec + "\nCategories=X-Grovane-" + MenuFileId(group) + ";\n" + kGroupKey + "=" +
+        EscapeValue(groupName) + "\n";
     return WriteFile(ItemFile(group, itemName), entry);
 }
 
@@ -291,7 +321,8 @@ bool ProgramGroups::DeleteItem(const std::string& group, const std::string& name
 
 std::vector<std::string> ProgramGroups::Groups() const {
     std::vector<std::string> names;
-    for (const std::string& file : FilesIn(dataHome_ + "/desktop-directories", kPrefix, ".directory"))
+    for (const std::string& file :
+         FilesIn(dataHome_ + "/desktop-directories", kPrefix, ".directory"))
         if (std::optional<std::string> name = EntryValue(file, "Name")) names.push_back(*name);
     SortNames(names);
     return names;

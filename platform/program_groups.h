@@ -22,7 +22,7 @@ namespace platform {
 // case, as they always did; a group keeps the spelling it was created with. Every file
 // is written whole or not at all.
 class ProgramGroups {
-public:
+  public:
     // The user's folders: $XDG_DATA_HOME and $XDG_CONFIG_HOME, or their defaults.
     ProgramGroups();
     ProgramGroups(std::string dataHome, std::string configHome);
@@ -36,8 +36,7 @@ public:
     // line is split at blanks, double quotes grouping; "\" in the program's path counts
     // as "/". An empty name is the program's file name without its extension. False for
     // an empty command line or a group that does not exist.
-    bool AddItem(const std::string& group, const std::string& commandLine,
-                 const std::string& name);
+    bool AddItem(const std::string& group, const std::string& commandLine, const std::string& name);
     bool DeleteItem(const std::string& group, const std::string& name);
 
     // The names of the groups, sorted without regard to ASCII case.
@@ -50,7 +49,7 @@ public:
     std::string MenuFile(const std::string& group) const;
     std::string ItemFile(const std::string& group, const std::string& item) const;
 
-private:
+  private:
     std::string dataHome_;
     std::string configHome_;
 };

@@ -20,7 +20,7 @@ constexpr int kIdleMilliseconds = 5 * 60 * 1000;
 // The topic object /progman with the DDE interface. Each client (by its unique bus
 // name) has a session of its own, so one script's current group is not another's.
 class ProgmanObject : public QDBusVirtualObject {
-public:
+  public:
     explicit ProgmanObject(QTimer& idle) : idle_(idle) {}
 
     QString introspect(const QString&) const override {
@@ -62,7 +62,7 @@ public:
         return true;
     }
 
-private:
+  private:
     ProgmanSession& SessionOf(const QString& client) {
         auto found = sessions_.find(client);
         if (found == sessions_.end())

@@ -3,7 +3,9 @@
 
 namespace {
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+bool IsBlank(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -18,8 +20,10 @@ bool SameName(std::string_view a, std::string_view b) {
 
 std::string Trimmed(std::string_view text) {
     size_t start = 0, end = text.size();
-    while (start < end && IsBlank(text[start])) ++start;
-    while (end > start && IsBlank(text[end - 1])) --end;
+    while (start < end && IsBlank(text[start]))
+        ++start;
+    while (end > start && IsBlank(text[end - 1]))
+        --end;
     return std::string(text.substr(start, end - start));
 }
 
@@ -39,13 +43,15 @@ std::optional<std::vector<ProgmanCommand>> ParseProgmanCommands(std::string_view
     size_t p = 0;
     const size_t n = text.size();
     for (;;) {
-        while (p < n && IsBlank(text[p])) ++p;
+        while (p < n && IsBlank(text[p]))
+            ++p;
         if (p == n) break;
         if (text[p] != '[') return std::nullopt;
         ++p;
         ProgmanCommand command;
         const size_t nameStart = p;
-        while (p < n && text[p] != '(' && text[p] != ']') ++p;
+        while (p < n && text[p] != '(' && text[p] != ']')
+            ++p;
         command.name = Trimmed(text.substr(nameStart, p - nameStart));
         if (command.name.empty() || p == n) return std::nullopt;
         if (text[p] == '(') {
@@ -71,7 +77,8 @@ std::optional<std::vector<ProgmanCommand>> ParseProgmanCommands(std::string_view
                 ++p;
             }
             ++p;
-            while (p < n && IsBlank(text[p])) ++p;
+            while (p < n && IsBlank(text[p]))
+                ++p;
         }
         if (p == n || text[p] != ']') return std::nullopt;
         ++p;

@@ -24,7 +24,7 @@ std::optional<std::vector<ProgmanCommand>> ParseProgmanCommands(std::string_view
 // What one client of the service talks to: the groups, and the group that its last
 // CreateGroup or ShowGroup made current (AddItem and DeleteItem work on it).
 class ProgmanSession {
-public:
+  public:
     explicit ProgmanSession(platform::ProgramGroups& groups) : groups_(groups) {}
 
     // Runs the commands in order and stops at the first one that fails: CreateGroup(name),
@@ -36,7 +36,7 @@ public:
     // line. Nothing for a group that does not exist.
     std::optional<std::string> Request(std::string_view item) const;
 
-private:
+  private:
     bool Run(const ProgmanCommand& command);
 
     platform::ProgramGroups& groups_;

@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../unit/recording_host.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/extension_library.h"
-#include "../unit/recording_host.h"
 
 namespace {
 
@@ -26,14 +26,15 @@ std::string Fixtures() {
 
 std::vector<Text> Lines(std::initializer_list<const char*> lines) {
     std::vector<Text> out;
-    for (const char* line : lines) out.push_back(FromUtf8(line));
+    for (const char* line : lines)
+        out.push_back(FromUtf8(line));
     return out;
 }
 
 // An engine whose script lies in the fixture folder, so that relative library names
 // resolve there.
 class ExtensionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (Fixtures().empty()) GTEST_SKIP() << "EXTENSION_FIXTURES is not set";
     }
@@ -134,7 +135,8 @@ TEST(FaultGuardDeathTest, AFaultOfAnotherThreadDuringAGuardedCallIsNotCaught) {
             platform::RunGuarded([] {
                 pthread_t thread;
                 pthread_create(
-                    &thread, nullptr, [](void*) -> void* {
+                    &thread, nullptr,
+                    [](void*) -> void* {
                         pthread_kill(pthread_self(), SIGSEGV);
                         return nullptr;
                     },

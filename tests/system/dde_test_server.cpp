@@ -22,7 +22,7 @@
 namespace {
 
 class TestTopic : public QDBusVirtualObject {
-public:
+  public:
     explicit TestTopic(bool dde) : dde_(dde) {}
 
     QString introspect(const QString&) const override {
@@ -39,7 +39,8 @@ public:
             if (first == QLatin1String("never")) return true;  // no answer, ever
             const auto found = items_.find(first);
             if (found == items_.end())
-                connection.send(message.createErrorReply(QStringLiteral("org.example.NoItem"), first));
+                connection.send(
+                    message.createErrorReply(QStringLiteral("org.example.NoItem"), first));
             else
                 connection.send(message.createReply(found->second));
         } else if (member == QLatin1String("Poke") && a.size() == 2) {
@@ -49,14 +50,15 @@ public:
         } else if (member == QLatin1String("Execute")) {
             items_[QStringLiteral("executed")] = first;
             connection.send(message.createReply(first != QLatin1String("refuse")));
-            if (first == QLatin1String("vanish")) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            if (first == QLatin1String("vanish"))
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         } else {
             return false;
         }
         return true;
     }
 
-private:
+  private:
     bool dde_;
     std::map<QString, QString> items_;
 };
@@ -72,7 +74,8 @@ int main(int argc, char** argv) {
     const bool dde = !(argc > 3 && std::strcmp(argv[3], "--no-interface") == 0);
     QDBusConnection bus = QDBusConnection::sessionBus();
     TestTopic topic(dde);
-    if (!bus.registerVirtualObject(QString::fromStdString(platform::DdeObjectPath(argv[2])), &topic) ||
+    if (!bus.registerVirtualObject(QString::fromStdString(platform::DdeObjectPath(argv[2])),
+                                   &topic) ||
         !bus.registerService(QString::fromStdString(platform::DdeBusName(argv[1])))) {
         std::fprintf(stderr, "dde_test_server: cannot register\n");
         return 1;

@@ -36,8 +36,9 @@ TEST(ProgramGroups, GroupsAndItemsAreMenuFiles) {
     ProgmanSession session(groups);
 
     EXPECT_FALSE(session.Execute("[AddItem(xterm)]")) << "no current group yet";
-    EXPECT_TRUE(session.Execute("[CreateGroup(Äpfel & Co)][AddItem(xterm -e top,Top)]"
-                                "[AddItem(\"/usr/bin/my editor\" \"a b.txt\" 100%)]"));
+    EXPECT_TRUE(
+        session.Execute("[CreateGroup(Äpfel & Co)][AddItem(xterm -e top,Top)]"
+                        "[AddItem(\"/usr/bin/my editor\" \"a b.txt\" 100%)]"));
     EXPECT_EQ(session.Request("groups"), "Äpfel & Co");
     EXPECT_EQ(session.Request("äpfel & co"), std::nullopt) << "only ASCII letters fold";
     EXPECT_EQ(session.Request("ÄPFEL & CO"), "my editor\nTop") << "sorted without regard to case";
@@ -68,7 +69,8 @@ TEST(ProgramGroups, ExecValuesFollowTheQuotingRules) {
         {"prog back\\slash", "prog \"back\\\\\\\\slash\""},
         {"  ", ""},
     };
-    for (const auto& [line, exec] : cases) EXPECT_EQ(platform::DesktopExecValue(line), exec) << line;
+    for (const auto& [line, exec] : cases)
+        EXPECT_EQ(platform::DesktopExecValue(line), exec) << line;
 }
 
 }  // namespace
