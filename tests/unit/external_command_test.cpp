@@ -27,7 +27,7 @@ TEST(ArgumentBlock, StoresParametersAndCutsThemInsideTheBlock) {
         {8, {"a", "b"}, "a|b||||||", false},
         {4, {"abc"}, "abc||", true},                       // exactly full
         {4, {"abcdef"}, "abc||", true},                    // cut to fit its zero byte
-        {4, {"ab", "cdef"}, "ab|c||", true},               // the second one cut
+        {4, {"ab", "cdef"}, "ab|||", true},                // room for the zero byte only
         {5, {"a\xC3\xA9\xC3\xA9"}, "a\xC3\xA9|||", true},  // never half a character
         {0, {"a"}, "|", true},                             // nothing fits, still one zero byte
         {-3, {"a"}, "|", true},
