@@ -1,5 +1,5 @@
 // DDE LINK, POKE, EXECUTE and TERMINATE over the dialog form's conversation.
-#include "engine/dde_command.h"
+#include "engine/engine_library.h"
 
 #include "engine/script_engine.h"
 #include "platform/dde_client.h"
@@ -48,8 +48,6 @@ bool DdeResult(ScriptEngine& engine) {
 void Dde(ScriptEngine& engine) {
     engine.statusFlag = DdeResult(engine);
 }
-
-const CommandFamily kDdeCommand(AttachDdeCommand);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/engine_library.h"
 #include "engine/script_engine.h"
 #include "platform/extension_library.h"
 #include "platform/paths.h"
@@ -226,7 +227,3 @@ void CallExtensionFunction(ScriptEngine& engine, ArgumentBlock& block, Text& res
     result = FromUtf8(text);
     HandleStatus(engine, status);
 }
-
-namespace {
-const CommandFamily kExternalCommand(AttachExternalCommand);
-}  // namespace

@@ -50,10 +50,6 @@ class ArgumentBlock {
     size_t used_ = 0;
 };
 
-// Attaches EXTERNAL to engine and makes a line that starts with the registered command
-// word call the library's command entry.
-void AttachExternalCommand(ScriptEngine& engine);
-
 // Told the function keyword after every EXTERNAL (the empty text when no library is
 // usable). The function evaluator's family installs it, since the engine cannot see the
 // evaluator.

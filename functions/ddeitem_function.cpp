@@ -1,5 +1,5 @@
 // @DDEITEM(item): the data of an item from the dialog's DDE conversation.
-#include "functions/ddeitem_function.h"
+#include "functions/functions_library.h"
 
 #include "functions/function_evaluator.h"
 #include "platform/dde_client.h"
@@ -23,8 +23,6 @@ void DdeItem(FunctionCall& call) {
     if (std::optional<std::string> data = conversation->RequestData(ToUtf8(item)))
         call.result = FromUtf8(*data);
 }
-
-const FunctionFamily kDdeItemFunction(AttachDdeItemFunction);
 
 }  // namespace
 

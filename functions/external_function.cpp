@@ -1,5 +1,5 @@
 // The function side of an extension library: @WORD(...) calls its function entry.
-#include "functions/external_function.h"
+#include "functions/functions_library.h"
 
 #include <memory>
 #include <new>
@@ -49,7 +49,3 @@ void AttachExternalFunction(ScriptEngine& engine, FunctionEvaluator& evaluator) 
     evaluator.extensionKeyword = engine.extensionCommandWord;
     SetExtensionKeywordHook(SetKeyword);
 }
-
-namespace {
-const FunctionFamily kExternalFunction(AttachExternalFunction);
-}  // namespace

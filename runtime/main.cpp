@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/text_file.h"
 #include "runtime/hosts.h"
+#include "runtime/libraries.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     ScriptEngine engine(*host);
     enginePointer = &engine;
     FunctionEvaluator evaluator(engine);
+    OpenRuntimeLibraries(engine, evaluator);
     InstallInterruptHandler();
 
     engine.PrepareRun(JoinParameters(parameters));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../unit/recording_host.h"
+#include "../unit/test_libraries.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/extension_library.h"
@@ -35,6 +36,7 @@ std::vector<Text> Lines(std::initializer_list<const char*> lines) {
 // resolve there.
 class ExtensionTest : public ::testing::Test {
   protected:
+    ExtensionTest() { OpenTestLibraries(engine, evaluator); }
     void SetUp() override {
         if (Fixtures().empty()) GTEST_SKIP() << "EXTENSION_FIXTURES is not set";
     }
