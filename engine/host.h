@@ -9,10 +9,13 @@
 #include "engine/string_list.h"
 #include "engine/text.h"
 
+namespace platform {
+class DdeClient;
+}
 class ScriptEngine;
 
 // What RUN, SHELL and the runtime launcher ask a host to start; the fields are the
-// parameters of StartProgram (engine/program_commands.h).
+// parameters of StartProgram (engine/program_starting.h).
 struct ProgramLaunch {
     TextView verb;
     TextView file;
@@ -89,6 +92,10 @@ public:
     virtual bool DebugWindowShown() { return false; }
     virtual void RefreshDebugWindow() {}
 
+    // The X11 window id of the program's main window, handed to an extension library's
+    // Init; 0 when there is none (no window, or not on X11).
+    virtual unsigned long MainWindowId() { return 0; }
+
     // The primary screen for @SYSINFO: its size in device-independent pixels and its
     // logical dots per inch (96 at 100 % scaling). Without a desktop these are the figures
     // of Qt's offscreen screen, on which the console host builds its dialogs.
@@ -140,6 +147,8 @@ public:
     // Takes the full paths of the local files most recently dropped on the dialog, in the
     // order of the drop; nothing when no drop arrived since the last call.
     virtual std::optional<std::vector<Text>> TakeDroppedFiles() { return std::nullopt; }
+    // The DDE client conversation of the showing dialog form; null when none is showing.
+    virtual platform::DdeClient* DdeConversation() { return nullptr; }
 };
 
 // Evaluates the @ function call at the scan position (see FunctionEvaluator).

@@ -82,6 +82,10 @@ void ConfinePathsTo(const std::string& root) {
         realpath(root.c_str(), buffer) != nullptr ? std::string(buffer) : LexicallyAbsolute(root);
 }
 
+bool PathsConfined() {
+    return !ConfiningRoot().empty();
+}
+
 bool PathPermitted(std::string_view path) {
     if (path.find('\0') != std::string_view::npos) return false;
     const std::string& root = ConfiningRoot();

@@ -19,4 +19,9 @@ void ConfinePathsTo(const std::string& root);
 // holding a NUL character is never permitted, since the system would cut it there.
 bool PathPermitted(std::string_view path);
 
+// Whether a folder confines the paths: then a name that the system would look up in
+// folders of its own (a library name without "/", which dlopen searches for) is refused
+// too.
+bool PathsConfined();
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/extension_library.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "platform/path_guard.h"
@@ -118,6 +119,23 @@ TEST(PathGuardTest, TheFuzzHostTouchesNothingOutsideItsFolder) {
         ++entries;
     EXPECT_EQ(entries, 1);
     EXPECT_EQ(ReadBytes(outside.Path() / "keep.txt"), "keep\n");
+}
+
+// Extension libraries load only from inside the folder: not a system library by its bare
+// name, which the dynamic loader would look up in its own folders, nor by its path.
+TEST(PathGuardTest, ConfinedProgramsLoadNoLibraryFromOutside) {
+    using platform::ExtensionModule;
+    std::unique_ptr<ExtensionModule> library;
+    std::string reason;
+    // libm has none of the four entries: found, but no extension.
+    EXPECT_EQ(ExtensionModule::Open("libm.so.6", library, reason),
+              ExtensionModule::OpenResult::MissingEntry);
+    fuzzing::Sandbox sandbox;
+    for (const char* name : {"libm.so.6", "/lib/x86_64-linux-gnu/libm.so.6"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ExtensionModule::Open(name, library, reason),
+                  ExtensionModule::OpenResult::NotLoadable);
+    }
 }
 
 }  // namespace
