@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QXmlStreamReader>
 
+#include <chrono>
+
 namespace platform {
 
 namespace {
@@ -135,13 +137,17 @@ std::optional<Result> DdeClient::Call(const char* method, std::string_view first
     QList<QVariant> arguments{FromUtf8(CutAtZero(first))};
     if (second) arguments.append(FromUtf8(CutAtZero(*second)));
     call.setArguments(arguments);
+    const auto started = std::chrono::steady_clock::now();
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         // A refusal or a server too slow to answer leaves the conversation open; a server
         // that has gone (or a bus that has) ends it. Only a quick failure is looked into,
-        // so that no call waits longer than its time-out.
+        // so that no call waits longer than its time-out. "No reply" also comes at once
+        // from the bus when the server quits with the call unanswered: that is no time-out.
         const bool timedOut =
-            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply");
+            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") &&
+            std::chrono::steady_clock::now() - started >=
+                std::chrono::milliseconds(kCallTimeoutMs) / 2;
         if (!bus.isConnected() || (!timedOut && !StillOnBus(bus, peer_))) CloseLink();
         return std::nullopt;
     }
