@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""cmake --install into a temporary DESTDIR, then the installed programs run from another
+working folder with the build and source folders hidden: gvrun --console on an example,
+gvrun16 (the link), the launchers' runtime links, and grovane --create-exe when the build
+has the environment."""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+from install_support import SKIP, check_hidden, clean_env, hiding_prefix, run_backup_example
+
+# Paths below the prefix that every build installs.
+EXPECTED = [
+    "bin/gvrun", "bin/gvrun16",
+    "libexec/grovane/gvrun", "libexec/grovane/gvrun16",
+    "share/grovane/help/grovane.qch", "share/grovane/help/tutorial.qch",
+    "share/grovane/examples/backup.gvc", "share/grovane/examples/welcome.gvc",
+    "share/man/man1/gvrun.1.gz", "share/man/man1/grovane.1.gz", "share/man/man1/gvrun16.1.gz",
+    "share/applications/org.grovane.Grovane.desktop", "share/applications/org.grovane.Gvrun.desktop",
+    "share/mime/packages/grovane.xml", "share/metainfo/org.grovane.Grovane.metainfo.xml",
+    "share/icons/hicolor/scalable/apps/grovane.svg", "share/icons/hicolor/48x48/apps/grovane.png",
+    "share/doc/grovane/copyright", "share/doc/grovane/changelog.Debian.gz",
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
+    args = parser.parse_args()
+    build, source = os.path.realpath(args.build), os.path.realpath(args.source)
+
+    with tempfile.TemporaryDirectory(prefix="grovane-install-") as tmp:
+        root = os.path.join(tmp, "root")
+        prefix = root + "/usr"
+        install = subprocess.run(["cmake", "--install", build, "--prefix", "/usr"],
+                                 env=dict(os.environ, DESTDIR=root), capture_output=True, text=True)
+        if install.returncode != 0:
+            print(install.stdout, install.stderr)
+            return 1
+        missing = [p for p in EXPECTED if not os.path.lexists(os.path.join(prefix, p))]
+        if missing:
+            print("not installed:", missing)
+            return 1
+        # The links point inside the prefix, relative, so the tree works wherever it lies.
+        for link, target in (("bin/gvrun16", "gvrun"), ("libexec/grovane/gvrun", "../../bin/gvrun"),
+                             ("share/man/man1/gvrun16.1.gz", "gvrun.1.gz")):
+            if os.readlink(os.path.join(prefix, link)) != target:
+                print(f"{link} points at {os.readlink(os.path.join(prefix, link))}, not {target}")
+                return 1
+
+        hidden = [source, build]
+        run_prefix = hiding_prefix(hidden)
+        if run_prefix is None:
+            print("skipped: this machine allows no private mount namespace (unshare --mount), "
+                  "so the build folder cannot be hidden from the installed programs")
+            return SKIP
+        check_hidden(run_prefix, hidden)
+        env = clean_env(tmp)
+        work = os.path.join(tmp, "elsewhere")
+        os.makedirs(work)
+
+        run_backup_example(run_prefix, prefix + "/bin/gvrun", prefix + "/share/grovane/examples/backup.gvc",
+                           work, env)
+        print("installed gvrun --console ran the backup example")
+
+        # gvrun16 and the environment folder's runtime link run scripts just the same.
+        script = os.path.join(work, "hello.gvc")
+        with open(script, "w") as f:
+            f.write("INFO hello [%1]\n")
+        for program in ("bin/gvrun16", "libexec/grovane/gvrun"):
+            result = subprocess.run(run_prefix + [prefix + "/" + program, "--console", script, "there"],
+                                    cwd=work, env=env, capture_output=True, text=True, timeout=60)
+            if result.returncode != 0 or result.stdout != "hello [there]\n":
+                print(f"{program}: {result.returncode} {result.stdout!r} {result.stderr!r}")
+                return 1
+        print("gvrun16 and libexec/grovane/gvrun ran a script")
+
+        grovane = prefix + "/bin/grovane"
+        if os.path.exists(grovane):
+            if not create_exe(run_prefix, grovane, script, work, env):
+                return 1
+        else:
+            print("this build has no grovane: grovane --create-exe not tried")
+    return 0
+
+
+def create_exe(run_prefix, grovane, script, work, env):
+    """grovane --create-exe builds a program from the script with the installed runtime,
+    and the program runs."""
+    output = os.path.join(work, "hello")
+    built = subprocess.run(run_prefix + [grovane, "--create-exe", script, "--output", output, "--integrated"],
+                           cwd=work, env=env, capture_output=True, text=True, timeout=120)
+    if built.returncode != 0 or not os.access(output, os.X_OK):
+        print(f"grovane --create-exe: {built.returncode} {built.stdout!r} {built.stderr!r}")
+        return False
+    ran = subprocess.run(run_prefix + [output, "--console", "there"], cwd=work, env=env,
+                         capture_output=True, text=True, timeout=60)
+    if ran.returncode != 0 or "hello [there]" not in ran.stdout:
+        print(f"the built program: {ran.returncode} {ran.stdout!r} {ran.stderr!r}")
+        return False
+    print("installed grovane --create-exe built a program that runs")
+    return True
+
+
+if __name__ == "__main__":
+    sys.exit(main())
