@@ -90,3 +90,17 @@ def run_backup_example(prefix, gvrun, example, work, env):
     second = run()
     if second != ["copied c.txt", "1 copied and 2 unchanged since the last run."]:
         raise AssertionError(f"second backup: {second}")
+
+
+def progman_service(prefix):
+    """The D-Bus activation file names the installed program, under the install prefix."""
+    service = prefix + "/share/dbus-1/services/org.grovane.DDE.progman.service"
+    if not os.path.exists(service):
+        return True
+    with open(service) as f:
+        lines = f.read().splitlines()
+    if "Exec=/usr/libexec/grovane/grovane-progman" not in lines or \
+            not os.access(prefix + "/libexec/grovane/grovane-progman", os.X_OK):
+        print(f"the progman service names no installed program: {lines}")
+        return False
+    return True

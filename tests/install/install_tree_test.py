@@ -5,11 +5,13 @@ gvrun16 (the link), the launchers' runtime links, and grovane --create-exe when 
 has the environment."""
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 
-from install_support import SKIP, check_hidden, clean_env, hiding_prefix, run_backup_example
+from install_support import (SKIP, check_hidden, clean_env, hiding_prefix, progman_service,
+                             run_backup_example)
 
 # Paths below the prefix that every build installs.
 EXPECTED = [
@@ -78,6 +80,12 @@ def main():
                 return 1
         print("gvrun16 and libexec/grovane/gvrun ran a script")
 
+        if os.path.exists(prefix + "/share/grovane/examples/extension_demo.gvc"):
+            if not extension(run_prefix, prefix, work, env):
+                return 1
+        if not progman_service(prefix):
+            return 1
+
         grovane = prefix + "/bin/grovane"
         if os.path.exists(grovane):
             if not create_exe(run_prefix, grovane, script, work, env):
@@ -85,6 +93,37 @@ def main():
         else:
             print("this build has no grovane: grovane --create-exe not tried")
     return 0
+
+
+def extension(run_prefix, prefix, work, env):
+    """The installed demo script loads the installed example library (through the examples'
+    link into lib/), and an extension built from the installed source against the installed
+    header works the same beside a copy of the script."""
+    demo = prefix + "/share/grovane/examples/extension_demo.gvc"
+    expected = "The checksum checks out."
+    ran = subprocess.run(run_prefix + [prefix + "/bin/gvrun", "--console", demo], cwd=work, env=env,
+                         capture_output=True, text=True, timeout=60)
+    if ran.returncode != 0 or ran.stdout.splitlines()[-1:] != [expected]:
+        print(f"installed extension demo: {ran.returncode} {ran.stdout!r} {ran.stderr!r}")
+        return False
+    mine = os.path.join(work, "mine")
+    os.makedirs(os.path.join(mine, "extension"))
+    shutil.copy(demo, mine)
+    compiler = os.environ.get("CC", "cc")
+    built = subprocess.run(run_prefix + [compiler, "-shared", "-fPIC", "-o", os.path.join(mine, "extension/filesum.so"),
+                                         "-I", prefix + "/include",
+                                         prefix + "/share/grovane/examples/extension/filesum.c"],
+                           cwd=work, capture_output=True, text=True, timeout=120)
+    if built.returncode != 0:
+        print(f"building the example against the installed header: {built.stderr}")
+        return False
+    ran = subprocess.run(run_prefix + [prefix + "/bin/gvrun", "--console", os.path.join(mine, "extension_demo.gvc")],
+                         cwd=work, env=env, capture_output=True, text=True, timeout=60)
+    if ran.returncode != 0 or ran.stdout.splitlines()[-1:] != [expected]:
+        print(f"extension built against the installed header: {ran.returncode} {ran.stdout!r} {ran.stderr!r}")
+        return False
+    print("the installed extension demo ran, and one built against the installed header")
+    return True
 
 
 def create_exe(run_prefix, grovane, script, work, env):

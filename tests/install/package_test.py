@@ -11,13 +11,16 @@ import subprocess
 import sys
 import tempfile
 
-from install_support import SKIP, check_hidden, clean_env, hiding_prefix, run_backup_example
+from install_support import (SKIP, check_hidden, clean_env, hiding_prefix, progman_service,
+                             run_backup_example)
 
 # Every path of the package matches one of these (directories are listed by dpkg-deb too).
 ALLOWED = [
     "./", "./usr/", "./usr/bin/", "./usr/bin/grovane", "./usr/bin/gvrun", "./usr/bin/gvrun16",
     "./usr/libexec/", "./usr/libexec/grovane/", "./usr/libexec/grovane/*",
     "./usr/include/", "./usr/include/grovane_extension.h",
+    "./usr/lib/", "./usr/lib/grovane/", "./usr/lib/grovane/examples/", "./usr/lib/grovane/examples/extension/",
+    "./usr/lib/grovane/examples/extension/*.so",
     "./usr/share/", "./usr/share/grovane/", "./usr/share/grovane/*",
     "./usr/share/applications/", "./usr/share/applications/org.grovane.*.desktop",
     "./usr/share/mime/", "./usr/share/mime/packages/", "./usr/share/mime/packages/grovane.xml",
@@ -102,6 +105,8 @@ def main():
 
         root = os.path.join(tmp, "root")
         run(["dpkg-deb", "-x", deb, root], check=True)
+        if not progman_service(root + "/usr"):
+            failures.append("the D-Bus activation file names no packaged program")
         if args.tools_dir:
             failures += same_tool_programs(args.tools_dir, root)
         hidden = [source, build]
