@@ -88,7 +88,7 @@ def main():
 
         grovane = prefix + "/bin/grovane"
         if os.path.exists(grovane):
-            if not create_exe(run_prefix, grovane, script, work, env):
+            if not create_exe(run_prefix, prefix, script, work, env):
                 return 1
         else:
             print("this build has no grovane: grovane --create-exe not tried")
@@ -126,21 +126,26 @@ def extension(run_prefix, prefix, work, env):
     return True
 
 
-def create_exe(run_prefix, grovane, script, work, env):
-    """grovane --create-exe builds a program from the script with the installed runtime,
-    and the program runs."""
-    output = os.path.join(work, "hello")
-    built = subprocess.run(run_prefix + [grovane, "--create-exe", script, "--output", output, "--integrated"],
-                           cwd=work, env=env, capture_output=True, text=True, timeout=120)
-    if built.returncode != 0 or not os.access(output, os.X_OK):
-        print(f"grovane --create-exe: {built.returncode} {built.stdout!r} {built.stderr!r}")
-        return False
-    ran = subprocess.run(run_prefix + [output, "--console", "there"], cwd=work, env=env,
-                         capture_output=True, text=True, timeout=60)
-    if ran.returncode != 0 or "hello [there]" not in ran.stdout:
-        print(f"the built program: {ran.returncode} {ran.stdout!r} {ran.stderr!r}")
-        return False
-    print("installed grovane --create-exe built a program that runs")
+def create_exe(run_prefix, prefix, script, work, env):
+    """grovane --create-exe builds programs from the script with the installed runtime: an
+    integrated one that runs by itself, and a launcher that, put in the environment's folder
+    as the tool programs are, starts the runtime linked in beside it (gvrun is on no PATH
+    here). Built programs run in the terminal with GROVANE_CONSOLE=1."""
+    builds = (("integrated", os.path.join(work, "hello"), "--integrated"),
+              ("launcher", prefix + "/libexec/grovane/hello-tool", "--launcher"))
+    for kind, output, option in builds:
+        built = subprocess.run(run_prefix + [prefix + "/bin/grovane", "--create-exe", script, "--output", output,
+                                             option, "--32-bit", "--no-icon"],
+                               cwd=work, env=env, capture_output=True, text=True, timeout=120)
+        if built.returncode != 0 or not os.access(output, os.X_OK):
+            print(f"grovane --create-exe {option}: {built.returncode} {built.stdout!r} {built.stderr!r}")
+            return False
+        ran = subprocess.run(run_prefix + [output, "there"], cwd=work, env=dict(env, GROVANE_CONSOLE="1"),
+                             capture_output=True, text=True, timeout=60)
+        if ran.returncode != 0 or ran.stdout != "hello [there]\n":
+            print(f"the {kind} program: {ran.returncode} {ran.stdout!r} {ran.stderr!r}")
+            return False
+        print(f"installed grovane --create-exe built a {kind} program that runs")
     return True
 
 
