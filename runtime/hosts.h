@@ -60,8 +60,9 @@ public:
     bool ChooseFile(TextView title, TextView filters, Text& path) override;
     bool ChooseFolder(TextView title, Text& path) override;
 
-    // Reports a script error in a window: the line number, the line's text, the message.
-    void ReportError(int lineNumber, TextView lineText, int code);
+    // Reports a script error in a window: the line number, the line's text, the error's
+    // detail when it has one, the message.
+    void ReportError(int lineNumber, TextView lineText, int code, TextView detail);
 
 private:
     ScriptEngine*& engine_;
