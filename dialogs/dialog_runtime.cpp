@@ -94,8 +94,7 @@ class BoxList final : public StringList {
     void AddAll(std::vector<Text>&& items) override {
         QWidget& box = Box();
         box.setUpdatesEnabled(false);
-        for (const Text& item : items)
-            AddListItem(box, item);
+        AddListItems(box, std::move(items));
         box.setUpdatesEnabled(true);
     }
 
