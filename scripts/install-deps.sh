@@ -10,7 +10,7 @@ libqscintilla2-qt6-dev libsqlite3-dev libx11-dev libxtst-dev libsdl2-dev
 googletest libgtest-dev libbenchmark-dev
 xvfb openbox trayer xdotool x11-utils x11-apps xclip dbus-daemon imagemagick icoutils
 fonts-dejavu-core fonts-liberation2
-tcl libsqlite3-tcl time
+tcl tk libsqlite3-tcl time
 binutils-mingw-w64-x86-64 locales
 "
 
