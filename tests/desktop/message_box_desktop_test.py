@@ -113,8 +113,10 @@ def main():
         env["QT_QPA_PLATFORM"] = "xcb"
         env["HOME"] = folder
         lsan = env.get("LSAN_OPTIONS", "")
+        # Sanitizer builds: leaks inside system libraries are not ours (see lsan.supp), and
+        # the list of suppressions used is no output of the script's.
         env["LSAN_OPTIONS"] = (lsan + ":" if lsan else "") + \
-            "suppressions=" + os.path.join(HERE, "lsan.supp")
+            "print_suppressions=0:suppressions=" + os.path.join(HERE, "lsan.supp")
         try:
             check_box(env, gvrun, folder, "Hi", prefix + "_short.png")
         except Failure as failure:
