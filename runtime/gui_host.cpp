@@ -44,11 +44,12 @@ void GuiHost::SetClipboardText(TextView text) { QGuiApplication::clipboard()->se
 
 void GuiHost::ClearClipboard() { QGuiApplication::clipboard()->clear(); }
 
-void GuiHost::ReportError(int lineNumber, TextView lineText, int code) {
+void GuiHost::ReportError(int lineNumber, TextView lineText, int code, TextView detail) {
     QString report;
     report += QStringLiteral("Line No: ") +
               (lineNumber > 0 ? QString::number(lineNumber) : QStringLiteral("Unknown")) + "\n";
     if (lineNumber > 0) report += QStringLiteral("Command: ") + ToQString(lineText) + "\n";
+    if (!detail.empty()) report += ToQString(detail) + "\n";
     report += QStringLiteral("Error: ") + QString::fromStdString(ErrorMessage(code));
     platform::ShowErrorReport(report);
 }

@@ -50,13 +50,16 @@ int ExitStatusFor(int code) {
     return code > 255 ? 255 : code;
 }
 
-// Prints FILE:LINE: error CODE: MESSAGE and, indented by two blanks, the line's text, with
-// control characters written out so that a script line cannot drive the terminal.
-void PrintErrorReport(const std::string& file, int lineNumber, TextView lineText, int code) {
+// Prints FILE:LINE: error CODE: MESSAGE and, indented by two blanks, the line's text and
+// the error's detail when it has one, with control characters written out so that a
+// script line cannot drive the terminal.
+void PrintErrorReport(const std::string& file, int lineNumber, TextView lineText, int code,
+                      TextView detail) {
     using platform::EscapeForTerminal;
     std::fprintf(stderr, "%s:%d: error %d: %s\n  %s\n", EscapeForTerminal(file).c_str(), lineNumber,
                  code, EscapeForTerminal(ErrorMessage(code)).c_str(),
                  EscapeForTerminal(ToUtf8(lineText)).c_str());
+    if (!detail.empty()) std::fprintf(stderr, "  %s\n", EscapeForTerminal(ToUtf8(detail)).c_str());
     std::fflush(stderr);
 }
 
@@ -145,8 +148,8 @@ int main(int argc, char** argv) {
     TextView lineText = lineNumber >= 1 && size_t(lineNumber) <= lines.size()
                             ? TrimControl(lines[size_t(lineNumber - 1)])
                             : TextView();
-    PrintErrorReport(file, lineNumber, lineText, code);
+    PrintErrorReport(file, lineNumber, lineText, code, result.detail);
     if (guiHost != nullptr && code != int(ScriptError::StoppedByUser))
-        guiHost->ReportError(lineNumber, lineText, code);
+        guiHost->ReportError(lineNumber, lineText, code, result.detail);
     return ExitStatusFor(code);
 }

@@ -2,6 +2,8 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/plain_text.h"
 
+#include "platform/gui/message_box_fit.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,6 +58,7 @@ int ShowMessageBox(const QString& title, const QString& text, int flags) {
     for (const ButtonChoice& choice : choices)
         if (choice.button == QMessageBox::Cancel) escape = choice.button;
     box.setEscapeButton(escape);
+    FitMessageBox(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const ButtonChoice& choice : choices)

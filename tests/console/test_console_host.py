@@ -69,7 +69,8 @@ class ConsoleHost(unittest.TestCase):
         path = self.script("err.gvc", "\n  GOTO nowhere  \n")
         result = run(["--console", path])
         self.assertEqual(result.returncode, 12)
-        self.assertEqual(result.stderr, "%s:2: error 12: Label not found\n  GOTO nowhere\n" % path)
+        self.assertEqual(result.stderr, "%s:2: error 12: Label not found\n  GOTO nowhere\n"
+                         "  Label: nowhere\n" % path)
 
     def test_report_writes_control_characters_out(self):
         # An escape sequence in a failing line (here: clear the screen, set the window
@@ -78,8 +79,10 @@ class ConsoleHost(unittest.TestCase):
         path = self.script("esc.gvc", line + "\n")
         result = run(["--console", path])
         self.assertEqual(result.returncode, 12)
+        # The label looked for, the error's detail, is written out the same way.
         self.assertEqual(result.stderr, "%s:1: error 12: Label not found\n"
-                         "  GOTO \\x1b[2J\\x1b]0;owned\\x07 \\x7f \\u009b\n" % path)
+                         "  GOTO \\x1b[2J\\x1b]0;owned\\x07 \\x7f \\u009b\n"
+                         "  Label: \\x1b[2J\\x1b]0;owned\\x07 \\x7f \\u009b\n" % path)
 
     def test_messages_on_a_terminal_write_control_characters_out(self):
         import pty
