@@ -1,9 +1,9 @@
 // The desktop host: message boxes as windows, the error report window and the clipboard.
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QScreen>
 
+#include "dialogs/error_dialog.h"
 #include "engine/script_engine.h"
 #include "engine/script_error.h"
 #include "platform/gui/message_box.h"
@@ -38,13 +38,9 @@ void GuiHost::SetClipboardText(TextView text) { QGuiApplication::clipboard()->se
 void GuiHost::ClearClipboard() { QGuiApplication::clipboard()->clear(); }
 
 void GuiHost::ReportError(int lineNumber, TextView lineText, int code) {
-    QString report;
-    report += QStringLiteral("Line No: ") +
-              (lineNumber > 0 ? QString::number(lineNumber) : QStringLiteral("Unknown")) + "\n";
-    if (lineNumber > 0) report += QStringLiteral("Command: ") + ToQString(lineText) + "\n";
-    report += QStringLiteral("Error: ") + QString::fromStdString(ErrorMessage(code));
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Script Error"), report, QMessageBox::Ok);
-    box.exec();
+    TErrorDlg dialog;
+    dialog.FillScriptError(lineNumber, ToQString(lineText), code);
+    dialog.exec();
 }
 
 bool GuiHost::InputBox(TextView title, TextView prompt, TextView initial, Text& answer) {

@@ -1,0 +1,94 @@
+// grovane: the development environment's start-up.
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+#include "ide/ide_application.h"
+#include "ide/main_window.h"
+#include "ide/settings_store.h"
+#include "ide/splash_screen.h"
+
+namespace {
+
+constexpr int kExitUsage = 64;
+
+const char kUsage[] =
+    "usage: grovane [--no-splash] [SCRIPT]\n"
+    "Starts the Visual Grovane development environment, with SCRIPT open when given.\n"
+    "  --no-splash  start without the splash screen\n";
+
+// The tools of the environment that are part of this program. Each one that lands is
+// wired here with one line, e.g. tools.dialogEditor = OpenDialogEditor;
+ExternalTools EnvironmentTools() {
+    ExternalTools tools;
+    return tools;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Command-line dispatch: the modes in which grovane runs one of its tools without the
+    // environment are recognised here, before any window exists, each as one branch:
+    //     --create-exe ...        (Create EXE from the command line)
+    //     --icon-editor [FILE]    (the icon editor on its own)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--") == 0) break;
+    }
+
+    IdeApplication app(argc, argv);
+    // The application title is the main window's caption; no display name is set, so the
+    // desktop shows every window title exactly as the environment gives it.
+    IdeApplication::setApplicationName(QStringLiteral("grovane"));
+    IdeApplication::setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutes();
+
+    bool splash = true;
+    QStringList scripts;
+    const QStringList arguments = IdeApplication::arguments();
+    bool options = true;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (options && argument == QStringLiteral("--")) {
+            options = false;
+        } else if (options && argument == QStringLiteral("--no-splash")) {
+            splash = false;
+        } else if (options && argument.startsWith(QStringLiteral("--"))) {
+            std::fprintf(stderr, "grovane: unknown option %s\n%s", argument.toLocal8Bit().constData(),
+                         kUsage);
+            return kExitUsage;
+        } else {
+            scripts.append(argument);
+        }
+    }
+
+    TSplashScreen* splashScreen = nullptr;
+    if (splash) {
+        splashScreen = new TSplashScreen;
+        splashScreen->show();
+        splashScreen->repaint();
+        IdeApplication::processEvents();
+    }
+
+    SettingsStore settings;
+    TMainWin mainWin(settings, EnvironmentTools(), IdePrompts::Desktop(), scripts);
+    app.exceptionHandler = [&mainWin](const QString& message) { mainWin.AppException(message); };
+    QObject::connect(&mainWin, &TMainWin::closed, &app, &QCoreApplication::quit);
+
+    auto start = [&mainWin] {
+        mainWin.show();
+        mainWin.TipOfDay();
+    };
+    if (splashScreen != nullptr) {
+        // The splash closes after 2.5 s or at a click; the environment appears then.
+        QObject::connect(splashScreen, &QObject::destroyed, &mainWin, start);
+        QTimer::singleShot(2500, splashScreen, &QWidget::close);
+    } else {
+        start();
+    }
+    return IdeApplication::exec();
+}
