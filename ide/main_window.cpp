@@ -19,6 +19,7 @@
 #include <QPrintDialog>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QThread>
 #include <QToolButton>
 
@@ -96,8 +97,11 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
 
     if (!settings_.ReadFormPos("Main", *this, false)) move(0, 0);
     // Without a stored placement the script window sits below the strip.
-    if (settings_.ReadInt("Sourcewin", "Top", 9999) == 9999)
-        scriptWin_->move(x(), y() + frameGeometry().height() + 4);
+    // The frames are not known before the windows are shown: room for two title bars.
+    if (settings_.ReadInt("Sourcewin", "Top", 9999) == 9999) {
+        const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 6;
+        scriptWin_->move(x(), y() + height() + 2 * caption);
+    }
     minOnRun_ = settings_.ReadInt("Program", "MinOnRun", 0) != 0;
     dbList_ = settings_.ReadInt("Program", "DBList", 0) != 0;
     dbOnTop_ = settings_.ReadInt("Program", "DBOnTop", 0) != 0;

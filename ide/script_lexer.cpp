@@ -3,6 +3,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "dialogs/element_spec.h"
 #include "engine/commands.h"
 #include "functions/function_evaluator.h"
 
@@ -27,11 +28,23 @@ void Fill(std::string& styles, size_t from, size_t to, ScriptStyle style) {
     for (size_t i = from; i < to && i < styles.size(); ++i) styles[i] = char(style);
 }
 
-// Parameters: quoted text, % references and @ calls.
-void ClassifyParameters(std::string_view line, size_t from, std::string& styles) {
+// Parameters: quoted text, % references and @ calls; with elements, a word directly
+// followed by "(" at the start of a parameter is a dialog element's type.
+void ClassifyParameters(std::string_view line, size_t from, std::string& styles,
+                        bool elements = false) {
     size_t i = from;
+    bool parameterStart = true;
     while (i < line.size()) {
         const char c = line[i];
+        if (elements && parameterStart && c != ' ' && c != ',') {
+            size_t end = i;
+            while (end < line.size() && IsNameChar(line[end])) ++end;
+            ElementType type;
+            if (end > i && end < line.size() && line[end] == '(' &&
+                kPackedTypeString.Find(UpperWord(line.substr(i, end - i)), type))
+                Fill(styles, i, end, ScriptStyle::Element);
+        }
+        if (c != ' ') parameterStart = c == ',';
         if (c == '"') {
             size_t close = line.find('"', i + 1);
             size_t end = close == std::string_view::npos ? line.size() : close + 1;
@@ -56,11 +69,21 @@ void ClassifyParameters(std::string_view line, size_t from, std::string& styles)
 
 }  // namespace
 
-void ClassifyLine(std::string_view line, std::string& styles) {
+bool ContinuesOnNextLine(std::string_view line) {
+    size_t end = line.size();
+    while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
+    return end > 0 && line[end - 1] == '-';
+}
+
+void ClassifyLine(std::string_view line, std::string& styles, bool continuation) {
     styles.assign(line.size(), char(ScriptStyle::Default));
     size_t start = 0;
     while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
     if (start >= line.size()) return;
+    if (continuation) {
+        ClassifyParameters(line, start, styles, true);
+        return;
+    }
     if (line[start] == ':') {
         Fill(styles, start, line.size(), ScriptStyle::Label);
         return;
@@ -83,7 +106,7 @@ void ClassifyLine(std::string_view line, std::string& styles) {
         return;
     }
     Fill(styles, start, wordEnd, ScriptStyle::Command);
-    ClassifyParameters(line, wordEnd, styles);
+    ClassifyParameters(line, wordEnd, styles, command == Command::Dialog);
 }
 
 ScriptLexer::ScriptLexer(QObject* parent) : QsciLexerCustom(parent) {
@@ -102,6 +125,7 @@ QString ScriptLexer::description(int style) const {
         case ScriptStyle::Comment: return QStringLiteral("Comment");
         case ScriptStyle::Quoted: return QStringLiteral("Quoted text");
         case ScriptStyle::Unknown: return QStringLiteral("Unknown command");
+        case ScriptStyle::Element: return QStringLiteral("Dialog element");
         default: return {};
     }
 }
@@ -126,6 +150,7 @@ void ScriptLexer::SetEditorFont(const QFont& font, const QColor& color) {
         {ScriptStyle::Comment, QColor(0x70, 0x70, 0x70), italic},
         {ScriptStyle::Quoted, QColor(0xA0, 0x40, 0x00), font},
         {ScriptStyle::Unknown, QColor(0xC0, 0x00, 0x00), font},
+        {ScriptStyle::Element, QColor(0x60, 0x30, 0x90), bold},
     };
     for (const auto& entry : table) {
         setColor(entry.color, int(entry.style));
@@ -142,6 +167,17 @@ void ScriptLexer::styleText(int start, int end) {
     const int lastLine = int(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, end - 1));
     start = int(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, firstLine));
     startStyling(start);
+    // Whether the line before the first one ends with "-".
+    bool continuation = false;
+    if (firstLine > 0) {
+        const int from = int(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, firstLine - 1));
+        const int to = int(ed->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, firstLine - 1));
+        lineBuffer_.assign(size_t(to - from) + 1, '\0');
+        if (to > from)
+            ed->SendScintilla(QsciScintilla::SCI_GETTEXTRANGE, long(from), long(to), lineBuffer_.data());
+        lineBuffer_.resize(size_t(to - from));
+        continuation = ContinuesOnNextLine(lineBuffer_);
+    }
     for (int line = firstLine; line <= lastLine; ++line) {
         const int from = int(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line));
         const int to = int(ed->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line));
@@ -156,7 +192,8 @@ void ScriptLexer::styleText(int start, int end) {
                               lineBuffer_.data());
             lineBuffer_.resize(size_t(to - from));
         }
-        ClassifyLine(lineBuffer_, styles_);
+        ClassifyLine(lineBuffer_, styles_, continuation);
+        continuation = ContinuesOnNextLine(lineBuffer_);
         // Runs of one style at a time.
         size_t i = 0;
         while (i < styles_.size()) {

@@ -20,13 +20,19 @@ enum class ScriptStyle : uint8_t {
     Comment,     // a REM line
     Quoted,      // text in double quotes
     Unknown,     // a first word that names no command
+    Element,     // a dialog element's type word: BUTTON(, EDIT(, ...
     Count
 };
 
-// The style of every byte of one line (UTF-8, without its line break). Command words and
-// function names are recognised through the engine's packed keyword tables, so the
-// colouring names exactly what the engine would run.
-void ClassifyLine(std::string_view line, std::string& styles);
+// The style of every byte of one line (UTF-8, without its line break). Command words,
+// function names and element types are recognised through the engine's and the dialog
+// runtime's packed keyword tables, so the colouring names exactly what would run.
+// continuation says that the line before ended with "-", so this line continues a
+// DIALOG CREATE description instead of starting a command.
+void ClassifyLine(std::string_view line, std::string& styles, bool continuation = false);
+
+// Whether a line ends with "-" (trailing blanks ignored), so that the next line continues it.
+bool ContinuesOnNextLine(std::string_view line);
 
 // The lexer QScintilla asks for the styles of the lines that become visible. A script is
 // line-oriented, so styling needs no state carried from line to line and only the lines

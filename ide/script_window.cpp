@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -195,10 +196,8 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     mmScript->tabKey = [this] { return TabKey(); };
     mmScript->enterKey = [this] { return EnterKey(); };
     mmScript->cursorMoved = [this] { UpdateCursorPosn(); };
-    connect(mmScript, &ScriptEditor::contextMenuWanted, this, [this](const QPoint& at) {
-        UpdateContextMenu();
-        contextMenu_->popup(at);
-    });
+    connect(mmScript, &ScriptEditor::contextMenuWanted, this,
+            [this](const QPoint& at) { contextMenu_->popup(at); });
     connect(mmScript, &QsciScintilla::SCN_MODIFIED, this,
             [this](int position, int type, const char* text, int length, int linesAdded, int line,
                    int, int, int, int) { OnModified(position, type, text, length, linesAdded, line); });
@@ -238,7 +237,7 @@ void TScriptWin::BuildActions() {
     auto make = [this](const QString& text, QKeySequence key, void (TScriptWin::*slot)()) {
         auto* action = new QAction(text, this);
         if (!key.isEmpty()) action->setShortcut(key);
-        connect(action, &QAction::triggered, this, slot);
+        if (slot != nullptr) connect(action, &QAction::triggered, this, slot);
         return action;
     };
     actUndo = make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TScriptWin::Undo);
@@ -283,6 +282,7 @@ void TScriptWin::BuildActions() {
     // The context menu's keys act in this window; entries whose tool is missing are left
     // out.
     contextMenu_ = new QMenu(this);
+    connect(contextMenu_, &QMenu::aboutToShow, this, &TScriptWin::UpdateContextMenu);
     for (QAction* a : {actUndo, actCut, actCopy, actPaste, actDelete, actSelectAll})
         contextMenu_->addAction(a);
     if (tools_.helpTopic) {
@@ -414,7 +414,15 @@ int TScriptWin::LineStart(int line) const {
     return int(mmScript->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line));
 }
 
-void TScriptWin::SetEditorFont(const QFont& font, const QColor& color) {
+void TScriptWin::SetEditorFont(const QFont& fontIn, const QColor& color) {
+    // QScintilla sizes its styles in points: a font given in pixels is converted at the
+    // screen's resolution.
+    QFont font = fontIn;
+    if (font.pixelSize() > 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+        font.setPointSizeF(font.pixelSize() * 72.0 / dpi);
+    }
     editorFont_ = font;
     editorColor_ = color;
     lexer_->SetEditorFont(font, color);
@@ -579,10 +587,10 @@ bool TScriptWin::EnterKey() {
     const QString line = LineText(cursorLine_);
     mmScript->beginUndoAction();
     mmScript->SendScintilla(QsciScintilla::SCI_NEWLINE);
-    // The old line's leading spaces, counted from its second character: a line of spaces
-    // only gives one space fewer than its length.
+    // The old line's leading spaces, but never its last character: a line of spaces only
+    // gives one space fewer than its length.
     int spaces = 0;
-    for (int i = 1; i < line.size() && line[i] == QLatin1Char(' '); ++i) ++spaces;
+    while (spaces + 1 < line.size() && line[spaces] == QLatin1Char(' ')) ++spaces;
     if (spaces > 0)
         mmScript->SendScintilla(QsciScintilla::SCI_REPLACESEL, 0UL,
                                 QString(spaces, QLatin1Char(' ')).toUtf8().constData());
