@@ -117,6 +117,7 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
 }
 
 TMainWin::~TMainWin() {
+    if (tools_.helpTopic) TErrorDlg::SetHelpHandler({});
     delete watchWin_;
     for (int n = 0; n < history_.size(); ++n)
         settings_.WriteString("History", "History" + std::to_string(n), history_[n].toStdString());
@@ -792,7 +793,7 @@ void TMainWin::Preferences() {
     auto chooseFont = [this](QFont& font) {
         QFontDialog dialog(font, this);
         if (ExecDialog(dialog) != QDialog::Accepted) return false;
-        font = dialog.selectedFont();
+        font = dialog.currentFont();
         return true;
     };
     TPrefsFrm dialog(current, chooseFont, tools_.helpTopic, this);

@@ -359,6 +359,7 @@ bool TScriptWin::LoadFile(const QString& path, QString* error) {
     mmScript->setText(ToQString(text));
     mmScript->convertEols(mode);
     mmScript->setModified(false);
+    forcedModified_ = false;
     mmScript->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     loading_ = false;
     errorLine_ = -1;
@@ -389,6 +390,7 @@ void TScriptWin::Clear() {
     mmScript->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     mmScript->markerDeleteAll();
     mmScript->setModified(false);
+    forcedModified_ = false;
     loading_ = false;
     errorLine_ = -1;
     UpdateCursorPosn();
@@ -405,8 +407,15 @@ QString TScriptWin::LineText(int line) const {
 }
 
 int TScriptWin::LineCount() const { return mmScript->lines(); }
-bool TScriptWin::Modified() const { return mmScript->isModified(); }
-void TScriptWin::SetModified(bool modified) { mmScript->setModified(modified); }
+bool TScriptWin::Modified() const { return mmScript->isModified() || forcedModified_; }
+
+// QScintilla can only clear its modified flag; marking a script modified without an edit
+// (Save As does) is kept here.
+void TScriptWin::SetModified(bool modified) {
+    forcedModified_ = modified;
+    if (!modified) mmScript->setModified(false);
+    UpdateCursorPosn();
+}
 void TScriptWin::SetReadOnly(bool readOnly) { mmScript->setReadOnly(readOnly); }
 bool TScriptWin::ReadOnly() const { return mmScript->isReadOnly(); }
 
@@ -450,7 +459,7 @@ QString TScriptWin::PositionText() const {
 }
 
 QString TScriptWin::ModifiedText() const {
-    return mmScript->isModified() ? QStringLiteral("  Modified") : QString();
+    return Modified() ? QStringLiteral("  Modified") : QString();
 }
 
 void TScriptWin::HighlightLine(int lineIndex) {

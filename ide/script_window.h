@@ -199,6 +199,7 @@ class TScriptWin : public QWidget {
     bool smartEnter_ = false;
     bool breakpointRemove_ = false;
     bool loading_ = false;
+    bool forcedModified_ = false;
     int errorLine_ = -1;
     QFont editorFont_;
     QColor editorColor_ = Qt::black;

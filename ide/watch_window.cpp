@@ -1,6 +1,8 @@
 // TWatchWin: building the debug window's rows and changing only those that differ.
 #include "ide/watch_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -114,6 +116,15 @@ void TWatchWin::BuildRows(std::vector<Row>& rows) const {
 
 void TWatchWin::Refresh() {
     BuildRows(scratch_);
+    // A refresh of the same state (the run loop's after a traced line, then the end of
+    // the pass) keeps the bold rows of the change that led to it.
+    const bool same = !firstRefresh_ && scratch_.size() == shown_.size() &&
+                      std::equal(scratch_.begin(), scratch_.end(), shown_.begin(),
+                                 [](const Row& a, const Row& b) { return a.text == b.text; });
+    if (same) {
+        UpdatePanels();
+        return;
+    }
     // Bold: the row's key is new or its text differs from the previous refresh.
     QHash<QString, QString> now;
     now.reserve(qsizetype(scratch_.size()));
@@ -138,7 +149,10 @@ void TWatchWin::Refresh() {
     shown_.swap(scratch_);
     previous_.swap(now);
     firstRefresh_ = false;
+    UpdatePanels();
+}
 
+void TWatchWin::UpdatePanels() {
     linePanel_->setText(QStringLiteral("Line: ") + QString::number(run_.CurrentLine() + 1));
     statusPanel_->setText(run_.Status() ? QStringLiteral("OK: True") : QStringLiteral("OK: False"));
 }

@@ -47,6 +47,7 @@ class TWatchWin : public QWidget {
         QString text;  // the whole row
     };
     void BuildRows(std::vector<Row>& rows) const;
+    void UpdatePanels();
 
     RunControl& run_;
     SettingsStore& settings_;
