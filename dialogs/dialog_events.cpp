@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "dialogs/dialogs_library.h"
 #include "dialogs/dialog_runtime.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
@@ -29,7 +30,7 @@ void SleepOnePoll(ScriptEngine& engine, int interval) {
         wake.setTimerType(Qt::PreciseTimer);
         for (;;) {
             const qint64 left = deadline.remainingTime();
-            if (left <= 0 || engine.stopRequest) break;
+            if (left <= 0 || engine.StopRequested()) break;
             wake.start(int(left));
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
@@ -67,7 +68,7 @@ void Wait(ScriptEngine& engine) {
         SleepOnePoll(engine, interval);
         // Nanoseconds, so that a wait always lasts its full time.
         if (timeout) timedOut = platform::MonotonicNanoseconds() - start >= *timeout;
-        if ((waitForEvent && !engine.pendingEvent.empty()) || timedOut || engine.stopRequest) break;
+        if ((waitForEvent && !engine.pendingEvent.empty()) || timedOut || engine.StopRequested()) break;
     }
     if (waitForEvent && timedOut && engine.pendingEvent.empty()) engine.pendingEvent = U"TIMER";
 }
@@ -131,13 +132,11 @@ void Click(FunctionCall& call) {
     }
 }
 
+}  // namespace
+
 void AttachDialogEvents(ScriptEngine& engine, FunctionEvaluator& evaluator) {
     engine.AttachCommand(Command::Wait, Wait);
     evaluator.Attach(FunctionId::Event, Event);
     evaluator.Attach(FunctionId::DlgText, DlgText);
     evaluator.Attach(FunctionId::Click, Click);
 }
-
-const FunctionFamily kDialogEvents(AttachDialogEvents);
-
-}  // namespace

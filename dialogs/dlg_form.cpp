@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "engine/script_engine.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ void TDlgForm::WriteSavedPosition() {
 void TDlgForm::closeEvent(QCloseEvent* event) {
     engine_.pendingEvent = Ascii("CLOSE");
     if (dropFiles_) StopAcceptingDrops();
-    if (!engine_.finished) {
+    if (!engine_.Finished()) {
         event->ignore();
         return;
     }

@@ -1,6 +1,7 @@
 // Control flow on line indexes: labels, GOTO, GOSUB/EXIT, IF/ELSE/END, REPEAT/UNTIL.
 #include <algorithm>
 
+#include "engine/engine_library.h"
 #include "engine/script_engine.h"
 
 namespace {
@@ -85,7 +86,7 @@ void Gosub(ScriptEngine& engine) {
 
 void Exit(ScriptEngine& engine) {
     if (engine.gosubDepth <= 0) {
-        engine.finished = true;
+        engine.Finish();
         return;
     }
     const GosubEntry& entry = engine.gosubStack[size_t(std::min(engine.gosubDepth, kStackLimit - 1))];
@@ -121,9 +122,11 @@ void Until(ScriptEngine& engine) {
         engine.currentLine = engine.repeatStack[size_t(std::min(engine.repeatDepth, kStackLimit - 1))];
 }
 
-void Stop(ScriptEngine& engine) { engine.finished = true; }
+void Stop(ScriptEngine& engine) { engine.Finish(); }
 
-void Break(ScriptEngine& engine) { engine.breakpointSeen = true; }
+void Break(ScriptEngine& engine) { engine.PauseAtBreak(); }
+
+}  // namespace
 
 void AttachControlFlowCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Goto, Goto);
@@ -138,7 +141,3 @@ void AttachControlFlowCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Stop, Stop);
     engine.AttachCommand(Command::Break, Break);
 }
-
-const CommandFamily kControlFlowCommands(AttachControlFlowCommands);
-
-}  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/packed_keyword_table.h"
 #include "engine/script_engine.h"
+#include "functions/call_sites.h"
 
 // Every built-in function. NOT and NULL are two names of one function.
 enum class FunctionId : uint8_t {
@@ -84,9 +85,9 @@ class FunctionCall {
 public:
     // The result goes into target when one is given (it must be empty), else into a
     // buffer of the evaluator's pool.
-    // site is the index of the call in the cursor line's remembered calls, or -1.
+    // site is the index of the call in calls, the cursor line's remembered calls, or -1.
     FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, Text* target = nullptr,
-                 int site = -1);
+                 std::vector<CallSite>* calls = nullptr, int site = -1);
     ~FunctionCall();
     FunctionCall(const FunctionCall&) = delete;
     FunctionCall& operator=(const FunctionCall&) = delete;
@@ -116,11 +117,14 @@ private:
     // The next argument in a buffer of the pool.
     Text& ArgumentInBuffer();
     bool ViewSimpleArgument(TextView& view);
-    DecodedLine::ArgumentShape ShapeAt(const LineCursor& c, int base) const;
+    ArgumentShape ShapeAt(const LineCursor& c, int base) const;
 
     ScriptEngine& engine_;
     FunctionEvaluator& evaluator_;
     size_t mark_;
+    // The line's remembered calls: a nested call may add to them, so the site is found by
+    // its index each time.
+    std::vector<CallSite>* calls_;
     int site_;
     size_t argument_ = 0;  // how many arguments were read
 };
@@ -133,6 +137,7 @@ class FunctionEvaluator : public CallEvaluator {
 public:
     explicit FunctionEvaluator(ScriptEngine& engine);
     void Evaluate(Text& out) override;
+    void LinesReplaced(size_t lineCount) override;
     void Attach(FunctionId id, FunctionHandler handler) { handlers_[size_t(id)] = handler; }
 
     // An extension library's function keyword and the handler that calls it.
@@ -149,8 +154,15 @@ private:
         return buffer;
     }
     void Grow();
-    int RememberedSite(const LineCursor& cursor, int at);
-    int RememberSite(DecodedLine& decoded, const char32_t* line, int32_t atOffset);
+    // The index of the call at scan position at in calls, the remembered calls of the
+    // cursor's line (remembering it first when the line has room); -1 when it is not
+    // remembered or the text is not a script line.
+    int RememberedSite(const LineCursor& cursor, int at, std::vector<CallSite>*& calls);
+    int RememberSite(std::vector<CallSite>& calls, const Text& line, int32_t atOffset);
+    // The remembered calls of the cursor's line; null when the text is not a script line.
+    std::vector<CallSite>* CallsOfLine(const LineCursor& cursor) {
+        return cursor.lineIndex < 0 ? nullptr : &sites_[size_t(cursor.lineIndex)];
+    }
     // The handler of the function a call's name (as written) selects: a built-in one or
     // the extension's; null when there is none.
     FunctionHandler HandlerNamed(TextView rawName) const;
@@ -162,16 +174,7 @@ private:
     size_t poolTop_ = 0;
     ScriptEngine& engine_;
     std::array<FunctionHandler, kFunctionCount> handlers_{};
+    // The remembered calls of each line of the engine's current ScriptLines copy.
+    std::vector<std::vector<CallSite>> sites_;
     int depth_ = 0;
-};
-
-using AttachFunctionsFn = void (*)(ScriptEngine&, FunctionEvaluator&);
-
-// One static instance per family file registers the family (its functions, and the
-// commands this library implements); a FunctionEvaluator attaches every registered
-// family when it is built:
-//
-//     static const FunctionFamily kStringFunctions(AttachStringFunctions);
-struct FunctionFamily {
-    explicit FunctionFamily(AttachFunctionsFn attach);
 };

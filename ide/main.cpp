@@ -6,7 +6,7 @@
 
 #include "ide/ide_application.h"
 #include "ide/main_window.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 #include "ide/splash_screen.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "dialogs/error_dialog.h"
 #include "ide/preferences_dialog.h"
 #include "ide/script_window.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 #include "ide/splash_screen.h"
 #include "ide/toolbar_glyphs.h"
 #include "ide/watch_window.h"

@@ -7,9 +7,11 @@
 
 #include <exception>
 
-#include "engine/program_commands.h"
+#include "engine/program_starting.h"
+#include "engine/run_control.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "ide/libraries.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/prompts.h"
 
@@ -78,7 +80,9 @@ class IdeEngineHost final : public EngineHost {
 RunControl::RunControl(RunWindows& windows)
     : host_(std::make_unique<IdeEngineHost>(windows)),
       engine_(std::make_unique<ScriptEngine>(*host_)),
-      evaluator_(std::make_unique<FunctionEvaluator>(*engine_)) {}
+      evaluator_(std::make_unique<FunctionEvaluator>(*engine_)) {
+    OpenEnvironmentLibraries(*engine_, *evaluator_);
+}
 
 RunControl::~RunControl() {
     // The dialog a paused run left open goes before the engine and its host.
@@ -91,111 +95,58 @@ void RunControl::PrepareRun(const QString& commandLine) {
 
 PassResult RunControl::Run(const std::vector<Text>& lines, bool singleStep, bool trace) {
     PassResult result;
-    if (running_ || lines.empty()) return result;
-    engine_->singleStep = singleStep;
-    engine_->trace = trace;
-    running_ = true;
-    try {
-        engine_->RunScript(lines);
-    } catch (const std::exception& fault) {
-        running_ = false;
-        result.status = PassResult::Status::Unexpected;
-        result.finished = true;
-        result.line = engine_->currentLine;
-        result.message = QString::fromUtf8(fault.what());
-        return result;
+    if (engine_->Running() || lines.empty()) return result;
+    engine_->SetSingleStep(singleStep);
+    engine_->SetTrace(trace);
+    const RunResult pass = engine_->RunScript(lines);
+    switch (pass.status) {
+        case RunStatus::NotRun: result.status = PassResult::Status::NotRun; break;
+        case RunStatus::Finished: result.status = PassResult::Status::Finished; break;
+        case RunStatus::Paused: result.status = PassResult::Status::Paused; break;
+        case RunStatus::Failed: result.status = PassResult::Status::Failed; break;
+        case RunStatus::Unexpected: result.status = PassResult::Status::Unexpected; break;
     }
-    running_ = false;
-    result.finished = engine_->finished;
-    result.line = engine_->currentLine;
-    result.errorCode = engine_->errorCode;
-    const bool pausing = result.errorCode == int32_t(ScriptError::BreakpointReached) ||
-                         result.errorCode == int32_t(ScriptError::StoppedByUser);
-    if (result.errorCode > 0 && !pausing)
-        result.status = PassResult::Status::Failed;
-    else
-        result.status = result.finished ? PassResult::Status::Finished : PassResult::Status::Paused;
+    result.finished = pass.finished;
+    result.line = pass.line;
+    result.errorCode = pass.errorCode;
+    result.message = ToQString(pass.message);
     return result;
 }
 
+bool RunControl::Running() const { return engine_->Running(); }
+
 void RunControl::RequestStop() {
-    if (running_) engine_->stopRequest = true;
+    if (engine_->Running()) engine_->RequestStop();
 }
 
 void RunControl::SetRunEndedHook(std::function<void(bool, int32_t, int32_t)> hook) {
     engine_->SetRunEndedHook(std::move(hook));
 }
 
-namespace {
-
-// A line index after count lines were inserted at at.
-void ShiftForInsert(int32_t& index, int32_t at, int32_t count) {
-    if (index >= at) index += count;
-}
-
-// A line index after the lines at .. at + count - 1 were removed: one inside them moves
-// to the line that follows them.
-void ShiftForRemove(int32_t& index, int32_t at, int32_t count) {
-    if (index >= at + count)
-        index -= count;
-    else if (index >= at)
-        index = at;
-}
-
-}  // namespace
-
 void RunControl::LinesInserted(int32_t at, int32_t count) {
-    if (count <= 0) return;
-    ShiftForInsert(engine_->currentLine, at, count);
-    for (int i = 1; i <= engine_->repeatDepth && i < kStackLimit; ++i)
-        ShiftForInsert(engine_->repeatStack[size_t(i)], at, count);
-    for (int i = 1; i <= engine_->gosubDepth && i < kStackLimit; ++i)
-        ShiftForInsert(engine_->gosubStack[size_t(i)].lineIndex, at, count);
+    if (count > 0) engine_->LinesInserted(at, count);
 }
 
 void RunControl::LinesRemoved(int32_t at, int32_t count) {
-    if (count <= 0) return;
-    ShiftForRemove(engine_->currentLine, at, count);
-    for (int i = 1; i <= engine_->repeatDepth && i < kStackLimit; ++i)
-        ShiftForRemove(engine_->repeatStack[size_t(i)], at, count);
-    for (int i = 1; i <= engine_->gosubDepth && i < kStackLimit; ++i)
-        ShiftForRemove(engine_->gosubStack[size_t(i)].lineIndex, at, count);
+    if (count > 0) engine_->LinesRemoved(at, count);
 }
 
-QString RunControl::Parameter(int n) const {
-    if (n < 1 || n > 9) return {};
-    return ToQString(engine_->valueSlots[size_t(n - 1)]);
-}
+QString RunControl::Parameter(int n) const { return ToQString(engine_->State().Parameter(n)); }
 
 QString RunControl::Variable(char letter) const {
-    if (letter < 'A' || letter > 'Z') return {};
-    return ToQString(engine_->valueSlots[size_t(9 + (letter - 'A'))]);
+    return ToQString(engine_->State().Variable(char32_t(letter)));
 }
 
-bool RunControl::ListExists(int n) const {
-    return n >= 1 && n <= 9 && engine_->lists[size_t(n - 1)] != nullptr;
-}
-
-int RunControl::ListCount(int n) const {
-    if (!ListExists(n)) return 0;
-    const ScriptList& list = *engine_->lists[size_t(n - 1)];
-    return int(list.items.size() + list.pending.size());
-}
+bool RunControl::ListExists(int n) const { return engine_->State().ListExists(n); }
+int RunControl::ListCount(int n) const { return engine_->State().ListCount(n); }
 
 QString RunControl::ListItem(int n, int index) const {
-    if (!ListExists(n) || index < 0) return {};
-    const ScriptList& list = *engine_->lists[size_t(n - 1)];
-    if (size_t(index) < list.items.size()) return ToQString(list.items[size_t(index)]);
-    const size_t pending = size_t(index) - list.items.size();
-    return pending < list.pending.size() ? ToQString(list.pending[pending]) : QString();
+    return ToQString(engine_->State().ListItem(n, index));
 }
 
-int RunControl::ListPosition(int n) const {
-    return ListExists(n) ? engine_->lists[size_t(n - 1)]->cursor : 0;
-}
-
-bool RunControl::Status() const { return engine_->statusFlag; }
-int32_t RunControl::CurrentLine() const { return engine_->currentLine; }
+int RunControl::ListPosition(int n) const { return engine_->State().ListPosition(n); }
+bool RunControl::Status() const { return engine_->State().Status(); }
+int32_t RunControl::CurrentLine() const { return engine_->State().CurrentLine(); }
 bool RunControl::DialogShowing() const { return engine_->DialogShowing(); }
 
 int RunControl::StartProgram(const QString& file, bool wait) {

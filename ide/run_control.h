@@ -61,7 +61,7 @@ class RunControl {
     // it returns, except for Unexpected (an exception escaped a command), which the
     // caller reports itself.
     PassResult Run(const std::vector<Text>& lines, bool singleStep, bool trace);
-    bool Running() const { return running_; }
+    bool Running() const;
     // Ends the active pass after its current line (code 31); ignored outside a pass.
     void RequestStop();
     // Installs the hook the engine calls after every pass: finished, line, code.
@@ -93,5 +93,4 @@ class RunControl {
     std::unique_ptr<IdeEngineHost> host_;
     std::unique_ptr<ScriptEngine> engine_;
     std::unique_ptr<FunctionEvaluator> evaluator_;
-    bool running_ = false;
 };

@@ -18,7 +18,7 @@
 
 #include "ide/find_dialog.h"
 #include "ide/script_lexer.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ide/run_control.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 
 TWatchWin::TWatchWin(RunControl& run, SettingsStore& settings, bool showLists, bool onTop,
                      QWidget* parent)

@@ -21,7 +21,7 @@
 #include "dialogs/error_dialog.h"
 #include "ide/main_window.h"
 #include "ide/script_window.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 #include "platform/registry_store.h"
 
 struct ErrorReport {
