@@ -2,7 +2,9 @@
 #include "dialogs/error_dialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -116,6 +118,21 @@ void TErrorDlg::FillException(int lineIndex, const QString& message, const QStri
 QString TErrorDlg::LineNumberText() const { return tcLineNo->text(); }
 QString TErrorDlg::CommandText() const { return tcCommand->text(); }
 QString TErrorDlg::MessageText() const { return tcErrMsg->text(); }
+
+QString TErrorDlg::ReportText() const {
+    return QStringLiteral("Line No: ") + tcLineNo->text() + QStringLiteral("\nCommand: ") +
+           tcCommand->text() + QStringLiteral("\nError: ") + tcErrMsg->text() + QLatin1Char('\n');
+}
+
+// Ctrl+C copies the whole report, as a message box's text is copied.
+void TErrorDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(ReportText());
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void TErrorDlg::HelpBtnClick() {
     if (HelpHandler()) HelpHandler()(QStringLiteral("Error_Messages"));

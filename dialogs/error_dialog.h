@@ -30,9 +30,16 @@ class TErrorDlg : public QDialog {
     QPushButton* OkButton() const { return OKBtn; }
     QPushButton* HelpButton() const { return HelpBtn; }
 
+    // The report as one text, as Ctrl+C copies it: "Line No: ", "Command: " and "Error: "
+    // lines.
+    QString ReportText() const;
+
     // What Help opens: the help topic "Error_Messages". The program installs it once;
     // without it the Help button is disabled.
     static void SetHelpHandler(std::function<void(const QString& topic)> handler);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void HelpBtnClick();

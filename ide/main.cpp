@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
     SettingsStore settings;
     TMainWin mainWin(settings, EnvironmentTools(), IdePrompts::Desktop(), scripts);
     app.exceptionHandler = [&mainWin](const QString& message) { mainWin.AppException(message); };
-    QObject::connect(&mainWin, &TMainWin::closed, &app, &QCoreApplication::quit);
+    // The program ends with its main window, whatever the other windows say: quit() would
+    // ask them, and a paused script's dialog refuses to close.
+    QObject::connect(&mainWin, &TMainWin::closed, &app, [] { QCoreApplication::exit(0); });
 
     auto start = [&mainWin] {
         mainWin.show();

@@ -97,10 +97,10 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
 
     if (!settings_.ReadFormPos("Main", *this, false)) move(0, 0);
     // Without a stored placement the script window sits below the strip.
-    // The frames are not known before the windows are shown: room for two title bars.
+    // The frames are not known before the windows are shown: room for the strip's title bar.
     if (settings_.ReadInt("Sourcewin", "Top", 9999) == 9999) {
         const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 6;
-        scriptWin_->move(x(), y() + height() + 2 * caption);
+        scriptWin_->move(x(), y() + height() + caption);
     }
     minOnRun_ = settings_.ReadInt("Program", "MinOnRun", 0) != 0;
     dbList_ = settings_.ReadInt("Program", "DBList", 0) != 0;
@@ -243,7 +243,7 @@ void TMainWin::BuildToolbar() {
     panel->setObjectName(QStringLiteral("ToolbarPanel"));
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Raised);
-    panel->setFixedHeight(36);
+    panel->setMinimumHeight(36);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(0);

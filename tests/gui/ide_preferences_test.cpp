@@ -1,6 +1,7 @@
 // Guards the Preferences dialog (ide/preferences_dialog.cpp) and how the main window takes
 // its results: OK stores every value and applies it at once, Cancel changes nothing.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFontDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -114,6 +115,10 @@ TEST(ErrorDialog, FillsForScriptErrorsAndExceptions) {
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Script Error");
     EXPECT_EQ(dialog.size(), QSize(432, 158));
     EXPECT_EQ(TrimmedLineText(QStringLiteral("\t  INFO x \r")).toStdString(), "INFO x");
+    // Ctrl+C copies the whole report.
+    QTest::keyClick(&dialog, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "Line No: 7\nCommand: LIST 1,SEEK,9\nError: Unexpected error: out of range\n");
 }
 
 TEST(ErrorDialog, HelpOpensTheErrorMessagesTopic) {
