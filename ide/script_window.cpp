@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <string>
 
 #include "ide/find_dialog.h"
@@ -208,6 +209,9 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     connect(mmScript, &QsciScintilla::cursorPositionChanged, this, [this](int, int) {
         UpdateCursorPosn();
     });
+    mmScript->SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
+                            QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE);
+    connect(mmScript, &QsciScintilla::SCN_UPDATEUI, this, [this](int) { UpdatePendingMarks(); });
 
     // Creation: placement, font, tab interval and Smart Enter from the settings.
     settings_.ReadFormPos("Sourcewin", *this, true);
@@ -396,7 +400,8 @@ void TScriptWin::Clear() {
     UpdateCursorPosn();
 }
 
-std::vector<Text> TScriptWin::Lines() const {
+std::vector<Text> TScriptWin::Lines() {
+    UpdatePendingMarks();
     const QByteArray bytes = mmScript->text().toUtf8();
     return SplitLines(FromUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))));
 }
@@ -486,13 +491,23 @@ void TScriptWin::SetErrorLine(int lineIndex) {
 
 // --- Editing the lines --------------------------------------------------------------------
 
-void TScriptWin::OnModified(int position, int type, const char*, int length, int linesAdded,
-                            int) {
+// The editor reports insertions and deletions before they happen. QScintilla answers the
+// notifications sent after them (SC_MOD_INSERTTEXT, SC_MOD_DELETETEXT) with work that counts
+// the characters from the start of the document, which made every key in a long script
+// cost milliseconds; the editor therefore asks only for these two.
+void TScriptWin::OnModified(int position, int type, const char*, int length, int, int) {
     if (loading_) return;
-    if (type & QsciScintilla::SC_MOD_BEFOREDELETE) {
+    const int first = int(mmScript->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, position));
+    FlushInsertion();
+    if (type & QsciScintilla::SC_MOD_BEFOREINSERT) {
+        // How many lines the insertion adds is known once it is done (the text is not
+        // always passed along): FlushInsertion reports it.
+        insertion_ = {true, position == LineStart(first) ? first : first + 1, mmScript->lines()};
+        marksFrom_ = std::min(marksFrom_, first);
+        marksTo_ = std::max(marksTo_, first);
+    } else if (type & QsciScintilla::SC_MOD_BEFOREDELETE) {
         // Whole lines leave when the deletion runs from a line's start to a line's start;
         // otherwise the lines after the first are joined to it.
-        const int first = int(mmScript->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, position));
         const int last =
             int(mmScript->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, position + length));
         const int count = last - first;
@@ -500,15 +515,29 @@ void TScriptWin::OnModified(int position, int type, const char*, int length, int
             const bool whole = position == LineStart(first) && position + length == LineStart(last);
             linesRemoved(whole ? first : first + 1, count);
         }
-        return;
+        marksFrom_ = std::min(marksFrom_, first);
+        marksTo_ = std::max(marksTo_, first);
     }
-    if (type & (QsciScintilla::SC_MOD_INSERTTEXT | QsciScintilla::SC_MOD_DELETETEXT)) {
-        const int first = int(mmScript->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, position));
-        if ((type & QsciScintilla::SC_MOD_INSERTTEXT) && linesAdded > 0 && linesInserted) {
-            linesInserted(position == LineStart(first) ? first : first + 1, linesAdded);
-        }
-        UpdateBreakMarks(first, first + std::max(linesAdded, 0));
-    }
+}
+
+void TScriptWin::FlushInsertion() {
+    if (!insertion_.pending) return;
+    insertion_.pending = false;
+    const int added = mmScript->lines() - insertion_.linesBefore;
+    if (added <= 0) return;
+    marksTo_ = std::max(marksTo_, insertion_.at + added);
+    if (linesInserted) linesInserted(insertion_.at, added);
+}
+
+// The BREAK marks of the lines an edit touched, once the edit is done.
+void TScriptWin::UpdatePendingMarks() {
+    FlushInsertion();
+    if (marksFrom_ > marksTo_) return;
+    const int from = marksFrom_;
+    const int to = marksTo_;
+    marksFrom_ = INT_MAX;
+    marksTo_ = -1;
+    UpdateBreakMarks(from, to);
 }
 
 void TScriptWin::UpdateBreakMarks(int fromLine, int toLine) {
@@ -517,7 +546,10 @@ void TScriptWin::UpdateBreakMarks(int fromLine, int toLine) {
         const bool isBreak = TrimmedStartsWithBreak(LineText(line));
         const bool marked = (mmScript->markersAtLine(line) & (1 << kBreakMarker)) != 0;
         if (isBreak && !marked) mmScript->markerAdd(line, kBreakMarker);
-        if (!isBreak && marked) mmScript->markerDelete(line, kBreakMarker);
+        // Deleting a line moves its mark to the line that takes its place, so a line may
+        // hold several.
+        while (!isBreak && (mmScript->markersAtLine(line) & (1 << kBreakMarker)) != 0)
+            mmScript->markerDelete(line, kBreakMarker);
     }
 }
 
@@ -560,6 +592,7 @@ void TScriptWin::BreakpointAtCursor() {
         RemoveLine(cursorLine_);
     else
         InsertLine(cursorLine_, QStringLiteral("BREAK"));
+    UpdatePendingMarks();
     UpdateCursorPosn();
 }
 
@@ -569,6 +602,7 @@ void TScriptWin::ClearAllBreakpoints() {
     for (int line = mmScript->lines() - 1; line >= 0; --line)
         if (FirstFiveAreBreak(LineText(line))) RemoveLine(line);
     mmScript->endUndoAction();
+    UpdatePendingMarks();
     UpdateCursorPosn();
 }
 
@@ -724,6 +758,7 @@ void TScriptWin::PasteDialogLines() {
         InsertLine(cursorLine_, firstLine ? line : QStringLiteral("  ") + line);
         firstLine = false;
         ++cursorLine_;
+        UpdatePendingMarks();
     }
     tracking_ = true;
 }

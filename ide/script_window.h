@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -83,7 +84,8 @@ class TScriptWin : public QWidget {
     // Writes the lines to path in UTF-8 with the script's line ending, atomically.
     bool WriteFile(const QString& path, QString* error = nullptr);
     void Clear();
-    std::vector<Text> Lines() const;
+    // The script's lines (the engine hears of the last edit first).
+    std::vector<Text> Lines();
     QString LineText(int line) const;
     int LineCount() const;
     bool Modified() const;
@@ -175,6 +177,8 @@ class TScriptWin : public QWidget {
     void OnModified(int position, int type, const char* text, int length, int linesAdded,
                     int line);
     void UpdateBreakMarks(int fromLine, int toLine);
+    void UpdatePendingMarks();
+    void FlushInsertion();
     void InsertLine(int at, const QString& text);
     void RemoveLine(int at);
     int LineStart(int line) const;
@@ -200,6 +204,13 @@ class TScriptWin : public QWidget {
     bool breakpointRemove_ = false;
     bool loading_ = false;
     bool forcedModified_ = false;
+    int marksFrom_ = INT_MAX;  // the lines whose BREAK marks an edit may have changed
+    int marksTo_ = -1;
+    struct Insertion {
+        bool pending = false;
+        int at = 0;           // the line index new lines go to
+        int linesBefore = 0;  // the line count before the insertion
+    } insertion_;
     int errorLine_ = -1;
     QFont editorFont_;
     QColor editorColor_ = Qt::black;

@@ -126,6 +126,19 @@ TEST_F(EditorTest, TheBreakpointItemAddsOrRemovesTheLineAtTheCaret) {
     EXPECT_EQ(Script().LineCount(), 4);
 }
 
+TEST_F(EditorTest, BreakLinesCarryAMarginMark) {
+    Text("REM a\nBREAK\nREM b\n");
+    auto marked = [&](int line) { return Ed()->markersAtLine(line) != 0; };
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
+    Caret(2, 0);
+    QTest::keyClicks(Ed(), "break ");
+    Script().Lines();  // the edit is done
+    EXPECT_TRUE(marked(2)) << Script().LineText(2).toStdString() << " " << Ed()->markersAtLine(2);
+    Script().actClearBreakpoints->trigger();
+    for (int line = 0; line < Script().LineCount(); ++line) EXPECT_FALSE(marked(line)) << line;
+}
+
 TEST_F(EditorTest, ClearAllRemovesEveryBreakLineButIndentedOnes) {
     Text("BREAK\nbreak\nBREAKPOINT\n%A = 1\n  BREAK\n%B = 2\nBreak\n");
     Script().actClearBreakpoints->trigger();

@@ -136,6 +136,20 @@ TEST_F(RunControlTest, BreakpointsAddedAndRemovedAboveAPausedLine) {
     }
 }
 
+TEST_F(RunControlTest, LinesTypedAndDeletedAboveAPausedLineKeepItsPlace) {
+    Load("%A = 1\nBREAK\n%B = @SUCC(%B)\n");
+    main->actRun->trigger();
+    ASSERT_EQ(main->Run().CurrentLine(), 2);
+    Script().Editor()->setCursorPosition(0, 0);
+    QTest::keyClick(Script().Editor(), Qt::Key_Return);
+    QTest::keyClick(Script().Editor(), Qt::Key_Return);
+    EXPECT_EQ(Script().LineText(2).toStdString(), "%A = 1");
+    QTest::keyClick(Script().Editor(), Qt::Key_Backspace);
+    main->actContinue->trigger();
+    EXPECT_EQ(Var('B'), "1");
+    EXPECT_EQ(errors.size(), 1u);
+}
+
 TEST_F(RunControlTest, StopDuringAWaitPausesWithCode31) {
     Load("%A = 1\nWAIT 5\n%B = 2\n");
     std::string duringRun;
