@@ -10,4 +10,6 @@ void OpenEngineCommands(ScriptEngine& engine) {
     AttachClipboardCommand(engine);
     AttachExitWinCommand(engine);
     AttachIniCommands(engine);
+    AttachWindowCommand(engine);
+    AttachWinHelpCommand(engine);
 }

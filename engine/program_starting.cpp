@@ -15,7 +15,10 @@
 namespace {
 
 
-constexpr std::string_view kPriorityNames = "HIGHREALTIMEIDLE";
+constexpr auto kPriorityNames = KeywordTable<int>(
+    "HIGHREALTIMEIDLE", {{"HIGH", kHighPriorityClass},
+                         {"REALTIME", kRealtimePriorityClass},
+                         {"IDLE", kIdlePriorityClass}});
 
 // While waiting for a program, window messages are served after every 100 ms.
 constexpr int kWaitSliceMilliseconds = 100;
@@ -163,17 +166,9 @@ int32_t StartProgram(ScriptEngine& engine, TextView verb, TextView file, TextVie
 }
 
 int PriorityClassOf(TextView word) {
-    if (word.empty()) return kNormalPriorityClass;
-    switch (PackedPosition(kPriorityNames, UpperAsciiCopy(word))) {
-        case 1:
-            return kHighPriorityClass;
-        case 5:
-            return kRealtimePriorityClass;
-        case 13:
-            return kIdlePriorityClass;
-        default:
-            return kNormalPriorityClass;
-    }
+    int priorityClass = kNormalPriorityClass;
+    if (!word.empty()) kPriorityNames.Find(UpperAsciiCopy(word), priorityClass);
+    return priorityClass;
 }
 
 Text FindRuntime(bool sixteenBit) {

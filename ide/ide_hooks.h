@@ -18,6 +18,9 @@ struct ExternalTools {
     // The help contents window, and the help index searched for a partial key.
     std::function<void()> helpContents;
     std::function<void(const QString& key)> helpSearch;
+    // The tutorial, and the help window's page about itself.
+    std::function<void()> helpTutorial;
+    std::function<void()> helpOnHelp;
     // The dialog editor, modal, on the lines of one DIALOG CREATE description (empty for
     // a new dialog). True when the user confirmed; the designed lines are then in lines.
     std::function<bool(QWidget* parent, std::vector<QString>& lines)> dialogEditor;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "help/help_window.h"
+#include "iconeditor/icon_editor_program.h"
 #include "ide/ide_application.h"
 #include "ide/main_window.h"
 #include "platform/gui/settings_store.h"
@@ -15,13 +17,26 @@ constexpr int kExitUsage = 64;
 
 const char kUsage[] =
     "usage: grovane [--no-splash] [SCRIPT]\n"
+    "       grovane --icon-editor [FILE]\n"
     "Starts the Visual Grovane development environment, with SCRIPT open when given.\n"
-    "  --no-splash  start without the splash screen\n";
+    "  --no-splash    start without the splash screen\n"
+    "  --icon-editor  run the icon editor on its own, on FILE when given\n";
 
-// The tools of the environment that are part of this program. Each one that lands is
-// wired here with one line, e.g. tools.dialogEditor = OpenDialogEditor;
-ExternalTools EnvironmentTools() {
+// The tools of the environment that are part of this program, one line each; a tool that
+// is not wired here leaves its menu entries out (the dialog editor, the wizard, Create EXE
+// and Window Spy come with their own issues).
+ExternalTools EnvironmentTools(SettingsStore& settings) {
     ExternalTools tools;
+    tools.helpTopic = [](const QString& topic) { ShowHelpTopic(topic); };
+    tools.helpContents = [] { ShowHelpContents(); };
+    tools.helpSearch = [](const QString& key) { ShowHelpSearch(key); };
+    tools.helpTutorial = [] { ShowTutorial(); };
+    tools.helpOnHelp = [] { ShowHowToUseHelp(); };
+    tools.iconEditor = [&settings](QWidget* parent) {
+        IconEditorHooks hooks;
+        hooks.showHelp = [](const QString& topic) { ShowHelpTopic(topic); };
+        OpenIconEditor(parent, settings, hooks);
+    };
     return tools;
 }
 
@@ -29,14 +44,15 @@ ExternalTools EnvironmentTools() {
 
 int main(int argc, char** argv) {
     // Command-line dispatch: the modes in which grovane runs one of its tools without the
-    // environment are recognised here, before any window exists, each as one branch:
-    //     --create-exe ...        (Create EXE from the command line)
-    //     --icon-editor [FILE]    (the icon editor on its own)
+    // environment are recognised here, before any window exists, each as one branch. Still
+    // to come with its issue: --create-exe ... (Create EXE from the command line).
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (std::strcmp(argv[i], "--icon-editor") == 0)
+            return RunIconEditorProgram(i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString());
         if (std::strcmp(argv[i], "--") == 0) break;
     }
 
@@ -75,7 +91,7 @@ int main(int argc, char** argv) {
     }
 
     SettingsStore settings;
-    TMainWin mainWin(settings, EnvironmentTools(), IdePrompts::Desktop(), scripts);
+    TMainWin mainWin(settings, EnvironmentTools(settings), IdePrompts::Desktop(), scripts);
     app.exceptionHandler = [&mainWin](const QString& message) { mainWin.AppException(message); };
     // The program ends with its main window, whatever the other windows say: quit() would
     // ask them, and a paused script's dialog refuses to close.
@@ -92,5 +108,7 @@ int main(int argc, char** argv) {
     } else {
         start();
     }
-    return IdeApplication::exec();
+    const int status = IdeApplication::exec();
+    CloseHelpWindow();
+    return status;
 }

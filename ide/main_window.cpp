@@ -83,7 +83,7 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
       run_(std::make_unique<RunControl>(*this)) {
     setObjectName(QStringLiteral("TMainWin"));
     setWindowTitle(QStringLiteral("Visual Grovane"));
-    setWindowIcon(ToolbarGlyph(Glyph::Program));
+    setWindowIcon(ToolbarGlyph(ToolbarIcon::Program));
     if (tools_.helpTopic) TErrorDlg::SetHelpHandler(tools_.helpTopic);
 
     scriptWin_ = new TScriptWin(settings_, tools_, prompts_);
@@ -234,6 +234,10 @@ void TMainWin::BuildMenus() {
     if (!ToolPath(QStringLiteral("TipOfDay")).isEmpty())
         helpMenu_->addAction(QStringLiteral("Tip of the Day"), this,
                              [this] { RunToolThroughRuntime(QStringLiteral("TipOfDay"), false); });
+    if (tools_.helpTutorial)
+        helpMenu_->addAction(QStringLiteral("&Tutorial"), this, [this] { tools_.helpTutorial(); });
+    if (tools_.helpOnHelp)
+        helpMenu_->addAction(QStringLiteral("&How to Use Help"), this, [this] { tools_.helpOnHelp(); });
     if (!helpMenu_->isEmpty()) helpMenu_->addSeparator();
     actAbout = helpMenu_->addAction(QStringLiteral("&About..."), this, &TMainWin::ShowAbout);
 }
@@ -247,7 +251,7 @@ void TMainWin::BuildToolbar() {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(0);
-    auto button = [&](Glyph glyph, const char* hint, auto&& action) {
+    auto button = [&](ToolbarIcon glyph, const char* hint, auto&& action) {
         auto* b = new QToolButton(panel);
         b->setIcon(ToolbarGlyph(glyph));
         b->setIconSize(QSize(20, 20));
@@ -259,24 +263,24 @@ void TMainWin::BuildToolbar() {
         return b;
     };
     auto gap = [&] { row->addSpacing(8); };
-    NewBtn = button(Glyph::New, "New File", [this] { NewScript(false); });
-    OpenBtn = button(Glyph::Open, "Open File", [this] { Open(); });
-    SaveBtn = button(Glyph::Save, "Save File", [this] { Save(); });
-    PrintBtn = button(Glyph::Print, "Print File", [this] { Print(); });
+    NewBtn = button(ToolbarIcon::New, "New File", [this] { NewScript(false); });
+    OpenBtn = button(ToolbarIcon::Open, "Open File", [this] { Open(); });
+    SaveBtn = button(ToolbarIcon::Save, "Save File", [this] { Save(); });
+    PrintBtn = button(ToolbarIcon::Print, "Print File", [this] { Print(); });
     gap();
-    CutBtn = button(Glyph::Cut, "Cut text", [this] { scriptWin_->Cut(); });
-    CopyBtn = button(Glyph::Copy, "Copy text", [this] { scriptWin_->Copy(); });
-    PasteBtn = button(Glyph::Paste, "Paste text", [this] { scriptWin_->Paste(); });
+    CutBtn = button(ToolbarIcon::Cut, "Cut text", [this] { scriptWin_->Cut(); });
+    CopyBtn = button(ToolbarIcon::Copy, "Copy text", [this] { scriptWin_->Copy(); });
+    PasteBtn = button(ToolbarIcon::Paste, "Paste text", [this] { scriptWin_->Paste(); });
     gap();
-    SearchBtn = button(Glyph::Search, "Search text", [this] { scriptWin_->Search(); });
+    SearchBtn = button(ToolbarIcon::Search, "Search text", [this] { scriptWin_->Search(); });
     gap();
-    RunBtn = button(Glyph::Run, "Run", [this] { RunHandler(RunKind::Run); });
-    TraceBtn = button(Glyph::Trace, "Trace", [this] { RunHandler(RunKind::Trace); });
-    ContinueBtn = button(Glyph::Continue, "Continue", [this] { RunHandler(RunKind::Continue); });
-    StopBtn = button(Glyph::Stop, "Stop", [this] { Stop(); });
-    StepBtn = button(Glyph::Step, "Single Step", [this] { RunHandler(RunKind::Step); });
+    RunBtn = button(ToolbarIcon::Run, "Run", [this] { RunHandler(RunKind::Run); });
+    TraceBtn = button(ToolbarIcon::Trace, "Trace", [this] { RunHandler(RunKind::Trace); });
+    ContinueBtn = button(ToolbarIcon::Continue, "Continue", [this] { RunHandler(RunKind::Continue); });
+    StopBtn = button(ToolbarIcon::Stop, "Stop", [this] { Stop(); });
+    StepBtn = button(ToolbarIcon::Step, "Single Step", [this] { RunHandler(RunKind::Step); });
     gap();
-    WatchBtn = button(Glyph::Watch, "Show Debug Window", [this] { ToggleDebugWindow(); });
+    WatchBtn = button(ToolbarIcon::Watch, "Show Debug Window", [this] { ToggleDebugWindow(); });
     WatchBtn->setCheckable(true);
     // The toggle's state follows the menu item, which the handler flips.
     disconnect(WatchBtn, &QToolButton::clicked, this, nullptr);
@@ -285,15 +289,15 @@ void TMainWin::BuildToolbar() {
         ToggleDebugWindow();
     });
     gap();
-    MakeEXEBtn = button(Glyph::MakeExe, "Create EXE file", [this] {
+    MakeEXEBtn = button(ToolbarIcon::MakeExe, "Create EXE file", [this] {
         if (tools_.createExe) tools_.createExe(this, scriptWin_->Caption());
     });
     MakeEXEBtn->setVisible(static_cast<bool>(tools_.createExe));
     gap();
-    HelpBtn = button(Glyph::Help, "Help Contents", [this] {
+    HelpBtn = button(ToolbarIcon::Help, "Help Contents", [this] {
         if (tools_.helpContents) tools_.helpContents();
     });
-    HelpSrchBtn = button(Glyph::HelpSearch, "Search Help", [this] {
+    HelpSrchBtn = button(ToolbarIcon::HelpSearch, "Search Help", [this] {
         if (!tools_.helpSearch) return;
         const QString selected = scriptWin_->Editor()->selectedText();
         tools_.helpSearch(selected.size() >= 1 && selected.size() <= 15 ? selected : QString());

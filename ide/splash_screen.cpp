@@ -38,7 +38,7 @@ void TSplashScreen::paintEvent(QPaintEvent*) {
     sky.setColorAt(0, QColor(0x1C, 0x3C, 0x78));
     sky.setColorAt(1, QColor(0x3A, 0x78, 0xB8));
     p.fillRect(rect(), sky);
-    ToolbarGlyph(Glyph::Program).paint(&p, QRect(40, 56, 72, 72));
+    ToolbarGlyph(ToolbarIcon::Program).paint(&p, QRect(40, 56, 72, 72));
     QFont title(QStringLiteral("Arial"));
     title.setPixelSize(34);
     title.setBold(true);
@@ -63,7 +63,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     auto* icon = new QLabel;
-    icon->setPixmap(ToolbarGlyph(Glyph::Program).pixmap(40, 40));
+    icon->setPixmap(ToolbarGlyph(ToolbarIcon::Program).pixmap(40, 40));
     icon->setAlignment(Qt::AlignTop);
     auto* name = new QLabel(QStringLiteral("Visual Grovane"));
     QFont bold = name->font();

@@ -66,12 +66,12 @@ void Question(QPainter& p, QRectF r) {
     p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
 }
 
-void Draw(QPainter& p, Glyph glyph) {
+void Draw(QPainter& p, ToolbarIcon glyph) {
     switch (glyph) {
-        case Glyph::New:
+        case ToolbarIcon::New:
             Page(p, {4, 2, 12, 16});
             break;
-        case Glyph::Open: {
+        case ToolbarIcon::Open: {
             p.setPen(QPen(kInk, 1.2));
             p.setBrush(kYellow.darker(115));
             p.drawRect(QRectF(2, 5, 14, 11));
@@ -85,7 +85,7 @@ void Draw(QPainter& p, Glyph glyph) {
             p.drawPath(front);
             break;
         }
-        case Glyph::Save:
+        case ToolbarIcon::Save:
             p.setPen(QPen(kInk, 1.2));
             p.setBrush(kBlue);
             p.drawRoundedRect(QRectF(3, 3, 14, 14), 1.5, 1.5);
@@ -94,7 +94,7 @@ void Draw(QPainter& p, Glyph glyph) {
             p.setBrush(QColor(0xD0, 0xD0, 0xD0));
             p.drawRect(QRectF(6, 11, 8, 6));
             break;
-        case Glyph::Print:
+        case ToolbarIcon::Print:
             Page(p, {6, 2, 8, 7});
             p.setPen(QPen(kInk, 1.2));
             p.setBrush(QColor(0xB0, 0xB0, 0xB0));
@@ -102,7 +102,7 @@ void Draw(QPainter& p, Glyph glyph) {
             p.setBrush(kPaper);
             p.drawRect(QRectF(6, 13, 8, 5));
             break;
-        case Glyph::Cut:
+        case ToolbarIcon::Cut:
             p.setPen(QPen(kInk, 1.6));
             p.drawLine(QPointF(6, 3), QPointF(13, 13));
             p.drawLine(QPointF(14, 3), QPointF(7, 13));
@@ -111,13 +111,13 @@ void Draw(QPainter& p, Glyph glyph) {
             p.drawEllipse(QPointF(6, 15), 2.6, 2.6);
             p.drawEllipse(QPointF(14, 15), 2.6, 2.6);
             break;
-        case Glyph::Copy:
+        case ToolbarIcon::Copy:
             Page(p, {2, 2, 10, 12});
             Lines(p, {2, 2, 10, 12}, 3);
             Page(p, {8, 6, 10, 12});
             Lines(p, {8, 6, 10, 12}, 3);
             break;
-        case Glyph::Paste:
+        case ToolbarIcon::Paste:
             p.setPen(QPen(kInk, 1.2));
             p.setBrush(QColor(0xB0, 0x80, 0x40));
             p.drawRoundedRect(QRectF(3, 3, 12, 15), 1.5, 1.5);
@@ -126,29 +126,29 @@ void Draw(QPainter& p, Glyph glyph) {
             Page(p, {8, 8, 10, 11});
             Lines(p, {8, 8, 10, 11}, 2);
             break;
-        case Glyph::Search:
+        case ToolbarIcon::Search:
             Lens(p, 8, 8, 5);
             break;
-        case Glyph::Run:
+        case ToolbarIcon::Run:
             Triangle(p, 5, 3, 14, kGreen);
             break;
-        case Glyph::Trace:
+        case ToolbarIcon::Trace:
             Triangle(p, 7, 3, 14, kGreen);
             p.setPen(QPen(kBlue, 1.5));
             for (int y : {5, 10, 15}) p.drawLine(QPointF(1.5, y), QPointF(5, y));
             break;
-        case Glyph::Continue:
+        case ToolbarIcon::Continue:
             p.setPen(Qt::NoPen);
             p.setBrush(kBlue);
             p.drawRect(QRectF(3, 3, 3, 14));
             Triangle(p, 8, 3, 14, kGreen);
             break;
-        case Glyph::Stop:
+        case ToolbarIcon::Stop:
             p.setPen(QPen(kRed.darker(140), 1));
             p.setBrush(kRed);
             p.drawRoundedRect(QRectF(4, 4, 12, 12), 1.5, 1.5);
             break;
-        case Glyph::Step: {
+        case ToolbarIcon::Step: {
             p.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::RoundCap));
             p.setBrush(Qt::NoBrush);
             QPainterPath arc;
@@ -166,7 +166,7 @@ void Draw(QPainter& p, Glyph glyph) {
             p.drawLine(QPointF(3, 17), QPointF(17, 17));
             break;
         }
-        case Glyph::Watch:
+        case ToolbarIcon::Watch:
             p.setPen(QPen(kInk, 1.2));
             p.setBrush(kPaper);
             p.drawRect(QRectF(2, 3, 16, 14));
@@ -175,7 +175,7 @@ void Draw(QPainter& p, Glyph glyph) {
             p.setPen(QPen(kRed, 1.4));
             p.drawLine(QPointF(5, 7), QPointF(8, 7));
             break;
-        case Glyph::MakeExe:
+        case ToolbarIcon::MakeExe:
             p.setPen(QPen(kInk, 1.2));
             p.setBrush(QColor(0xC0, 0xC8, 0xE0));
             p.drawRoundedRect(QRectF(2, 3, 16, 14), 1.5, 1.5);
@@ -183,14 +183,14 @@ void Draw(QPainter& p, Glyph glyph) {
             p.drawRect(QRectF(2, 3, 16, 3));
             Triangle(p, 7, 8, 8, kGreen);
             break;
-        case Glyph::Help:
+        case ToolbarIcon::Help:
             Question(p, {2, 2, 16, 16});
             break;
-        case Glyph::HelpSearch:
+        case ToolbarIcon::HelpSearch:
             Question(p, {1, 1, 12, 12});
             Lens(p, 13, 13, 3.2);
             break;
-        case Glyph::Program:
+        case ToolbarIcon::Program:
             p.setPen(QPen(kInk, 1));
             p.setBrush(QColor(0xE8, 0xEC, 0xF4));
             p.drawRoundedRect(QRectF(1, 2, 18, 16), 2, 2);
@@ -201,7 +201,7 @@ void Draw(QPainter& p, Glyph glyph) {
     }
 }
 
-QPixmap Render(Glyph glyph, int size) {
+QPixmap Render(ToolbarIcon glyph, int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -213,7 +213,7 @@ QPixmap Render(Glyph glyph, int size) {
 
 }  // namespace
 
-QIcon ToolbarGlyph(Glyph glyph) {
+QIcon ToolbarGlyph(ToolbarIcon glyph) {
     QIcon icon;
     icon.addPixmap(Render(glyph, 20));
     icon.addPixmap(Render(glyph, 40));

@@ -3,11 +3,11 @@
 
 #include <QIcon>
 
-enum class Glyph {
+enum class ToolbarIcon {
     New, Open, Save, Print, Cut, Copy, Paste, Search,
     Run, Trace, Continue, Stop, Step, Watch, MakeExe, Help, HelpSearch, Program
 };
 
 // A 20 x 20 glyph (and its 40 x 40 form for scaled screens). The disabled state is the
 // greyed form Qt derives from it, which makes the two states of each button.
-QIcon ToolbarGlyph(Glyph glyph);
+QIcon ToolbarGlyph(ToolbarIcon glyph);
