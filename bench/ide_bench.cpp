@@ -30,7 +30,9 @@ QString Write(const QTemporaryDir& folder, const char* name, const std::string& 
     return path;
 }
 
-double Milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+double Milliseconds(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 // The wall time of gvrun --console on a script, in milliseconds.
 double GvrunMilliseconds(const QString& gvrun, const QString& script) {
@@ -51,7 +53,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString gvrun = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
-    platform::RegistryStore registry(folder.filePath(QStringLiteral("registry.sqlite")).toStdString());
+    platform::RegistryStore registry(
+        folder.filePath(QStringLiteral("registry.sqlite")).toStdString());
     SettingsStore settings(registry);
     settings.WriteInt("Program", "DBList", 1);
     IdePrompts prompts;
@@ -63,16 +66,19 @@ int main(int argc, char** argv) {
 
     // 1. Open a 100,000-line script and show it.
     std::string big;
-    const int lineCount = std::getenv("IDE_BENCH_LINES") ? std::atoi(std::getenv("IDE_BENCH_LINES")) : 100000;
+    const int lineCount =
+        std::getenv("IDE_BENCH_LINES") ? std::atoi(std::getenv("IDE_BENCH_LINES")) : 100000;
     for (int i = 0; i < lineCount; ++i)
-        big += "%A = @SUBSTR(%B," + std::to_string(i % 50) + ",3) REM line " + std::to_string(i) + "\n";
+        big += "%A = @SUBSTR(%B," + std::to_string(i % 50) + ",3) REM line " + std::to_string(i) +
+               "\n";
     const QString bigPath = Write(folder, "big.gvc", big);
     QElapsedTimer timer;
     timer.start();
     window.OpenPath(bigPath);
     window.ScriptWindow()->Editor()->viewport()->repaint();
     QCoreApplication::processEvents();
-    std::printf("open 100,000 lines and show them:  %8.1f ms   (goal < 1000 ms)\n", Milliseconds(timer));
+    std::printf("open 100,000 lines and show them:  %8.1f ms   (goal < 1000 ms)\n",
+                Milliseconds(timer));
 
     // 2. Typing in the middle of it, each key painted.
     ScriptEditor* editor = window.ScriptWindow()->Editor();
@@ -93,14 +99,16 @@ int main(int argc, char** argv) {
                 Milliseconds(timer) / keys, worst);
 
     // 3. Run of the counting loop against gvrun --console.
-    const QString count = QString::fromLatin1(kBenchFolder) + QStringLiteral("/interpreter/count.gvc");
+    const QString count =
+        QString::fromLatin1(kBenchFolder) + QStringLiteral("/interpreter/count.gvc");
     window.OpenPath(count);
     timer.start();
     window.RunHandler(TMainWin::RunKind::Run);
     const double inside = Milliseconds(timer);
     std::printf("count.gvc with Run:                %8.1f ms\n", inside);
     if (!gvrun.isEmpty()) {
-        const QString startup = QString::fromLatin1(kBenchFolder) + QStringLiteral("/interpreter/startup.gvc");
+        const QString startup =
+            QString::fromLatin1(kBenchFolder) + QStringLiteral("/interpreter/startup.gvc");
         double best = 1e12;
         double bestStartup = 1e12;
         for (int i = 0; i < 3; ++i) {
@@ -108,14 +116,18 @@ int main(int argc, char** argv) {
             bestStartup = std::min(bestStartup, GvrunMilliseconds(gvrun, startup));
         }
         const double loop = best - bestStartup;
-        std::printf("count.gvc with gvrun --console:    %8.1f ms   (%.1f ms without start-up)\n", best, loop);
-        std::printf("environment speed / gvrun's:       %8.0f %%   (goal >= 80 %%)\n", 100.0 * loop / inside);
+        std::printf("count.gvc with gvrun --console:    %8.1f ms   (%.1f ms without start-up)\n",
+                    best, loop);
+        std::printf("environment speed / gvrun's:       %8.0f %%   (goal >= 80 %%)\n",
+                    100.0 * loop / inside);
     }
 
     // 4. A traced run with the debug window: 26 variables, a list of 100 items.
     std::string traced;
-    for (char c = 'A'; c <= 'Z'; ++c) traced += std::string("%") + c + " = " + c + "\n";
-    traced += "LIST 1,CREATE\n%N = 0\nREPEAT\nLIST 1,ADD,item %N\n%N = @SUCC(%N)\nUNTIL @EQUAL(%N,100)\n";
+    for (char c = 'A'; c <= 'Z'; ++c)
+        traced += std::string("%") + c + " = " + c + "\n";
+    traced +=
+        "LIST 1,CREATE\n%N = 0\nREPEAT\nLIST 1,ADD,item %N\n%N = @SUCC(%N)\nUNTIL @EQUAL(%N,100)\n";
     traced += "BREAK\n%N = 0\nREPEAT\n%N = @SUCC(%N)\n%Q = @SUM(%N,1)\nUNTIL @EQUAL(%N,1000)\n";
     window.OpenPath(Write(folder, "traced.gvc", traced));
     window.RunHandler(TMainWin::RunKind::Run);  // up to the BREAK: variables and list filled

@@ -31,8 +31,10 @@ QLabel* Caption(QWidget* parent, const char* text, int top) {
 QString TrimmedLineText(const QString& line) {
     qsizetype start = 0;
     qsizetype end = line.size();
-    while (start < end && line[start].unicode() <= 32) ++start;
-    while (end > start && line[end - 1].unicode() <= 32) --end;
+    while (start < end && line[start].unicode() <= 32)
+        ++start;
+    while (end > start && line[end - 1].unicode() <= 32)
+        --end;
     return line.mid(start, end - start);
 }
 
@@ -115,9 +117,15 @@ void TErrorDlg::FillException(int lineIndex, const QString& message, const QStri
     tcErrMsg->setText(QStringLiteral("Unexpected error: ") + message);
 }
 
-QString TErrorDlg::LineNumberText() const { return tcLineNo->text(); }
-QString TErrorDlg::CommandText() const { return tcCommand->text(); }
-QString TErrorDlg::MessageText() const { return tcErrMsg->text(); }
+QString TErrorDlg::LineNumberText() const {
+    return tcLineNo->text();
+}
+QString TErrorDlg::CommandText() const {
+    return tcCommand->text();
+}
+QString TErrorDlg::MessageText() const {
+    return tcErrMsg->text();
+}
 
 QString TErrorDlg::ReportText() const {
     return QStringLiteral("Line No: ") + tcLineNo->text() + QStringLiteral("\nCommand: ") +

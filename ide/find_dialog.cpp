@@ -53,7 +53,8 @@ FindReplaceDialog::FindReplaceDialog(TScriptWin& window) : QDialog(&window), win
     btnReplaceAll = new QPushButton(QStringLiteral("Replace &All"));
     auto* btnCancel = new QPushButton(QStringLiteral("Cancel"));
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {btnFindNext, btnReplace, btnReplaceAll, btnCancel}) buttons->addWidget(b);
+    for (QPushButton* b : {btnFindNext, btnReplace, btnReplaceAll, btnCancel})
+        buttons->addWidget(b);
     buttons->addStretch();
 
     auto* layout = new QHBoxLayout(this);
@@ -62,12 +63,10 @@ FindReplaceDialog::FindReplaceDialog(TScriptWin& window) : QDialog(&window), win
 
     connect(btnFindNext, &QPushButton::clicked, this,
             [this] { window_.FindNext(edFind->text(), Options()); });
-    connect(btnReplace, &QPushButton::clicked, this, [this] {
-        window_.Replace(edFind->text(), edReplace->text(), Options(), false);
-    });
-    connect(btnReplaceAll, &QPushButton::clicked, this, [this] {
-        window_.Replace(edFind->text(), edReplace->text(), Options(), true);
-    });
+    connect(btnReplace, &QPushButton::clicked, this,
+            [this] { window_.Replace(edFind->text(), edReplace->text(), Options(), false); });
+    connect(btnReplaceAll, &QPushButton::clicked, this,
+            [this] { window_.Replace(edFind->text(), edReplace->text(), Options(), true); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::close);
     connect(edFind, &QLineEdit::textChanged, this, &FindReplaceDialog::UpdateButtons);
     UpdateButtons();
@@ -84,5 +83,6 @@ SearchOptions FindReplaceDialog::Options() const {
 // The search string must not be empty.
 void FindReplaceDialog::UpdateButtons() {
     const bool any = !edFind->text().isEmpty();
-    for (QPushButton* b : {btnFindNext, btnReplace, btnReplaceAll}) b->setEnabled(any);
+    for (QPushButton* b : {btnFindNext, btnReplace, btnReplaceAll})
+        b->setEnabled(any);
 }

@@ -46,8 +46,7 @@ struct IdePrompts {
     std::function<bool(QWidget* parent, const QString& title, const QString& start,
                        const QStringList& history, QString& path)>
         openFileName;
-    std::function<bool(QWidget* parent, const QString& title, const QString& start,
-                       QString& path)>
+    std::function<bool(QWidget* parent, const QString& title, const QString& start, QString& path)>
         saveFileName;
     // The pause after every message box, serving window messages.
     int messagePauseMs = 1000;

@@ -8,8 +8,8 @@
 #include "iconeditor/icon_editor_program.h"
 #include "ide/ide_application.h"
 #include "ide/main_window.h"
-#include "platform/gui/settings_store.h"
 #include "ide/splash_screen.h"
+#include "platform/gui/settings_store.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[i], "--icon-editor") == 0)
-            return RunIconEditorProgram(i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString());
+            return RunIconEditorProgram(i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1])
+                                                     : QString());
         if (std::strcmp(argv[i], "--") == 0) break;
     }
 
@@ -74,8 +75,8 @@ int main(int argc, char** argv) {
         } else if (options && argument == QStringLiteral("--no-splash")) {
             splash = false;
         } else if (options && argument.startsWith(QStringLiteral("--"))) {
-            std::fprintf(stderr, "grovane: unknown option %s\n%s", argument.toLocal8Bit().constData(),
-                         kUsage);
+            std::fprintf(stderr, "grovane: unknown option %s\n%s",
+                         argument.toLocal8Bit().constData(), kUsage);
             return kExitUsage;
         } else {
             scripts.append(argument);

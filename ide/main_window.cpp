@@ -26,12 +26,12 @@
 #include "dialogs/error_dialog.h"
 #include "ide/preferences_dialog.h"
 #include "ide/script_window.h"
-#include "platform/gui/settings_store.h"
 #include "ide/splash_screen.h"
 #include "ide/toolbar_glyphs.h"
 #include "ide/watch_window.h"
 #include "platform/file_system.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/settings_store.h"
 
 namespace {
 
@@ -40,7 +40,9 @@ const QString kScriptFilter = QStringLiteral("Script Files (*.gvc);;All files (*
 constexpr int kYesNoQuestion = 4 + 32;
 constexpr int kExclamation = 48;
 
-QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
+QString ProgramFolder() {
+    return QCoreApplication::applicationDirPath();
+}
 
 }  // namespace
 
@@ -133,11 +135,11 @@ void TMainWin::BuildMenus() {
     QMenuBar* bar = menuBar();
     fileMenu_ = bar->addMenu(QStringLiteral("&File"));
     QMenu* newMenu = fileMenu_->addMenu(QStringLiteral("&New"));
-    actNewScript = newMenu->addAction(QStringLiteral("&Script program"), this,
-                                      [this] { NewScript(false); });
+    actNewScript =
+        newMenu->addAction(QStringLiteral("&Script program"), this, [this] { NewScript(false); });
     actNewScript->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    actNewWizard = newMenu->addAction(QStringLiteral("&Dialog Wizard"), this,
-                                      [this] { NewScript(true); });
+    actNewWizard =
+        newMenu->addAction(QStringLiteral("&Dialog Wizard"), this, [this] { NewScript(true); });
     actNewWizard->setVisible(static_cast<bool>(tools_.dialogWizard));
     actOpen = fileMenu_->addAction(QStringLiteral("&Open..."), this, &TMainWin::Open);
     actOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -146,19 +148,22 @@ void TMainWin::BuildMenus() {
     actSaveAs = fileMenu_->addAction(QStringLiteral("Save &As..."), this, &TMainWin::SaveAs);
     fileMenu_->addSeparator();
     actPrint = fileMenu_->addAction(QStringLiteral("&Print"), this, &TMainWin::Print);
-    actPrintSetup = fileMenu_->addAction(QStringLiteral("P&rint Setup..."), this, &TMainWin::PrintSetup);
+    actPrintSetup =
+        fileMenu_->addAction(QStringLiteral("P&rint Setup..."), this, &TMainWin::PrintSetup);
     historySeparator_ = fileMenu_->addSeparator();
     actExit = fileMenu_->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     actExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-    for (QAction* a : {actSave, actSaveAs, actPrint}) a->setEnabled(false);
+    for (QAction* a : {actSave, actSaveAs, actPrint})
+        a->setEnabled(false);
 
     bar->addMenu(scriptWin_->EditMenu());
 
     runMenu_ = bar->addMenu(QStringLiteral("&Run"));
-    actRun = runMenu_->addAction(QStringLiteral("&Run"), this, [this] { RunHandler(RunKind::Run); });
+    actRun =
+        runMenu_->addAction(QStringLiteral("&Run"), this, [this] { RunHandler(RunKind::Run); });
     actRun->setShortcut(QKeySequence(Qt::Key_F9));
-    actTrace = runMenu_->addAction(QStringLiteral("&Trace"), this,
-                                   [this] { RunHandler(RunKind::Trace); });
+    actTrace =
+        runMenu_->addAction(QStringLiteral("&Trace"), this, [this] { RunHandler(RunKind::Trace); });
     actTrace->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));
     actStop = runMenu_->addAction(QStringLiteral("&Stop"), this, &TMainWin::Stop);
     actStop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
@@ -170,11 +175,12 @@ void TMainWin::BuildMenus() {
     actStep->setShortcut(QKeySequence(Qt::Key_F8));
     actReset = runMenu_->addAction(QStringLiteral("R&eset"), this, &TMainWin::Reset);
     runMenu_->addSeparator();
-    actDebugWindow = runMenu_->addAction(QStringLiteral("Debug &Window"), this,
-                                         &TMainWin::ToggleDebugWindow);
+    actDebugWindow =
+        runMenu_->addAction(QStringLiteral("Debug &Window"), this, &TMainWin::ToggleDebugWindow);
     actDebugWindow->setShortcut(QKeySequence(Qt::Key_F6));
     actDebugWindow->setCheckable(true);
-    actCommandLine = runMenu_->addAction(QStringLiteral("C&ommand Line"), this, &TMainWin::CommandLine);
+    actCommandLine =
+        runMenu_->addAction(QStringLiteral("C&ommand Line"), this, &TMainWin::CommandLine);
     QAction* exeSeparator = runMenu_->addSeparator();
     actCreateExe = runMenu_->addAction(QStringLiteral("Create E&XE"), this, [this] {
         if (tools_.createExe) tools_.createExe(this, scriptWin_->Caption());
@@ -191,12 +197,15 @@ void TMainWin::BuildMenus() {
         a->setEnabled(false);
 
     QMenu* options = bar->addMenu(QStringLiteral("&Options"));
-    actPreferences = options->addAction(QStringLiteral("&Preferences ..."), this, &TMainWin::Preferences);
+    actPreferences =
+        options->addAction(QStringLiteral("&Preferences ..."), this, &TMainWin::Preferences);
 
     toolsMenu_ = bar->addMenu(QStringLiteral("&Tools"));
-    if (tools_.windowSpy) toolsMenu_->addAction(QStringLiteral("Window &Spy"), this, [this] { tools_.windowSpy(); });
+    if (tools_.windowSpy)
+        toolsMenu_->addAction(QStringLiteral("Window &Spy"), this, [this] { tools_.windowSpy(); });
     if (tools_.iconEditor)
-        toolsMenu_->addAction(QStringLiteral("&Icon Editor"), this, [this] { tools_.iconEditor(this); });
+        toolsMenu_->addAction(QStringLiteral("&Icon Editor"), this,
+                              [this] { tools_.iconEditor(this); });
     toolsMenu_->addAction(QStringLiteral("&Bitmap Editor"), this, &TMainWin::BitmapEditor);
     actDialogEditor = toolsMenu_->addAction(QStringLiteral("&Dialog Editor"), this, [this] {
         scriptWin_->DialogLineBuffer().clear();
@@ -204,7 +213,8 @@ void TMainWin::BuildMenus() {
     });
     actDialogEditor->setVisible(static_cast<bool>(tools_.dialogEditor));
     toolsSeparator_ = toolsMenu_->addSeparator();
-    actAddInTools = toolsMenu_->addAction(QStringLiteral("&Add-in Tools..."), this, &TMainWin::AddInTools);
+    actAddInTools =
+        toolsMenu_->addAction(QStringLiteral("&Add-in Tools..."), this, &TMainWin::AddInTools);
     // The tool manager is a packaged script of its own; without it the entry is left out.
     const bool toolManager = !ToolPath(QStringLiteral("ToolMgr")).isEmpty();
     toolsSeparator_->setVisible(toolManager);
@@ -225,10 +235,12 @@ void TMainWin::BuildMenus() {
                              [this] { tools_.helpTopic(QStringLiteral("funcref")); });
     }
     if (tools_.helpSearch) {
-        QAction* search = helpMenu_->addAction(QStringLiteral("&Search for Help On..."), this, [this] {
-            const QString selected = scriptWin_->Editor()->selectedText();
-            tools_.helpSearch(selected.size() >= 1 && selected.size() <= 15 ? selected : QString());
-        });
+        QAction* search =
+            helpMenu_->addAction(QStringLiteral("&Search for Help On..."), this, [this] {
+                const QString selected = scriptWin_->Editor()->selectedText();
+                tools_.helpSearch(selected.size() >= 1 && selected.size() <= 15 ? selected
+                                                                                : QString());
+            });
         search->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
     }
     if (!ToolPath(QStringLiteral("TipOfDay")).isEmpty())
@@ -237,7 +249,8 @@ void TMainWin::BuildMenus() {
     if (tools_.helpTutorial)
         helpMenu_->addAction(QStringLiteral("&Tutorial"), this, [this] { tools_.helpTutorial(); });
     if (tools_.helpOnHelp)
-        helpMenu_->addAction(QStringLiteral("&How to Use Help"), this, [this] { tools_.helpOnHelp(); });
+        helpMenu_->addAction(QStringLiteral("&How to Use Help"), this,
+                             [this] { tools_.helpOnHelp(); });
     if (!helpMenu_->isEmpty()) helpMenu_->addSeparator();
     actAbout = helpMenu_->addAction(QStringLiteral("&About..."), this, &TMainWin::ShowAbout);
 }
@@ -276,7 +289,8 @@ void TMainWin::BuildToolbar() {
     gap();
     RunBtn = button(ToolbarIcon::Run, "Run", [this] { RunHandler(RunKind::Run); });
     TraceBtn = button(ToolbarIcon::Trace, "Trace", [this] { RunHandler(RunKind::Trace); });
-    ContinueBtn = button(ToolbarIcon::Continue, "Continue", [this] { RunHandler(RunKind::Continue); });
+    ContinueBtn =
+        button(ToolbarIcon::Continue, "Continue", [this] { RunHandler(RunKind::Continue); });
     StopBtn = button(ToolbarIcon::Stop, "Stop", [this] { Stop(); });
     StepBtn = button(ToolbarIcon::Step, "Single Step", [this] { RunHandler(RunKind::Step); });
     gap();
@@ -315,7 +329,8 @@ void TMainWin::BuildToolbar() {
 // all at up to 100 dots per inch, 56 above); its width runs from 640 to the screen's.
 void TMainWin::ApplyGeometryRule() {
     QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen != nullptr ? screen->logicalDotsPerInch() * screen->devicePixelRatio() : 96;
+    const double dpi =
+        screen != nullptr ? screen->logicalDotsPerInch() * screen->devicePixelRatio() : 96;
     const int base = dpi <= 100 ? 45 : 56;
     const int height = menuBar()->sizeHint().height() + base;
     const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 1024;
@@ -376,12 +391,16 @@ void TMainWin::TipOfDay() {
 
 // --- File ---------------------------------------------------------------------------------
 
-QString TMainWin::ScriptCaption() { return scriptWin_->Caption(); }
+QString TMainWin::ScriptCaption() {
+    return scriptWin_->Caption();
+}
 
 void TMainWin::ScriptOpened() {
     runMenu_->menuAction()->setVisible(true);
-    for (QAction* a : {actSave, actSaveAs, actPrint}) a->setEnabled(true);
-    for (QToolButton* b : {SaveBtn, PrintBtn, SearchBtn, MakeEXEBtn}) b->setEnabled(true);
+    for (QAction* a : {actSave, actSaveAs, actPrint})
+        a->setEnabled(true);
+    for (QToolButton* b : {SaveBtn, PrintBtn, SearchBtn, MakeEXEBtn})
+        b->setEnabled(true);
     SetRunButtons(QStringLiteral("TTFFTT"));
     WatchBtn->setEnabled(true);
     actDebugWindow->setEnabled(true);
@@ -396,8 +415,8 @@ void TMainWin::ScriptOpened() {
 
 void TMainWin::QuerySave() {
     if (scriptWin_->Modified()) {
-        const int answer = Message(scriptWin_->Caption() + QStringLiteral(" has changed.\nSave changes?"),
-                                   kYesNoQuestion);
+        const int answer = Message(
+            scriptWin_->Caption() + QStringLiteral(" has changed.\nSave changes?"), kYesNoQuestion);
         if (answer == 6) Save();
     }
     scriptWin_->UpdateCursorPosn();
@@ -418,7 +437,8 @@ void TMainWin::NewScript(bool wizard) {
         std::vector<QString> script;
         if (tools_.dialogWizard(this, script)) {
             QString text;
-            for (const QString& line : script) text += line + QLatin1Char('\n');
+            for (const QString& line : script)
+                text += line + QLatin1Char('\n');
             scriptWin_->Editor()->setText(text);
         }
     }
@@ -432,7 +452,8 @@ bool TMainWin::OpenPath(const QString& path) {
     scriptWin_->SetCaption(path);
     if (!scriptWin_->LoadFile(path, &reason)) {
         scriptWin_->SetCaption(previous);
-        Message(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + reason, kExclamation);
+        Message(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + reason,
+                kExclamation);
         return false;
     }
     ScriptOpened();
@@ -461,10 +482,10 @@ void TMainWin::Save() {
     }
     if (!scriptWin_->Modified()) return;
     const QFileInfo info(caption);
-    const QString backup = info.suffix().isEmpty() && !caption.endsWith(QLatin1Char('.'))
-                               ? caption + QStringLiteral(".~gv")
-                               : caption.left(caption.size() - info.suffix().size() - 1) +
-                                     QStringLiteral(".~gv");
+    const QString backup =
+        info.suffix().isEmpty() && !caption.endsWith(QLatin1Char('.'))
+            ? caption + QStringLiteral(".~gv")
+            : caption.left(caption.size() - info.suffix().size() - 1) + QStringLiteral(".~gv");
     const std::string scriptPath = caption.toStdString();
     const std::string backupPath = backup.toStdString();
     // The previous contents go to the backup by copying, and the script is replaced in one
@@ -473,7 +494,8 @@ void TMainWin::Save() {
     if (info.isFile()) platform::CopyFile(scriptPath, backupPath, true);
     QString reason;
     if (!scriptWin_->WriteFile(caption, &reason)) {
-        Message(QStringLiteral("Cannot save ") + caption + QStringLiteral(": ") + reason, kExclamation);
+        Message(QStringLiteral("Cannot save ") + caption + QStringLiteral(": ") + reason,
+                kExclamation);
         return;
     }
     scriptWin_->SetModified(false);
@@ -536,7 +558,8 @@ void TMainWin::UpdateHistoryMenu() {
         }
         historyEnd_ = nullptr;
     }
-    while (history_.size() > 8) history_.removeAt(8);
+    while (history_.size() > 8)
+        history_.removeAt(8);
     if (history_.isEmpty()) return;
     actions = fileMenu_->actions();
     QAction* before = actions.value(p, nullptr);
@@ -752,7 +775,9 @@ void TMainWin::RestoreAfterRun() {
     }
 }
 
-void TMainWin::HighlightLine(int lineIndex) { scriptWin_->HighlightLine(lineIndex); }
+void TMainWin::HighlightLine(int lineIndex) {
+    scriptWin_->HighlightLine(lineIndex);
+}
 
 // --- Debug window and preferences ---------------------------------------------------------
 
@@ -764,7 +789,8 @@ void TMainWin::ToggleDebugWindow() {
             watchWin_ = new TWatchWin(*run_, settings_, dbList_, dbOnTop_);
             watchWin_->setWindowIcon(windowIcon());
             // The Run menu's keys act in the debug window as well.
-            watchWin_->addActions({actRun, actTrace, actStop, actContinue, actStep, actDebugWindow});
+            watchWin_->addActions(
+                {actRun, actTrace, actStop, actContinue, actStep, actDebugWindow});
             if (settings_.ReadInt("DebugWin", "Top", 9999) == 9999)
                 watchWin_->move(scriptWin_->frameGeometry().right() + 8, scriptWin_->y());
         }

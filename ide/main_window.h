@@ -169,9 +169,9 @@ class TMainWin : public QMainWindow, public RunWindows {
     QMenu* runMenu_;
     QMenu* toolsMenu_;
     QMenu* helpMenu_;
-    QAction* historySeparator_ = nullptr;    // the separator before the history and Exit
-    QAction* historyEnd_ = nullptr;          // the separator that closes the history block
-    QAction* toolsSeparator_ = nullptr;      // the separator before "&Add-in Tools..."
+    QAction* historySeparator_ = nullptr;  // the separator before the history and Exit
+    QAction* historyEnd_ = nullptr;        // the separator that closes the history block
+    QAction* toolsSeparator_ = nullptr;    // the separator before "&Add-in Tools..."
     QList<QAction*> userTools_;
 
     QStringList history_;

@@ -35,8 +35,7 @@ class TPrefsFrm : public QDialog {
   public:
     // chooseFont shows a font dialog preset with a font and returns true with the chosen
     // font; help opens a help topic (Help is disabled without it).
-    TPrefsFrm(const Preferences& current,
-              std::function<bool(QFont& font)> chooseFont,
+    TPrefsFrm(const Preferences& current, std::function<bool(QFont& font)> chooseFont,
               std::function<void(const QString& topic)> help, QWidget* parent = nullptr);
 
     // The values of the controls (the fonts those of the two sample panels).

@@ -100,11 +100,21 @@ PassResult RunControl::Run(const std::vector<Text>& lines, bool singleStep, bool
     engine_->SetTrace(trace);
     const RunResult pass = engine_->RunScript(lines);
     switch (pass.status) {
-        case RunStatus::NotRun: result.status = PassResult::Status::NotRun; break;
-        case RunStatus::Finished: result.status = PassResult::Status::Finished; break;
-        case RunStatus::Paused: result.status = PassResult::Status::Paused; break;
-        case RunStatus::Failed: result.status = PassResult::Status::Failed; break;
-        case RunStatus::Unexpected: result.status = PassResult::Status::Unexpected; break;
+        case RunStatus::NotRun:
+            result.status = PassResult::Status::NotRun;
+            break;
+        case RunStatus::Finished:
+            result.status = PassResult::Status::Finished;
+            break;
+        case RunStatus::Paused:
+            result.status = PassResult::Status::Paused;
+            break;
+        case RunStatus::Failed:
+            result.status = PassResult::Status::Failed;
+            break;
+        case RunStatus::Unexpected:
+            result.status = PassResult::Status::Unexpected;
+            break;
     }
     result.finished = pass.finished;
     result.line = pass.line;
@@ -113,7 +123,9 @@ PassResult RunControl::Run(const std::vector<Text>& lines, bool singleStep, bool
     return result;
 }
 
-bool RunControl::Running() const { return engine_->Running(); }
+bool RunControl::Running() const {
+    return engine_->Running();
+}
 
 void RunControl::RequestStop() {
     if (engine_->Running()) engine_->RequestStop();
@@ -131,23 +143,37 @@ void RunControl::LinesRemoved(int32_t at, int32_t count) {
     if (count > 0) engine_->LinesRemoved(at, count);
 }
 
-QString RunControl::Parameter(int n) const { return ToQString(engine_->State().Parameter(n)); }
+QString RunControl::Parameter(int n) const {
+    return ToQString(engine_->State().Parameter(n));
+}
 
 QString RunControl::Variable(char letter) const {
     return ToQString(engine_->State().Variable(char32_t(letter)));
 }
 
-bool RunControl::ListExists(int n) const { return engine_->State().ListExists(n); }
-int RunControl::ListCount(int n) const { return engine_->State().ListCount(n); }
+bool RunControl::ListExists(int n) const {
+    return engine_->State().ListExists(n);
+}
+int RunControl::ListCount(int n) const {
+    return engine_->State().ListCount(n);
+}
 
 QString RunControl::ListItem(int n, int index) const {
     return ToQString(engine_->State().ListItem(n, index));
 }
 
-int RunControl::ListPosition(int n) const { return engine_->State().ListPosition(n); }
-bool RunControl::Status() const { return engine_->State().Status(); }
-int32_t RunControl::CurrentLine() const { return engine_->State().CurrentLine(); }
-bool RunControl::DialogShowing() const { return engine_->DialogShowing(); }
+int RunControl::ListPosition(int n) const {
+    return engine_->State().ListPosition(n);
+}
+bool RunControl::Status() const {
+    return engine_->State().Status();
+}
+int32_t RunControl::CurrentLine() const {
+    return engine_->State().CurrentLine();
+}
+bool RunControl::DialogShowing() const {
+    return engine_->DialogShowing();
+}
 
 int RunControl::StartProgram(const QString& file, bool wait) {
     return ::StartProgram(*engine_, U"open", FromQString(file), U"", kNormalPriorityClass, wait,

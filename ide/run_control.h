@@ -73,9 +73,9 @@ class RunControl {
     void LinesRemoved(int32_t at, int32_t count);
 
     // The state the debug window shows.
-    QString Parameter(int n) const;        // %1..%9
-    QString Variable(char letter) const;   // %A..%Z
-    bool ListExists(int n) const;          // lists 1..9
+    QString Parameter(int n) const;       // %1..%9
+    QString Variable(char letter) const;  // %A..%Z
+    bool ListExists(int n) const;         // lists 1..9
     int ListCount(int n) const;
     QString ListItem(int n, int index) const;
     int ListPosition(int n) const;

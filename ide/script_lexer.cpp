@@ -20,12 +20,14 @@ bool IsVariableName(char c) {
 Text UpperWord(std::string_view word) {
     Text upper;
     upper.reserve(word.size());
-    for (char c : word) upper.push_back(UpperAscii(char32_t(static_cast<unsigned char>(c))));
+    for (char c : word)
+        upper.push_back(UpperAscii(char32_t(static_cast<unsigned char>(c))));
     return upper;
 }
 
 void Fill(std::string& styles, size_t from, size_t to, ScriptStyle style) {
-    for (size_t i = from; i < to && i < styles.size(); ++i) styles[i] = char(style);
+    for (size_t i = from; i < to && i < styles.size(); ++i)
+        styles[i] = char(style);
 }
 
 // Parameters: quoted text, % references and @ calls; with elements, a word directly
@@ -38,7 +40,8 @@ void ClassifyParameters(std::string_view line, size_t from, std::string& styles,
         const char c = line[i];
         if (elements && parameterStart && c != ' ' && c != ',') {
             size_t end = i;
-            while (end < line.size() && IsNameChar(line[end])) ++end;
+            while (end < line.size() && IsNameChar(line[end]))
+                ++end;
             ElementType type;
             if (end > i && end < line.size() && line[end] == '(' &&
                 kPackedTypeString.Find(UpperWord(line.substr(i, end - i)), type))
@@ -55,7 +58,8 @@ void ClassifyParameters(std::string_view line, size_t from, std::string& styles,
             i += 2;
         } else if (c == '@') {
             size_t end = i + 1;
-            while (end < line.size() && IsNameChar(line[end])) ++end;
+            while (end < line.size() && IsNameChar(line[end]))
+                ++end;
             FunctionId id;
             if (end > i + 1 && end < line.size() && line[end] == '(' &&
                 FindFunction(UpperWord(line.substr(i + 1, end - i - 1)), id))
@@ -71,14 +75,16 @@ void ClassifyParameters(std::string_view line, size_t from, std::string& styles,
 
 bool ContinuesOnNextLine(std::string_view line) {
     size_t end = line.size();
-    while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
+    while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 32)
+        --end;
     return end > 0 && line[end - 1] == '-';
 }
 
 void ClassifyLine(std::string_view line, std::string& styles, bool continuation) {
     styles.assign(line.size(), char(ScriptStyle::Default));
     size_t start = 0;
-    while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
+    while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32)
+        ++start;
     if (start >= line.size()) return;
     if (continuation) {
         ClassifyParameters(line, start, styles, true);
@@ -89,7 +95,8 @@ void ClassifyLine(std::string_view line, std::string& styles, bool continuation)
         return;
     }
     size_t wordEnd = start;
-    while (wordEnd < line.size() && line[wordEnd] != ' ') ++wordEnd;
+    while (wordEnd < line.size() && line[wordEnd] != ' ')
+        ++wordEnd;
     if (line[start] == '%') {
         Fill(styles, start, std::min(wordEnd, start + 2), ScriptStyle::Variable);
         ClassifyParameters(line, wordEnd, styles);
@@ -117,16 +124,26 @@ ScriptLexer::ScriptLexer(QObject* parent) : QsciLexerCustom(parent) {
 
 QString ScriptLexer::description(int style) const {
     switch (ScriptStyle(style)) {
-        case ScriptStyle::Default: return QStringLiteral("Default");
-        case ScriptStyle::Command: return QStringLiteral("Command");
-        case ScriptStyle::Function: return QStringLiteral("Function");
-        case ScriptStyle::Variable: return QStringLiteral("Variable");
-        case ScriptStyle::Label: return QStringLiteral("Label");
-        case ScriptStyle::Comment: return QStringLiteral("Comment");
-        case ScriptStyle::Quoted: return QStringLiteral("Quoted text");
-        case ScriptStyle::Unknown: return QStringLiteral("Unknown command");
-        case ScriptStyle::Element: return QStringLiteral("Dialog element");
-        default: return {};
+        case ScriptStyle::Default:
+            return QStringLiteral("Default");
+        case ScriptStyle::Command:
+            return QStringLiteral("Command");
+        case ScriptStyle::Function:
+            return QStringLiteral("Function");
+        case ScriptStyle::Variable:
+            return QStringLiteral("Variable");
+        case ScriptStyle::Label:
+            return QStringLiteral("Label");
+        case ScriptStyle::Comment:
+            return QStringLiteral("Comment");
+        case ScriptStyle::Quoted:
+            return QStringLiteral("Quoted text");
+        case ScriptStyle::Unknown:
+            return QStringLiteral("Unknown command");
+        case ScriptStyle::Element:
+            return QStringLiteral("Dialog element");
+        default:
+            return {};
     }
 }
 
@@ -174,7 +191,8 @@ void ScriptLexer::styleText(int start, int end) {
         const int to = int(ed->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, firstLine - 1));
         lineBuffer_.assign(size_t(to - from) + 1, '\0');
         if (to > from)
-            ed->SendScintilla(QsciScintilla::SCI_GETTEXTRANGE, long(from), long(to), lineBuffer_.data());
+            ed->SendScintilla(QsciScintilla::SCI_GETTEXTRANGE, long(from), long(to),
+                              lineBuffer_.data());
         lineBuffer_.resize(size_t(to - from));
         continuation = ContinuesOnNextLine(lineBuffer_);
     }
@@ -198,7 +216,8 @@ void ScriptLexer::styleText(int start, int end) {
         size_t i = 0;
         while (i < styles_.size()) {
             size_t j = i + 1;
-            while (j < styles_.size() && styles_[j] == styles_[i]) ++j;
+            while (j < styles_.size() && styles_[j] == styles_[i])
+                ++j;
             setStyling(int(j - i), int(static_cast<unsigned char>(styles_[i])));
             i = j;
         }

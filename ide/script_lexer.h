@@ -13,14 +13,14 @@
 // The styles of script text.
 enum class ScriptStyle : uint8_t {
     Default = 0,
-    Command,     // a command word the engine recognises (a leading part selects, too)
-    Function,    // @NAME of a built-in function
-    Variable,    // %1..%9, %A..%Z, %0
-    Label,       // a line that begins with ":"
-    Comment,     // a REM line
-    Quoted,      // text in double quotes
-    Unknown,     // a first word that names no command
-    Element,     // a dialog element's type word: BUTTON(, EDIT(, ...
+    Command,   // a command word the engine recognises (a leading part selects, too)
+    Function,  // @NAME of a built-in function
+    Variable,  // %1..%9, %A..%Z, %0
+    Label,     // a line that begins with ":"
+    Comment,   // a REM line
+    Quoted,    // text in double quotes
+    Unknown,   // a first word that names no command
+    Element,   // a dialog element's type word: BUTTON(, EDIT(, ...
     Count
 };
 

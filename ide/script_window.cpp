@@ -19,8 +19,8 @@
 
 #include "ide/find_dialog.h"
 #include "ide/script_lexer.h"
-#include "platform/gui/settings_store.h"
 #include "platform/file_system.h"
+#include "platform/gui/settings_store.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 
@@ -47,7 +47,8 @@ bool FirstFiveAreBreak(const QString& line) {
 }
 
 QString WithoutLineBreak(QString line) {
-    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
     return line;
 }
 
@@ -199,18 +200,19 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     mmScript->cursorMoved = [this] { UpdateCursorPosn(); };
     connect(mmScript, &ScriptEditor::contextMenuWanted, this,
             [this](const QPoint& at) { contextMenu_->popup(at); });
-    connect(mmScript, &QsciScintilla::SCN_MODIFIED, this,
-            [this](int position, int type, const char* text, int length, int linesAdded, int line,
-                   int, int, int, int) { OnModified(position, type, text, length, linesAdded, line); });
+    connect(
+        mmScript, &QsciScintilla::SCN_MODIFIED, this,
+        [this](int position, int type, const char* text, int length, int linesAdded, int line, int,
+               int, int, int) { OnModified(position, type, text, length, linesAdded, line); });
     connect(mmScript, &QsciScintilla::modificationChanged, this, [this](bool) {
         UpdateCursorPosn();
         if (modificationChanged) modificationChanged();
     });
-    connect(mmScript, &QsciScintilla::cursorPositionChanged, this, [this](int, int) {
-        UpdateCursorPosn();
-    });
-    mmScript->SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
-                            QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE);
+    connect(mmScript, &QsciScintilla::cursorPositionChanged, this,
+            [this](int, int) { UpdateCursorPosn(); });
+    mmScript->SendScintilla(
+        QsciScintilla::SCI_SETMODEVENTMASK,
+        QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE);
     connect(mmScript, &QsciScintilla::SCN_UPDATEUI, this, [this](int) { UpdatePendingMarks(); });
 
     // Creation: placement, font, tab interval and Smart Enter from the settings.
@@ -230,7 +232,9 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     UpdateCursorPosn();
 }
 
-TScriptWin::~TScriptWin() { settings_.WriteFormPos("Sourcewin", *this, true); }
+TScriptWin::~TScriptWin() {
+    settings_.WriteFormPos("Sourcewin", *this, true);
+}
 
 void TScriptWin::closeEvent(QCloseEvent* event) {
     // The window has no close button and lives as long as the program.
@@ -247,7 +251,8 @@ void TScriptWin::BuildActions() {
     actUndo = make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TScriptWin::Undo);
     actCut = make(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), &TScriptWin::Cut);
     actCopy = make(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &TScriptWin::Copy);
-    actPaste = make(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), &TScriptWin::Paste);
+    actPaste =
+        make(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), &TScriptWin::Paste);
     actDelete = make(QStringLiteral("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                      &TScriptWin::Delete);
     actSelectAll = make(QStringLiteral("Se&lect All"), {}, &TScriptWin::SelectAll);
@@ -275,7 +280,8 @@ void TScriptWin::BuildActions() {
     // The Edit menu's shortcuts are the editor's own keys inside this window; the menu's
     // copies act while the main window is active.
     editMenu_ = new QMenu(QStringLiteral("&Edit"), this);
-    for (QAction* a : {actUndo, actCut, actCopy, actPaste, actDelete}) editMenu_->addAction(a);
+    for (QAction* a : {actUndo, actCut, actCopy, actPaste, actDelete})
+        editMenu_->addAction(a);
     editMenu_->addSeparator();
     editMenu_->addAction(actSelectAll);
     editMenu_->addSeparator();
@@ -308,8 +314,8 @@ void TScriptWin::BuildActions() {
         addAction(actDialogEditor);
         addAction(actPasteDialog);
     }
-    for (QAction* a : {actBreakpoint, actClearBreakpoints, actDialogEditor, actPasteDialog,
-                       actHelpAtCursor})
+    for (QAction* a :
+         {actBreakpoint, actClearBreakpoints, actDialogEditor, actPasteDialog, actHelpAtCursor})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(actGoToLine);
 }
@@ -411,8 +417,12 @@ QString TScriptWin::LineText(int line) const {
     return WithoutLineBreak(mmScript->text(line));
 }
 
-int TScriptWin::LineCount() const { return mmScript->lines(); }
-bool TScriptWin::Modified() const { return mmScript->isModified() || forcedModified_; }
+int TScriptWin::LineCount() const {
+    return mmScript->lines();
+}
+bool TScriptWin::Modified() const {
+    return mmScript->isModified() || forcedModified_;
+}
 
 // QScintilla can only clear its modified flag; marking a script modified without an edit
 // (Save As does) is kept here.
@@ -421,8 +431,12 @@ void TScriptWin::SetModified(bool modified) {
     if (!modified) mmScript->setModified(false);
     UpdateCursorPosn();
 }
-void TScriptWin::SetReadOnly(bool readOnly) { mmScript->setReadOnly(readOnly); }
-bool TScriptWin::ReadOnly() const { return mmScript->isReadOnly(); }
+void TScriptWin::SetReadOnly(bool readOnly) {
+    mmScript->setReadOnly(readOnly);
+}
+bool TScriptWin::ReadOnly() const {
+    return mmScript->isReadOnly();
+}
 
 int TScriptWin::LineStart(int line) const {
     return int(mmScript->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line));
@@ -453,8 +467,8 @@ void TScriptWin::UpdateCursorPosn() {
     if (!tracking_) return;
     const long caret = mmScript->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
     cursorLine_ = int(mmScript->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caret));
-    cursorColumn_ = int(mmScript->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS,
-                                                LineStart(cursorLine_), caret));
+    cursorColumn_ = int(
+        mmScript->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, LineStart(cursorLine_), caret));
     positionPanel_->setText(PositionText());
     modifiedPanel_->setText(ModifiedText());
 }
@@ -486,7 +500,8 @@ void TScriptWin::HighlightLine(int lineIndex) {
 void TScriptWin::SetErrorLine(int lineIndex) {
     mmScript->markerDeleteAll(kErrorMarker);
     errorLine_ = lineIndex;
-    if (lineIndex >= 0 && lineIndex < mmScript->lines()) mmScript->markerAdd(lineIndex, kErrorMarker);
+    if (lineIndex >= 0 && lineIndex < mmScript->lines())
+        mmScript->markerAdd(lineIndex, kErrorMarker);
 }
 
 // --- Editing the lines --------------------------------------------------------------------
@@ -572,8 +587,8 @@ void TScriptWin::RemoveLine(int at) {
     const int count = mmScript->lines();
     if (at < 0 || at >= count) return;
     long from = LineStart(at);
-    long to = at + 1 < count ? LineStart(at + 1)
-                             : mmScript->SendScintilla(QsciScintilla::SCI_GETLENGTH);
+    long to =
+        at + 1 < count ? LineStart(at + 1) : mmScript->SendScintilla(QsciScintilla::SCI_GETLENGTH);
     if (at + 1 >= count && at > 0) {
         // The last line takes the line break before it along.
         from = mmScript->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, at - 1);
@@ -633,7 +648,8 @@ bool TScriptWin::EnterKey() {
     // The old line's leading spaces, but never its last character: a line of spaces only
     // gives one space fewer than its length.
     int spaces = 0;
-    while (spaces + 1 < line.size() && line[spaces] == QLatin1Char(' ')) ++spaces;
+    while (spaces + 1 < line.size() && line[spaces] == QLatin1Char(' '))
+        ++spaces;
     if (spaces > 0)
         mmScript->SendScintilla(QsciScintilla::SCI_REPLACESEL, 0UL,
                                 QString(spaces, QLatin1Char(' ')).toUtf8().constData());
@@ -688,9 +704,9 @@ void TScriptWin::Search() {
 
 void TScriptWin::GoToLine() {
     bool ok = false;
-    const int line = QInputDialog::getInt(this, QStringLiteral("Go to Line"),
-                                          QStringLiteral("Line number:"), cursorLine_ + 1, 1,
-                                          std::max(1, mmScript->lines()), 1, &ok);
+    const int line =
+        QInputDialog::getInt(this, QStringLiteral("Go to Line"), QStringLiteral("Line number:"),
+                             cursorLine_ + 1, 1, std::max(1, mmScript->lines()), 1, &ok);
     if (!ok) return;
     mmScript->setCursorPosition(line - 1, 0);
     mmScript->ensureLineVisible(line - 1);
@@ -704,9 +720,11 @@ void TScriptWin::ShowTopic(const QString& topic) {
 QString TScriptWin::HelpTopicAtCursor() const {
     const QString line = LineText(cursorLine_);
     int p = std::min<int>(cursorColumn_ + 1, int(line.size()) + 1);  // 1-based
-    while (p > 1 && line[p - 2] != QLatin1Char(' ') && line[p - 2] != QLatin1Char('@')) --p;
+    while (p > 1 && line[p - 2] != QLatin1Char(' ') && line[p - 2] != QLatin1Char('@'))
+        --p;
     int end = p;
-    while (end <= line.size() && line[end - 1] != QLatin1Char(' ') && line[end - 1] != QLatin1Char('('))
+    while (end <= line.size() && line[end - 1] != QLatin1Char(' ') &&
+           line[end - 1] != QLatin1Char('('))
         ++end;
     const QString word = line.mid(p - 1, end - p).toUpper();
     if (word.isEmpty()) return {};
@@ -727,7 +745,8 @@ void TScriptWin::DialogEditorAtCursor() {
     const QString first = LineText(cursorLine_).trimmed();
     const bool describes =
         first.left(5).compare(QStringLiteral("DIALO"), Qt::CaseInsensitive) == 0 &&
-        first.mid(7, 31).trimmed().left(6).compare(QStringLiteral("CREATE"), Qt::CaseInsensitive) == 0;
+        first.mid(7, 31).trimmed().left(6).compare(QStringLiteral("CREATE"), Qt::CaseInsensitive) ==
+            0;
     int taken = 0;
     dialogLineBuffer_.clear();
     if (describes) {
@@ -743,7 +762,8 @@ void TScriptWin::DialogEditorAtCursor() {
     }
     if (!tools_.dialogEditor(this, dialogLineBuffer_)) return;
     mmScript->beginUndoAction();
-    for (int i = 0; i < taken; ++i) RemoveLine(cursorLine_);
+    for (int i = 0; i < taken; ++i)
+        RemoveLine(cursorLine_);
     PasteDialogLines();
     mmScript->endUndoAction();
     UpdateCursorPosn();

@@ -174,8 +174,7 @@ class TScriptWin : public QWidget {
     void UpdateContextMenu();
     bool TabKey();
     bool EnterKey();
-    void OnModified(int position, int type, const char* text, int length, int linesAdded,
-                    int line);
+    void OnModified(int position, int type, const char* text, int length, int linesAdded, int line);
     void UpdateBreakMarks(int fromLine, int toLine);
     void UpdatePendingMarks();
     void FlushInsertion();

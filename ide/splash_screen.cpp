@@ -55,7 +55,9 @@ void TSplashScreen::paintEvent(QPaintEvent*) {
     p.drawLine(20, 160, 380, 160);
 }
 
-void TSplashScreen::mousePressEvent(QMouseEvent*) { close(); }
+void TSplashScreen::mousePressEvent(QMouseEvent*) {
+    close();
+}
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TAboutBox"));

@@ -135,7 +135,8 @@ void Draw(QPainter& p, ToolbarIcon glyph) {
         case ToolbarIcon::Trace:
             Triangle(p, 7, 3, 14, kGreen);
             p.setPen(QPen(kBlue, 1.5));
-            for (int y : {5, 10, 15}) p.drawLine(QPointF(1.5, y), QPointF(5, y));
+            for (int y : {5, 10, 15})
+                p.drawLine(QPointF(1.5, y), QPointF(5, y));
             break;
         case ToolbarIcon::Continue:
             p.setPen(Qt::NoPen);
@@ -171,7 +172,8 @@ void Draw(QPainter& p, ToolbarIcon glyph) {
             p.setBrush(kPaper);
             p.drawRect(QRectF(2, 3, 16, 14));
             p.setPen(QPen(kBlue, 1.4));
-            for (int y : {7, 10, 13}) p.drawLine(QPointF(5, y), QPointF(15, y));
+            for (int y : {7, 10, 13})
+                p.drawLine(QPointF(5, y), QPointF(15, y));
             p.setPen(QPen(kRed, 1.4));
             p.drawLine(QPointF(5, 7), QPointF(8, 7));
             break;

@@ -4,8 +4,24 @@
 #include <QIcon>
 
 enum class ToolbarIcon {
-    New, Open, Save, Print, Cut, Copy, Paste, Search,
-    Run, Trace, Continue, Stop, Step, Watch, MakeExe, Help, HelpSearch, Program
+    New,
+    Open,
+    Save,
+    Print,
+    Cut,
+    Copy,
+    Paste,
+    Search,
+    Run,
+    Trace,
+    Continue,
+    Stop,
+    Step,
+    Watch,
+    MakeExe,
+    Help,
+    HelpSearch,
+    Program
 };
 
 // A 20 x 20 glyph (and its 40 x 40 form for scaled screens). The disabled state is the

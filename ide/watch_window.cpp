@@ -62,7 +62,9 @@ TWatchWin::TWatchWin(RunControl& run, SettingsStore& settings, bool showLists, b
     SetOnTop(onTop);
 }
 
-TWatchWin::~TWatchWin() { settings_.WriteFormPos("DebugWin", *this, true); }
+TWatchWin::~TWatchWin() {
+    settings_.WriteFormPos("DebugWin", *this, true);
+}
 
 void TWatchWin::closeEvent(QCloseEvent* event) {
     // Switched off only through the environment.
@@ -135,7 +137,8 @@ void TWatchWin::Refresh() {
         const Row& row = scratch_[i];
         now.insert(row.key, row.text);
         const auto before = previous_.constFind(row.key);
-        const bool changed = !firstRefresh_ && (before == previous_.constEnd() || *before != row.text);
+        const bool changed =
+            !firstRefresh_ && (before == previous_.constEnd() || *before != row.text);
         QListWidgetItem* item = ListBox_->item(int(i));
         if (item == nullptr) {
             item = new QListWidgetItem(row.text);
@@ -145,7 +148,8 @@ void TWatchWin::Refresh() {
         }
         if (item->font().bold() != changed) item->setFont(changed ? bold : plain);
     }
-    while (ListBox_->count() > int(scratch_.size())) delete ListBox_->takeItem(ListBox_->count() - 1);
+    while (ListBox_->count() > int(scratch_.size()))
+        delete ListBox_->takeItem(ListBox_->count() - 1);
     shown_.swap(scratch_);
     previous_.swap(now);
     firstRefresh_ = false;
@@ -157,17 +161,23 @@ void TWatchWin::UpdatePanels() {
     statusPanel_->setText(run_.Status() ? QStringLiteral("OK: True") : QStringLiteral("OK: False"));
 }
 
-QString TWatchWin::LinePanel() const { return linePanel_->text(); }
-QString TWatchWin::StatusPanel() const { return statusPanel_->text(); }
+QString TWatchWin::LinePanel() const {
+    return linePanel_->text();
+}
+QString TWatchWin::StatusPanel() const {
+    return statusPanel_->text();
+}
 
 QStringList TWatchWin::Rows() const {
     QStringList rows;
-    for (int i = 0; i < ListBox_->count(); ++i) rows << ListBox_->item(i)->text();
+    for (int i = 0; i < ListBox_->count(); ++i)
+        rows << ListBox_->item(i)->text();
     return rows;
 }
 
 std::vector<bool> TWatchWin::BoldRows() const {
     std::vector<bool> bold;
-    for (int i = 0; i < ListBox_->count(); ++i) bold.push_back(ListBox_->item(i)->font().bold());
+    for (int i = 0; i < ListBox_->count(); ++i)
+        bold.push_back(ListBox_->item(i)->font().bold());
     return bold;
 }

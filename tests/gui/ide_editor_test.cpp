@@ -26,9 +26,7 @@ class EditorTest : public IdeTest {
         main->show();
     }
     ScriptEditor* Ed() { return Script().Editor(); }
-    void Text(const std::string& text) {
-        Load(text);
-    }
+    void Text(const std::string& text) { Load(text); }
     void Caret(int line, int column) {
         Ed()->setCursorPosition(line, column);
         Script().UpdateCursorPosn();
@@ -86,12 +84,10 @@ TEST_F(EditorTest, HelpAtTheCursorUpperCasesTheWord) {
         int column;
         const char* topic;
     };
-    for (const Case c : {Case{"  %A = @substr(%B,1,2)", 10, "fn_SUBSTR"},
-                         Case{"  goto Label", 4, "key_GOTO"},
-                         Case{"info hello", 0, "key_INFO"},
-                         Case{"IF @equal(%A,1)", 15, "fn_EQUAL"},
-                         Case{"INFO one,two", 10, "key_ONE,TWO"},
-                         Case{"", 0, "cmdref"}}) {
+    for (const Case c :
+         {Case{"  %A = @substr(%B,1,2)", 10, "fn_SUBSTR"}, Case{"  goto Label", 4, "key_GOTO"},
+          Case{"info hello", 0, "key_INFO"}, Case{"IF @equal(%A,1)", 15, "fn_EQUAL"},
+          Case{"INFO one,two", 10, "key_ONE,TWO"}, Case{"", 0, "cmdref"}}) {
         Text(std::string(c.line) + "\n");
         topics.clear();
         Caret(0, c.column);
@@ -136,7 +132,8 @@ TEST_F(EditorTest, BreakLinesCarryAMarginMark) {
     Script().Lines();  // the edit is done
     EXPECT_TRUE(marked(2)) << Script().LineText(2).toStdString() << " " << Ed()->markersAtLine(2);
     Script().actClearBreakpoints->trigger();
-    for (int line = 0; line < Script().LineCount(); ++line) EXPECT_FALSE(marked(line)) << line;
+    for (int line = 0; line < Script().LineCount(); ++line)
+        EXPECT_FALSE(marked(line)) << line;
 }
 
 TEST_F(EditorTest, ClearAllRemovesEveryBreakLineButIndentedOnes) {
@@ -213,14 +210,15 @@ TEST_F(EditorTest, FindOccurrenceRules) {
         qsizetype expected;
     };
     const Case cases[] = {
-        {0, 0, {true, false, false}, 0},  {0, 2, {true, false, false}, 3},
-        {0, 2, {true, true, false}, 3},   {0, 5, {true, true, false}, 11},
-        {0, 5, {true, false, true}, 11},  {0, 12, {true, false, true}, 15},
+        {0, 0, {true, false, false}, 0},     {0, 2, {true, false, false}, 3},
+        {0, 2, {true, true, false}, 3},      {0, 5, {true, true, false}, 11},
+        {0, 5, {true, false, true}, 11},     {0, 12, {true, false, true}, 15},
         {17, 17, {false, false, false}, 15}, {15, 17, {false, false, true}, 11},
-        {3, 5, {false, true, true}, -1},  {17, 17, {true, false, false}, -1},
+        {3, 5, {false, true, true}, -1},     {17, 17, {true, false, false}, -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FindOccurrence(text, QStringLiteral("go"), c.selStart, c.selEnd, c.options), c.expected)
+        EXPECT_EQ(FindOccurrence(text, QStringLiteral("go"), c.selStart, c.selEnd, c.options),
+                  c.expected)
             << c.selStart << "," << c.selEnd << " down " << c.options.down << " case "
             << c.options.matchCase << " word " << c.options.wholeWord;
     }
@@ -255,13 +253,17 @@ TEST_F(EditorTest, EditMenuEnablingFollowsTheEditorsState) {
 }
 
 TEST_F(EditorTest, DialogEditorTakesTheDescriptionAndPastesTheDesignedLines) {
-    Text("REM before\nDIALOG CREATE,Old,-1,0,100,50,-\n    BUTTON(B;1;1;40;20;OK),-\n  TEXT(T;30;1;;;Hi)\n%A = after\n");
-    designed = {QStringLiteral("DIALOG CREATE,New,-1,0,200,80,-"), QStringLiteral("EDIT(E;1;1;80;;x)")};
+    Text(
+        "REM before\nDIALOG CREATE,Old,-1,0,100,50,-\n    BUTTON(B;1;1;40;20;OK),-\n  "
+        "TEXT(T;30;1;;;Hi)\n%A = after\n");
+    designed = {QStringLiteral("DIALOG CREATE,New,-1,0,200,80,-"),
+                QStringLiteral("EDIT(E;1;1;80;;x)")};
     Caret(1, 3);
     Script().actDialogEditor->trigger();
     ASSERT_EQ(editorSaw.size(), 3u);
     EXPECT_EQ(editorSaw[1].toStdString(), "BUTTON(B;1;1;40;20;OK),-");
-    EXPECT_EQ(All(), "REM before\nDIALOG CREATE,New,-1,0,200,80,-\n  EDIT(E;1;1;80;;x)\n%A = after\n");
+    EXPECT_EQ(All(),
+              "REM before\nDIALOG CREATE,New,-1,0,200,80,-\n  EDIT(E;1;1;80;;x)\n%A = after\n");
     // On a line that describes no dialog the buffer starts empty; Paste Dialog inserts it.
     Caret(0, 0);
     Script().actDialogEditor->trigger();

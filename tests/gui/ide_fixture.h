@@ -2,13 +2,13 @@
 // every modal prompt answered by the test: message boxes and error reports are recorded.
 #pragma once
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QMenu>
-#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,9 @@ struct ErrorReport {
 
 class IdeTest : public ::testing::Test {
   protected:
-    IdeTest() : registry(folder.filePath(QStringLiteral("registry.sqlite")).toStdString()), settings(registry) {
+    IdeTest()
+        : registry(folder.filePath(QStringLiteral("registry.sqlite")).toStdString()),
+          settings(registry) {
         prompts.messagePauseMs = 0;
         prompts.messageBox = [this](const QString& title, const QString& text, int flags) {
             messages.push_back(text.toStdString());

@@ -63,7 +63,8 @@ TEST_F(MainWindowTest, HistoryKeepsEightAndNeverListsTheOpenScript) {
     std::vector<QString> paths;
     for (int i = 1; i <= 10; ++i)
         paths.push_back(WriteScript(QStringLiteral("s%1.gvc").arg(i), "REM\n"));
-    for (int i = 0; i < 9; ++i) OpenThroughDialog(paths[size_t(i)]);
+    for (int i = 0; i < 9; ++i)
+        OpenThroughDialog(paths[size_t(i)]);
     QStringList items = HistoryItems();
     ASSERT_EQ(items.size(), 8);
     EXPECT_EQ(items[0], QStringLiteral("&1: ") + paths[7]);

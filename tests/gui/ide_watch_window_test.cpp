@@ -18,17 +18,20 @@ class WatchWindowTest : public IdeTest {
     TWatchWin& Watch() { return *main->WatchWindow(); }
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
-        for (const QString& row : Watch().Rows()) rows.push_back(row.toStdString());
+        for (const QString& row : Watch().Rows())
+            rows.push_back(row.toStdString());
         return rows;
     }
 };
 
 TEST_F(WatchWindowTest, ParametersVariablesAndListsWithTheirPositions) {
     Start(true);
-    Load("%B = two\n%A = one\nLIST 2,CREATE\nLIST 2,ADD,x\nLIST 2,ADD,y\nLIST 2,ADD,z\n"
-         "LIST 2,SEEK,1\nBREAK\n%A =\nFILE DELETE,/no/such/file\n");
+    Load(
+        "%B = two\n%A = one\nLIST 2,CREATE\nLIST 2,ADD,x\nLIST 2,ADD,y\nLIST 2,ADD,z\n"
+        "LIST 2,SEEK,1\nBREAK\n%A =\nFILE DELETE,/no/such/file\n");
     onDialog = [](QDialog& dialog) {
-        if (auto* input = qobject_cast<QInputDialog*>(&dialog)) input->setTextValue(QStringLiteral("p1 p2"));
+        if (auto* input = qobject_cast<QInputDialog*>(&dialog))
+            input->setTextValue(QStringLiteral("p1 p2"));
         return int(QDialog::Accepted);
     };
     main->actCommandLine->trigger();
@@ -72,7 +75,8 @@ TEST_F(WatchWindowTest, ChangedRowsAreBoldAndUnchangedRowsAreKept) {
     Start(true);
     Load("%A = 1\n%B = 2\nLIST 1,CREATE\nLIST 1,ADD,a\nLIST 1,ADD,b\n%B = 3\n%C = 4\n");
     main->actDebugWindow->trigger();
-    for (int i = 0; i < 5; ++i) main->actStep->trigger();
+    for (int i = 0; i < 5; ++i)
+        main->actStep->trigger();
     ASSERT_EQ(Rows(), (std::vector<std::string>{"%A: 1", "%B: 2", "$1[0]>: a", "$1[1] : b"}));
     EXPECT_EQ(Watch().BoldRows(), (std::vector<bool>{false, false, false, true}));
     QListWidgetItem* first = Watch().ListBox()->item(0);
@@ -83,7 +87,8 @@ TEST_F(WatchWindowTest, ChangedRowsAreBoldAndUnchangedRowsAreKept) {
     EXPECT_EQ(Watch().ListBox()->item(0), first);
     EXPECT_EQ(Watch().ListBox()->item(2), listRow);
     main->actStep->trigger();  // %C = 4 comes before the lists
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"%A: 1", "%B: 3", "%C: 4", "$1[0]>: a", "$1[1] : b"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"%A: 1", "%B: 3", "%C: 4", "$1[0]>: a", "$1[1] : b"}));
     EXPECT_EQ(Watch().BoldRows(), (std::vector<bool>{false, false, true, false, false}));
 }
 
