@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScreen>
+#include <QWindow>
 
 #include "dialogs/error_dialog.h"
 #include "engine/script_engine.h"
@@ -29,6 +30,13 @@ EngineHost::ScreenFigures GuiHost::PrimaryScreen() {
     // pixels; scripts expect the dots per inch of the scaling itself (144 at 150 %).
     const int dotsPerInch = qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio());
     return {area.width(), area.height(), dotsPerInch};
+}
+
+unsigned long GuiHost::MainWindowId() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible()) return static_cast<unsigned long>(window->winId());
+    return 0;
 }
 
 Text GuiHost::ClipboardText() { return FromQString(QGuiApplication::clipboard()->text()); }
