@@ -91,6 +91,7 @@ class TMainWin : public QMainWindow, public RunWindows {
     bool DebugWindowShown() override { return watchWin_ != nullptr; }
     int ScriptMessage(const QString& title, const QString& text, int flags) override;
     int MessagePause() const override { return prompts_.messagePauseMs; }
+    unsigned long MainWindowId() override;
 
     QMenu* FileMenu() const { return fileMenu_; }
     QMenu* RunMenu() const { return runMenu_; }

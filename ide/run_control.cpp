@@ -36,6 +36,7 @@ class IdeEngineHost final : public EngineHost {
     void HighlightLine(int lineIndex) override { windows_.HighlightLine(lineIndex); }
     bool DebugWindowShown() override { return windows_.DebugWindowShown(); }
     void RefreshDebugWindow() override { windows_.RefreshDebugWindow(); }
+    unsigned long MainWindowId() override { return windows_.MainWindowId(); }
 
     ScreenFigures PrimaryScreen() override {
         QScreen* screen = QGuiApplication::primaryScreen();

@@ -28,6 +28,9 @@ class RunWindows {
     // the pause after it, in milliseconds.
     virtual int ScriptMessage(const QString& title, const QString& text, int flags);
     virtual int MessagePause() const { return 1000; }
+    // The X11 window id of the environment's main window, for an extension library's
+    // Init; 0 when there is none.
+    virtual unsigned long MainWindowId() { return 0; }
 };
 
 // How one pass ended, as the run handler needs it.
