@@ -6,6 +6,7 @@
 
 #include "dialogs/error_dialog.h"
 #include "engine/script_engine.h"
+#include "help/help_window.h"
 #include "engine/script_error.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/prompts.h"
@@ -46,6 +47,8 @@ void GuiHost::SetClipboardText(TextView text) { QGuiApplication::clipboard()->se
 void GuiHost::ClearClipboard() { QGuiApplication::clipboard()->clear(); }
 
 void GuiHost::ReportError(int lineNumber, TextView lineText, int code) {
+    // Help opens the error messages' page in the help window.
+    TErrorDlg::SetHelpHandler([](const QString& topic) { ShowHelpTopic(topic); });
     TErrorDlg dialog;
     dialog.FillScriptError(lineNumber, ToQString(lineText), code);
     dialog.exec();
