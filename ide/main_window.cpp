@@ -779,6 +779,11 @@ void TMainWin::HighlightLine(int lineIndex) {
     scriptWin_->HighlightLine(lineIndex);
 }
 
+unsigned long TMainWin::MainWindowId() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !isVisible()) return 0;
+    return static_cast<unsigned long>(winId());
+}
+
 // --- Debug window and preferences ---------------------------------------------------------
 
 void TMainWin::ToggleDebugWindow() {
