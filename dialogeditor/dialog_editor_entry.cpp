@@ -11,7 +11,13 @@ bool EditDialogLines(QWidget* parent, SettingsStore& settings, std::vector<Text>
                      const DialogEditorHooks& hooks) {
     const std::vector<Text> original = dialogLineBuffer;
     TDlgEditor editor(parent, settings, dialogLineBuffer, hooks);
-    const bool ok = editor.exec() == QDialog::Accepted;
+    const int result = editor.exec();
+    return TakeEditorResult(editor, result, original, dialogLineBuffer);
+}
+
+bool TakeEditorResult(const TDlgEditor& editor, int result, const std::vector<Text>& original,
+                      std::vector<Text>& dialogLineBuffer) {
+    const bool ok = result == QDialog::Accepted;
     if (!ok || (!editor.Modified() && !original.empty())) dialogLineBuffer = original;
     return ok;
 }

@@ -19,6 +19,12 @@ class SettingsStore;
 bool EditDialogLines(QWidget* parent, SettingsStore& settings, std::vector<Text>& dialogLineBuffer,
                      const DialogEditorHooks& hooks = {});
 
+// What EditDialogLines makes of an editor that ended with result: the buffer it wrote
+// after OK (the original lines when the user changed nothing and there were any), else
+// the original lines. Returns whether the result was OK.
+bool TakeEditorResult(const TDlgEditor& editor, int result, const std::vector<Text>& original,
+                      std::vector<Text>& dialogLineBuffer);
+
 // Runs the dialog wizard modally. The generated script's lines when it ended with
 // Finish; none when it was cancelled.
 std::optional<std::vector<Text>> RunDialogWizard(QWidget* parent, SettingsStore& settings,
