@@ -236,7 +236,7 @@ void TStretchHandle::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() == Qt::LeftButton && !locked_) StartDrag(point);
-    QWidget::mousePressEvent(event);
+    event->accept();  // the press stays with the handle
 }
 
 void TStretchHandle::mouseMoveEvent(QMouseEvent* event) {
@@ -261,7 +261,7 @@ void TStretchHandle::mouseMoveEvent(QMouseEvent* event) {
             setCursor(locked_ ? Qt::ForbiddenCursor : kCursors[int(zone)]);
         }
     }
-    QWidget::mouseMoveEvent(event);
+    event->accept();
 }
 
 void TStretchHandle::mouseReleaseEvent(QMouseEvent* event) {
@@ -276,7 +276,7 @@ void TStretchHandle::mouseReleaseEvent(QMouseEvent* event) {
     dragging_ = false;
     setCursor(locked_ ? Qt::ForbiddenCursor : Qt::ArrowCursor);
     ReleaseMouseGrab();
-    QWidget::mouseReleaseEvent(event);
+    event->accept();  // not a click on the surface below
     emit MouseUp();
 }
 
