@@ -216,18 +216,18 @@ void TDlgEditor::CreateFields() {
     edWidth = Field(controls, "edWidth", nullptr, "Width of the control", {}, {152, 2, 42, 22});
     edHeight = Field(controls, "edHeight", nullptr, "Height of the control", {}, {198, 2, 42, 22});
     edCaption = Field(controls, "edCaption", "Caption:", "Caption of the control",
-                      {6, 30, 54, 18}, {60, 28, 180, 22});
+                      {4, 30, 60, 18}, {64, 28, 176, 22});
     edFileName = Field(controls, "edFileName", "Filename:", "Bitmap or icon filename",
-                       {6, 56, 54, 18}, {60, 54, 154, 22});
+                       {4, 56, 60, 18}, {64, 54, 150, 22});
     btnBrowseFiles = new QPushButton(QStringLiteral("..."), controls);
     btnBrowseFiles->setObjectName(QStringLiteral("btnBrowseFiles"));
     btnBrowseFiles->setGeometry(216, 54, 24, 22);
     edValues = Field(controls, "edValues", "Values:", "List of values ( | is separator)",
-                     {6, 82, 54, 18}, {60, 80, 180, 22});
-    edValue = Field(controls, "edValue", "Value:", "Current value", {6, 108, 54, 18},
-                    {60, 106, 180, 22});
+                     {4, 82, 60, 18}, {64, 80, 176, 22});
+    edValue = Field(controls, "edValue", "Value:", "Current value", {4, 108, 60, 18},
+                    {64, 106, 176, 22});
     edStyles = Field(controls, "edStyles", "Style(s):", "Style attributes, if any",
-                     {6, 134, 54, 18}, {60, 132, 100, 22});
+                     {4, 134, 60, 18}, {64, 132, 96, 22});
     cbStyles = new QComboBox(controls);
     cbStyles->setObjectName(QStringLiteral("cbStyles"));
     cbStyles->setGeometry(164, 132, 76, 22);
