@@ -10,4 +10,8 @@ void OpenEngineCommands(ScriptEngine& engine) {
     AttachClipboardCommand(engine);
     AttachExitWinCommand(engine);
     AttachIniCommands(engine);
+    AttachWindowCommand(engine);
+    AttachWinHelpCommand(engine);
+    AttachExternalCommand(engine);
+    AttachDdeCommand(engine);
 }

@@ -8,6 +8,10 @@
 #include "engine/string_list.h"
 #include "engine/text.h"
 
+namespace platform {
+class DdeClient;
+}
+
 // The program installs one host at start-up. Everything the engine needs from above
 // (message boxes, pumping window messages, highlighting a line, the debug window, the
 // script window's caption) comes through it, so the engine links QtCore at most.
@@ -52,6 +56,14 @@ public:
     // The desktop's standard beep.
     virtual void Beep() = 0;
 
+    // Shows the help collection file (the full path of an existing .qch) in the program's
+    // help window, at the page whose topic identifier is key (byIdentifier) or at the index
+    // keyword key. True when such a page was found and shown; false where no help window
+    // exists, which is the default.
+    virtual bool ShowHelp(TextView /*file*/, TextView /*key*/, bool /*byIdentifier*/) {
+        return false;
+    }
+
     // The caption of the script window: the path of the open script, "Untitled.GVC" for
     // a script never saved. %0 and the script's directory and keys come from it.
     virtual Text ScriptCaption() = 0;
@@ -62,6 +74,10 @@ public:
     // Whether the debug window is shown, and its refresh after every traced line.
     virtual bool DebugWindowShown() { return false; }
     virtual void RefreshDebugWindow() {}
+
+    // The X11 window id of the program's main window, handed to an extension library's
+    // Init; 0 when there is none (no window, or not on X11).
+    virtual unsigned long MainWindowId() { return 0; }
 
     // The primary screen for @SYSINFO: its size in device-independent pixels and its
     // logical dots per inch (96 at 100 % scaling). Without a desktop these are the figures
@@ -105,6 +121,8 @@ public:
     // Takes the full paths of the local files most recently dropped on the dialog, in the
     // order of the drop; nothing when no drop arrived since the last call.
     virtual std::optional<std::vector<Text>> TakeDroppedFiles() { return std::nullopt; }
+    // The DDE client conversation of the showing dialog form; null when none is showing.
+    virtual platform::DdeClient* DdeConversation() { return nullptr; }
 };
 
 // Evaluates the @ function call at the scan position (see FunctionEvaluator).

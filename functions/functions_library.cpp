@@ -13,4 +13,7 @@ void OpenFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator) {
     AttachListFunctions(engine, evaluator);
     AttachFileCommands(engine, evaluator);
     AttachRegistry(engine, evaluator);
+    AttachWindowFunctions(engine, evaluator);
+    AttachExternalFunction(engine, evaluator);
+    AttachDdeItemFunction(engine, evaluator);
 }
