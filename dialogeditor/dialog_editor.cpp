@@ -368,6 +368,9 @@ void TDlgEditor::ReadDescription() {
     edDlgLeft->setText(Q(model.left));
     edDlgWidth->setText(Q(model.width));
     edDlgHeight->setText(Q(model.height));
+    appliedTexts_.clear();
+    for (QLineEdit* field : {edDlgTitle, edDlgTop, edDlgLeft, edDlgWidth, edDlgHeight})
+        appliedTexts_[field] = field->text();
     centred_ = model.Centred();
     copy_->setWindowTitle(Q(model.title));
     copy_->Place(model.Top(), model.Left(), model.Width(), model.Height());
@@ -684,9 +687,12 @@ void TDlgEditor::RestoreField(QLineEdit* field) {
 }
 
 void TDlgEditor::ApplyDialogField(QLineEdit* field) {
+    // Leaving a field applies it again; only a new text is a change of the dialog.
+    const bool changed = appliedTexts_.value(field) != field->text();
     if (field == edDlgTitle) {
         copy_->setWindowTitle(field->text());
-        modified_ = true;
+        appliedTexts_[field] = field->text();
+        if (changed) modified_ = true;
         return;
     }
     const std::optional<int32_t> number = NumberIn(field);
@@ -714,7 +720,8 @@ void TDlgEditor::ApplyDialogField(QLineEdit* field) {
     } else if (field == edDlgHeight) {
         copy_->resize(copy_->width(), std::max(*number, 0));
     }
-    modified_ = true;
+    appliedTexts_[field] = field->text();
+    if (changed) modified_ = true;
 }
 
 void TDlgEditor::ApplyElementField(QLineEdit* field) {
@@ -860,6 +867,8 @@ void TDlgEditor::ControlSelected(QWidget* control) {
 void TDlgEditor::UpdatePosition() {
     if (handle_ == nullptr || !handle_->Attached()) return;
     const QRect h = handle_->geometry();
+    // A click that moved nothing is no change of the element.
+    if (h == attachedFrame_) return;
     if (h.y() != attachedFrame_.y()) edTop->setText(QString::number(h.y() + 2));
     if (h.x() != attachedFrame_.x()) edLeft->setText(QString::number(h.x() + 2));
     if (h.width() != attachedFrame_.width()) edWidth->setText(QString::number(h.width() - 5));
@@ -871,9 +880,10 @@ void TDlgEditor::UpdatePosition() {
 void TDlgEditor::DlgResized() {
     if (reading_ || copy_ == nullptr || closing_) return;
     bool changed = false;
-    const auto put = [&changed](QLineEdit* field, int value) {
+    const auto put = [this, &changed](QLineEdit* field, int value) {
         if (NumberField(T(field->text()), kNonNumeric) == value) return;
         field->setText(QString::number(value));
+        appliedTexts_[field] = field->text();
         changed = true;
     };
     if (!centred_) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QRect>
 
 #include <functional>
@@ -191,6 +192,7 @@ class TDlgEditor : public QDialog {
     int shownRow_ = -1;  // the element shown on the element page
     ElementType shownType_ = ElementType::Invalid;
     QWidget* lastChanged_ = nullptr;
+    QHash<QLineEdit*, QString> appliedTexts_;  // the dialog fields as last applied
     bool centred_ = false;
     bool modified_ = false;
     bool reading_ = false;

@@ -344,6 +344,8 @@ void TStretchHandle::keyPressEvent(QKeyEvent* event) {
             return;
     }
     SetBounds(g);
+    // The editor takes the new position as after a drag, so that it is not lost.
+    if (!locked_) emit MouseUp();
 }
 
 bool TStretchHandle::event(QEvent* event) {

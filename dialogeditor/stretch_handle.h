@@ -44,8 +44,8 @@ QRect DraggedBounds(HandleZone zone, const QRect& bounds, QPoint start, QPoint p
 // A windowed control that lies over the control(s) attached to it and paints only its
 // squares, so the control shows through. Pressing inside the control's frame and
 // dragging moves it (or, on a square, sizes it); the control itself only moves when the
-// mouse button is released, while a rubber band shows its frame to be. MouseUp is sent
-// after every drag. A press outside the frame goes to the control under the mouse, or to
+// mouse button is released, while a rubber band shows its frame to be. The arrow keys
+// move it by one pixel. MouseUp is sent after every drag and every such move. A press outside the frame goes to the control under the mouse, or to
 // the design copy's surface.
 class TStretchHandle : public QWidget {
     Q_OBJECT
@@ -87,7 +87,7 @@ class TStretchHandle : public QWidget {
     QRect RubberBand() const { return band_; }
 
   signals:
-    // A drag ended (HandleMouseUp).
+    // A drag ended (HandleMouseUp), or an arrow key moved the control.
     void MouseUp();
 
   protected:

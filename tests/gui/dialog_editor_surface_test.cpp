@@ -172,6 +172,7 @@ TEST_F(DesignSurfaceTest, ArrowKeysNudgeTheControlWithoutTheGrid) {
     QTest::keyClick(Handle(), Qt::Key_Down);
     QTest::keyClick(Handle(), Qt::Key_Down);
     EXPECT_EQ(b1->pos(), QPoint(11, 12));
+    EXPECT_EQ(editor->ElementTexts()[0], U"BUTTON(B1;12;11)");
     Handle()->SetLocked(true);
     QTest::keyClick(Handle(), Qt::Key_Left);
     EXPECT_EQ(b1->pos(), QPoint(11, 12));

@@ -65,6 +65,18 @@ TEST_F(DialogEditorTest, ContinuationLinesAndEveryTypeTogetherComeBackAsTheyWere
     EXPECT_EQ(Finish(), lines);
 }
 
+TEST_F(DialogEditorTest, VisitingFieldsAndClickingControlsChangesNothing) {
+    Open({"DIALOG CREATE,Test,10,10,300,200,-", "BUTTON(B1;10;10;;;;)"});
+    for (QLineEdit* field : {editor->edDlgTitle, editor->edDlgTop, editor->edDlgWidth})
+        Type(field, field->text());
+    QWidget* button = Copy()->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(Copy()->windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+    EXPECT_EQ(editor->edElemName->text(), QStringLiteral("B1"));
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(editor->ElementTexts()[0], U"BUTTON(B1;10;10;;;;)");
+}
+
 TEST_F(DialogEditorTest, TheThreeLineExampleAndTheEmptyBuffer) {
     const std::vector<Text> lines = EditorLines(
         {"DIALOG CREATE,Test,-1,0,200,150,-", "BUTTON(B1;10;10),-", "TEXT(T1;40;10;;;Hello)"});
