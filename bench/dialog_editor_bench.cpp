@@ -26,7 +26,9 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double Ms(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+double Ms(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 }  // namespace
 

@@ -17,8 +17,8 @@ class TDlgForm;
 
 // The types offered, in the order of the type list.
 inline constexpr ElementType kAddableTypes[] = {
-    ElementType::Bitmap, ElementType::Button,   ElementType::Check,  ElementType::Combo,
-    ElementType::DlgType, ElementType::Edit,    ElementType::List,   ElementType::Popup,
+    ElementType::Bitmap,   ElementType::Button, ElementType::Check,  ElementType::Combo,
+    ElementType::DlgType,  ElementType::Edit,   ElementType::List,   ElementType::Popup,
     ElementType::Progress, ElementType::Radio,  ElementType::Status, ElementType::Style,
     ElementType::TaskIcon, ElementType::Label};
 

@@ -82,8 +82,12 @@ Text JoinFields(const std::vector<Text>& fields, size_t from = 0) {
     return text;
 }
 
-QString Q(TextView text) { return ToQString(text); }
-Text T(const QString& text) { return FromQString(text); }
+QString Q(TextView text) {
+    return ToQString(text);
+}
+Text T(const QString& text) {
+    return FromQString(text);
+}
 
 // The name of the component that is control (or holds it), as the form knows it.
 Text ComponentName(TDlgForm& copy, const QWidget* control) {
@@ -115,8 +119,8 @@ TDlgEditor::~TDlgEditor() {
     settings_.WriteFormPos(kSettingsSection, *this, false);
 }
 
-QLineEdit* TDlgEditor::Field(QWidget* page, const char* name, const char* label,
-                             const char* hint, QRect labelBounds, QRect bounds) {
+QLineEdit* TDlgEditor::Field(QWidget* page, const char* name, const char* label, const char* hint,
+                             QRect labelBounds, QRect bounds) {
     auto* edit = new QLineEdit(page);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(bounds);
@@ -145,11 +149,10 @@ void TDlgEditor::CreateFields() {
     dialogPage->findChildren<QLabel*>().last()->setGeometry(6, 38, 54, 18);
     edDlgTop = Field(dialogPage, "edDlgTop", nullptr, "Dialog top position ( -1 = centered)", {},
                      {60, 36, 42, 22});
-    edDlgLeft = Field(dialogPage, "edDlgLeft", nullptr, "Dialog left position", {},
-                      {106, 36, 42, 22});
+    edDlgLeft =
+        Field(dialogPage, "edDlgLeft", nullptr, "Dialog left position", {}, {106, 36, 42, 22});
     edDlgWidth = Field(dialogPage, "edDlgWidth", nullptr, "Dialog width", {}, {152, 36, 42, 22});
-    edDlgHeight =
-        Field(dialogPage, "edDlgHeight", nullptr, "Dialog height", {}, {198, 36, 42, 22});
+    edDlgHeight = Field(dialogPage, "edDlgHeight", nullptr, "Dialog height", {}, {198, 36, 42, 22});
     auto* elementsLabel = new QLabel(QStringLiteral("Elements:"), dialogPage);
     elementsLabel->setGeometry(6, 64, 80, 18);
     lbElements = new QListWidget(dialogPage);
@@ -172,15 +175,18 @@ void TDlgEditor::CreateFields() {
         connect(a, &QAction::triggered, this, command);
         return a;
     };
-    EditItemAction = action("EditItem", "&Edit item", QKeySequence(Qt::Key_F2), &TDlgEditor::EditItem);
-    AddItemAction = action("AddItem", "&Add Item", QKeySequence(Qt::Key_Insert), &TDlgEditor::AddItem);
+    EditItemAction =
+        action("EditItem", "&Edit item", QKeySequence(Qt::Key_F2), &TDlgEditor::EditItem);
+    AddItemAction =
+        action("AddItem", "&Add Item", QKeySequence(Qt::Key_Insert), &TDlgEditor::AddItem);
     DeleteItemAction =
         action("DeleteItem", "&Delete item", QKeySequence(Qt::Key_Delete), &TDlgEditor::DeleteItem);
-    MoveUpAction = action("MoveUp", "Move &Up", QKeySequence(Qt::CTRL | Qt::Key_U), &TDlgEditor::MoveUp);
+    MoveUpAction =
+        action("MoveUp", "Move &Up", QKeySequence(Qt::CTRL | Qt::Key_U), &TDlgEditor::MoveUp);
     MoveDownAction =
         action("MoveDown", "Move D&own", QKeySequence(Qt::CTRL | Qt::Key_D), &TDlgEditor::MoveDown);
-    RefreshItemAction =
-        action("RefreshItem", "&Refresh", QKeySequence(Qt::CTRL | Qt::Key_R), &TDlgEditor::RefreshItem);
+    RefreshItemAction = action("RefreshItem", "&Refresh", QKeySequence(Qt::CTRL | Qt::Key_R),
+                               &TDlgEditor::RefreshItem);
     PopupMenu->addAction(EditItemAction);
     PopupMenu->addAction(AddItemAction);
     PopupMenu->addAction(DeleteItemAction);
@@ -196,10 +202,10 @@ void TDlgEditor::CreateFields() {
     // The "Dialog Element" page.
     auto* elementPage = new QWidget;
     elementPage->setObjectName(QStringLiteral("DialogElement"));
-    edElemType = Field(elementPage, "edElemType", "Type:", "Control type", {6, 8, 40, 18},
-                       {44, 6, 76, 22});
-    edElemName = Field(elementPage, "edElemName", "Name:", "Name of the control",
-                       {124, 8, 40, 18}, {162, 6, 78, 22});
+    edElemType =
+        Field(elementPage, "edElemType", "Type:", "Control type", {6, 8, 40, 18}, {44, 6, 76, 22});
+    edElemName = Field(elementPage, "edElemName", "Name:", "Name of the control", {124, 8, 40, 18},
+                       {162, 6, 78, 22});
     edElemType->setReadOnly(true);
     edElemName->setReadOnly(true);
     nbElems = new QStackedWidget(elementPage);
@@ -212,11 +218,12 @@ void TDlgEditor::CreateFields() {
     positionLabel->setObjectName(QStringLiteral("lblPosition"));
     positionLabel->setGeometry(6, 4, 54, 18);
     edTop = Field(controls, "edTop", nullptr, "Top position of the control", {}, {60, 2, 42, 22});
-    edLeft = Field(controls, "edLeft", nullptr, "Left position of the control", {}, {106, 2, 42, 22});
+    edLeft =
+        Field(controls, "edLeft", nullptr, "Left position of the control", {}, {106, 2, 42, 22});
     edWidth = Field(controls, "edWidth", nullptr, "Width of the control", {}, {152, 2, 42, 22});
     edHeight = Field(controls, "edHeight", nullptr, "Height of the control", {}, {198, 2, 42, 22});
-    edCaption = Field(controls, "edCaption", "Caption:", "Caption of the control",
-                      {4, 30, 60, 18}, {64, 28, 176, 22});
+    edCaption = Field(controls, "edCaption", "Caption:", "Caption of the control", {4, 30, 60, 18},
+                      {64, 28, 176, 22});
     edFileName = Field(controls, "edFileName", "Filename:", "Bitmap or icon filename",
                        {4, 56, 60, 18}, {64, 54, 150, 22});
     btnBrowseFiles = new QPushButton(QStringLiteral("..."), controls);
@@ -224,8 +231,8 @@ void TDlgEditor::CreateFields() {
     btnBrowseFiles->setGeometry(216, 54, 24, 22);
     edValues = Field(controls, "edValues", "Values:", "List of values ( | is separator)",
                      {4, 82, 60, 18}, {64, 80, 176, 22});
-    edValue = Field(controls, "edValue", "Value:", "Current value", {4, 108, 60, 18},
-                    {64, 106, 176, 22});
+    edValue =
+        Field(controls, "edValue", "Value:", "Current value", {4, 108, 60, 18}, {64, 106, 176, 22});
     edStyles = Field(controls, "edStyles", "Style(s):", "Style attributes, if any",
                      {4, 134, 60, 18}, {64, 132, 96, 22});
     cbStyles = new QComboBox(controls);
@@ -235,7 +242,8 @@ void TDlgEditor::CreateFields() {
 
     auto* styles = new QWidget;
     styles->setObjectName(QStringLiteral("Styles"));
-    edFontName = Field(styles, "edFontName", "Font:", "Font name", {6, 4, 54, 18}, {60, 2, 154, 22});
+    edFontName =
+        Field(styles, "edFontName", "Font:", "Font name", {6, 4, 54, 18}, {60, 2, 154, 22});
     btnBrowseFonts = new QPushButton(QStringLiteral("..."), styles);
     btnBrowseFonts->setObjectName(QStringLiteral("btnBrowseFonts"));
     btnBrowseFonts->setGeometry(216, 2, 24, 22);
@@ -351,8 +359,8 @@ void TDlgEditor::ReadDescription() {
     };
     hooks.formResize = [this] { DlgResized(); };
     hooks.formClick = [this] { FormClick(); };
-    copy_ = new TDlgForm(DesignDialogContext(errors_, hooks_.scriptFolder, &designEvents_),
-                         nullptr, std::move(hooks));
+    copy_ = new TDlgForm(DesignDialogContext(errors_, hooks_.scriptFolder, &designEvents_), nullptr,
+                         std::move(hooks));
     // A window of its own that belongs to the editor, so that it takes the mouse while the
     // editor is modal.
     copy_->setParent(this, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -455,7 +463,9 @@ std::vector<Text> TDlgEditor::ElementTexts() const {
 
 // The element page.
 
-int TDlgEditor::SelectedRow() const { return lbElements->currentRow(); }
+int TDlgEditor::SelectedRow() const {
+    return lbElements->currentRow();
+}
 
 void TDlgEditor::SelectItem(int row) {
     if (row < 0 || row >= lbElements->count()) {
@@ -481,7 +491,8 @@ void TDlgEditor::FillElementPage() {
     const int row = SelectedRow();
     shownRow_ = row;
     const ElementModel empty;
-    const ElementModel& e = row >= 0 && row < int(elements_.size()) ? elements_[size_t(row)] : empty;
+    const ElementModel& e =
+        row >= 0 && row < int(elements_.size()) ? elements_[size_t(row)] : empty;
     shownType_ = e.type;
     edElemType->setText(row >= 0 ? Q(TrimControl(e.typeText)) : QString());
     const ElementLayout layout = LayoutOf(e.type);
@@ -495,7 +506,9 @@ void TDlgEditor::FillElementPage() {
             if (label->buddy() == field) label->setEnabled(used);
     };
     fill(edElemName, layout.name, e.name);
-    const auto styleField = [&e](size_t i) { return i < e.styles.size() ? TextView(e.styles[i]) : TextView(); };
+    const auto styleField = [&e](size_t i) {
+        return i < e.styles.size() ? TextView(e.styles[i]) : TextView();
+    };
     if (style) {
         fill(edFontName, true, styleField(0));
         fill(edFontSize, true, styleField(1));
@@ -515,7 +528,8 @@ void TDlgEditor::FillElementPage() {
     } else {
         for (size_t i = 0; i < 4; ++i)
             fill(std::array{edTop, edLeft, edWidth, edHeight}[i], layout.position, e.position[i]);
-        if (QLabel* label = nbElems->widget(kControlsPage)->findChild<QLabel*>(QStringLiteral("lblPosition")))
+        if (QLabel* label =
+                nbElems->widget(kControlsPage)->findChild<QLabel*>(QStringLiteral("lblPosition")))
             label->setEnabled(layout.position);
         fill(edCaption, layout.caption, e.caption);
         fill(edFileName, layout.fileName, e.fileName);
@@ -539,9 +553,8 @@ void TDlgEditor::FillElementPage() {
     if (copy_ == nullptr || row < 0 || e.type == ElementType::DlgType || style ||
         e.type == ElementType::Popup || e.type == ElementType::Invalid)
         return;
-    const Component* component = copy_->FindComponent(e.type == ElementType::Status
-                                                          ? UpperAsciiCopy(e.name)
-                                                          : e.name);
+    const Component* component =
+        copy_->FindComponent(e.type == ElementType::Status ? UpperAsciiCopy(e.name) : e.name);
     if (component == nullptr || e.name.empty()) return;
     selectedControl_ = qobject_cast<QWidget*>(component->object.data());
     if (selectedControl_ != nullptr && e.type != ElementType::Status &&
@@ -606,7 +619,8 @@ void TDlgEditor::RegenerateElement() {
     elements_[size_t(row)] = e;
     lbElements->item(row)->setText(Q(WriteElement(e)));
     SelectItem(row);
-    if (selectedControl_ != nullptr && (e.type == ElementType::Label || e.type == ElementType::Bitmap)) {
+    if (selectedControl_ != nullptr &&
+        (e.type == ElementType::Label || e.type == ElementType::Bitmap)) {
         const bool autoSize = edWidth->text().isEmpty();
         if (auto* image = qobject_cast<TImage*>(selectedControl_)) {
             image->autoSize = autoSize;
@@ -698,7 +712,8 @@ void TDlgEditor::ApplyDialogField(QLineEdit* field) {
     const std::optional<int32_t> number = NumberIn(field);
     if (!number) {
         // The geometry stays as the copy has it.
-        if (field == edDlgTop) field->setText(centred_ ? QStringLiteral("-1") : QString::number(copy_->y()));
+        if (field == edDlgTop)
+            field->setText(centred_ ? QStringLiteral("-1") : QString::number(copy_->y()));
         if (field == edDlgLeft && !centred_) field->setText(QString::number(copy_->x()));
         if (field == edDlgWidth) field->setText(QString::number(copy_->width()));
         if (field == edDlgHeight) field->setText(QString::number(copy_->height()));
@@ -743,7 +758,8 @@ void TDlgEditor::ApplyElementField(QLineEdit* field) {
                 if (field == edHeight) g.setHeight(*number);
                 control->setGeometry(g);
                 RegenerateElement();
-                if (type != ElementType::Status && type != ElementType::TaskIcon) AttachHandle(control);
+                if (type != ElementType::Status && type != ElementType::TaskIcon)
+                    AttachHandle(control);
                 return;
             }
         }
@@ -771,7 +787,9 @@ void TDlgEditor::ApplyElementField(QLineEdit* field) {
         const Text value = T(text);
         if (auto* check = qobject_cast<QCheckBox*>(control)) {
             const int32_t state = NumberField(value, 0);
-            check->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+            check->setCheckState(state == 1   ? Qt::Checked
+                                 : state == 2 ? Qt::PartiallyChecked
+                                              : Qt::Unchecked);
         } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             edit->setText(text);
         } else if (auto* bar = qobject_cast<QProgressBar*>(control)) {
@@ -824,8 +842,8 @@ void TDlgEditor::BrowseFonts() {
     font.setBold(cbFontBold->isChecked());
     font.setItalic(cbFontItalic->isChecked());
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, this, QString(),
-                                              QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
+    const QFont chosen = QFontDialog::getFont(
+        &ok, font, this, QString(), QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
     if (!ok) return;
     edFontName->setText(chosen.family());
     // The sizes offered run from 6 to 48 points.
@@ -941,7 +959,8 @@ void TDlgEditor::AddItem() {
     } else if (element.type == ElementType::DlgType) {
         row = 0;
         while (row < int(elements_.size()) &&
-               EqualsIgnoringAsciiCase(TextView(T(lbElements->item(row)->text())).substr(0, 5), U"STYLE"))
+               EqualsIgnoringAsciiCase(TextView(T(lbElements->item(row)->text())).substr(0, 5),
+                                       U"STYLE"))
             ++row;
     }
     elements_.insert(elements_.begin() + row, element);

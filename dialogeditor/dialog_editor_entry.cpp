@@ -48,7 +48,8 @@ void ReplaceDialogLines(std::vector<Text>& script, size_t firstLine, size_t oldC
     const auto same = [](const Text& a, const Text& b) { return TrimControl(a) == TrimControl(b); };
     const auto old = script.begin() + std::ptrdiff_t(firstLine);
     size_t prefix = 0;
-    while (prefix < oldCount && prefix < lines.size() && same(old[std::ptrdiff_t(prefix)], lines[prefix])) {
+    while (prefix < oldCount && prefix < lines.size() &&
+           same(old[std::ptrdiff_t(prefix)], lines[prefix])) {
         lines[prefix] = old[std::ptrdiff_t(prefix)];
         ++prefix;
     }

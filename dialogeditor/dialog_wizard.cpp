@@ -109,7 +109,9 @@ TDlgWizForm::TDlgWizForm(QWidget* parent, std::vector<Text>& dialogLineBuffer,
     ShowPage();
 }
 
-Text TDlgWizForm::Title() const { return FromQString(edAppName->text()); }
+Text TDlgWizForm::Title() const {
+    return FromQString(edAppName->text());
+}
 
 int TDlgWizForm::Message(const QString& text, int flags) {
     if (showMessage_) return showMessage_(kCaption, text, flags);

@@ -16,7 +16,9 @@ namespace {
 constexpr int kSquare = 5;
 constexpr int kMinimumSide = 5;
 
-int Snap(int value, int step) { return step * (value / step); }
+int Snap(int value, int step) {
+    return step * (value / step);
+}
 
 }  // namespace
 
@@ -107,8 +109,12 @@ void TStretchHandle::SetLocked(bool locked) {
     setCursor(locked_ ? Qt::ForbiddenCursor : Qt::ArrowCursor);
 }
 
-void TStretchHandle::SetGridX(int step) { gridX_ = std::clamp(step, 1, 32); }
-void TStretchHandle::SetGridY(int step) { gridY_ = std::clamp(step, 1, 32); }
+void TStretchHandle::SetGridX(int step) {
+    gridX_ = std::clamp(step, 1, 32);
+}
+void TStretchHandle::SetGridY(int step) {
+    gridY_ = std::clamp(step, 1, 32);
+}
 
 void TStretchHandle::SetSnapToGrid(bool snap) {
     gridX_ = gridY_ = snap ? 8 : 1;
@@ -203,7 +209,8 @@ void TStretchHandle::paintEvent(QPaintEvent*) {
         const int t = c.y() - 2;
         const int r = c.x() + c.width() + 2;
         const int b = c.y() + c.height() + 2;
-        const int squares[4][2] = {{l, t}, {r - kSquare, t}, {l, b - kSquare}, {r - kSquare, b - kSquare}};
+        const int squares[4][2] = {
+            {l, t}, {r - kSquare, t}, {l, b - kSquare}, {r - kSquare, b - kSquare}};
         for (const auto& s : squares)
             painter.fillRect(s[0], s[1], kSquare, kSquare, colour);
         if (controls_.size() != 1) continue;
@@ -246,8 +253,7 @@ void TStretchHandle::mouseMoveEvent(QMouseEvent* event) {
         StartDrag(point);
     } else {
         if (!leftDown) ReleaseMouseGrab();
-        const HandleZone zone =
-            controls_.size() == 1 ? HitZone(size(), point) : HandleZone::Move;
+        const HandleZone zone = controls_.size() == 1 ? HitZone(size(), point) : HandleZone::Move;
         if (dragging_) {
             point = Clamped(point);
             if (zone_ == HandleZone::Move) setCursor(dragCursor_);
@@ -270,8 +276,7 @@ void TStretchHandle::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     const QPoint point = Clamped(event->position().toPoint());
-    if (point != start_)
-        SetBounds(DraggedBounds(zone_, geometry(), start_, point, gridX_, gridY_));
+    if (point != start_) SetBounds(DraggedBounds(zone_, geometry(), start_, point, gridX_, gridY_));
     HideRubberBand();
     dragging_ = false;
     setCursor(locked_ ? Qt::ForbiddenCursor : Qt::ArrowCursor);

@@ -45,8 +45,8 @@ QRect DraggedBounds(HandleZone zone, const QRect& bounds, QPoint start, QPoint p
 // squares, so the control shows through. Pressing inside the control's frame and
 // dragging moves it (or, on a square, sizes it); the control itself only moves when the
 // mouse button is released, while a rubber band shows its frame to be. The arrow keys
-// move it by one pixel. MouseUp is sent after every drag and every such move. A press outside the frame goes to the control under the mouse, or to
-// the design copy's surface.
+// move it by one pixel. MouseUp is sent after every drag and every such move. A press outside the
+// frame goes to the control under the mouse, or to the design copy's surface.
 class TStretchHandle : public QWidget {
     Q_OBJECT
 

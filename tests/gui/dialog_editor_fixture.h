@@ -39,7 +39,9 @@ class DialogEditorTest : public ::testing::Test {
             return (flags & 7) == 4 ? answer : 1;
         };
         hooks.beep = [this] { ++beeps; };
-        hooks.showHelp = [this](const QString& topic) { helpTopics.push_back(topic.toStdString()); };
+        hooks.showHelp = [this](const QString& topic) {
+            helpTopics.push_back(topic.toStdString());
+        };
         hooks.designEvents = &events;
         return hooks;
     }

@@ -83,7 +83,10 @@ TEST_F(DialogEditorGolden, EditingActionsChangeOnlyTheirLines) {
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"no_change", [] {}},
         {"no_change_odd_layout", [] {}},
-        {"move", [this] { Drag(Control("OK"), {20, 10}, {32, 22}); }},
+        {"move",
+         [this] {
+             Drag(Control("OK"), {20, 10}, {32, 22});
+         }},
         {"resize",
          [this] {
              QWidget* ok = Control("OK");
@@ -121,7 +124,8 @@ TEST_F(DialogEditorGolden, EditingActionsChangeOnlyTheirLines) {
         // Only the deletion asks (and is answered Yes).
         const std::vector<std::string> asked =
             std::string(name) == "delete"
-                ? std::vector<std::string>{"Dialog Editor: Delete dialog element TEXT(T1;40;10;;;Name:)"}
+                ? std::vector<
+                      std::string>{"Dialog Editor: Delete dialog element TEXT(T1;40;10;;;Name:)"}
                 : std::vector<std::string>{};
         EXPECT_EQ(messages, asked);
         messages.clear();

@@ -63,8 +63,8 @@ TEST(StretchHandleGrid, HitZonesOfTheSquares) {
 class DesignSurfaceTest : public DialogEditorTest {
   protected:
     void SetUp() override {
-        Open({"DIALOG CREATE,Surface,10,10,240,160,-", "BUTTON(B1;10;10),-", "TEXT(T1;60;10;;;Label),-",
-              "BUTTON(B2;10;76),-", "POPUP(a|b)"});
+        Open({"DIALOG CREATE,Surface,10,10,240,160,-", "BUTTON(B1;10;10),-",
+              "TEXT(T1;60;10;;;Label),-", "BUTTON(B2;10;76),-", "POPUP(a|b)"});
         ASSERT_NE(Copy(), nullptr);
         b1 = Control("B1");
         ASSERT_NE(b1, nullptr);

@@ -155,10 +155,10 @@ TEST_P(DialogEditorFieldChange, OnlyTheChangedElementIsRewritten) {
     EXPECT_TRUE(messages.empty()) << messages.front();
     // The other elements keep their text; the description is written in the editor's
     // layout, one element per line.
-    EXPECT_EQ(Finish(), (std::vector<Text>{Ascii("DIALOG CREATE,Test,10,10,300,200,-"),
-                                           Ascii("TEXT(Before;;;;;a;;),-"),
-                                           FromUtf8(change.rewritten) + U",-",
-                                           Ascii("BUTTON(After;1;1;;;;)")}));
+    EXPECT_EQ(Finish(),
+              (std::vector<Text>{
+                  Ascii("DIALOG CREATE,Test,10,10,300,200,-"), Ascii("TEXT(Before;;;;;a;;),-"),
+                  FromUtf8(change.rewritten) + U",-", Ascii("BUTTON(After;1;1;;;;)")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, DialogEditorFieldChange, ::testing::ValuesIn(kFieldChanges));
@@ -188,7 +188,8 @@ TEST_F(DialogEditorTest, ANonNumberIsReportedAndLeavesTheFieldAsTheElementHasIt)
     EXPECT_TRUE(editor->Centred());
     Type(editor->edDlgTitle, QStringLiteral("Renamed"));
     EXPECT_EQ(Copy()->windowTitle(), QStringLiteral("Renamed"));
-    EXPECT_EQ(Finish(), EditorLines({"DIALOG CREATE,Renamed,-1,10,320,200,-", "BUTTON(B1;10;$20)"}));
+    EXPECT_EQ(Finish(),
+              EditorLines({"DIALOG CREATE,Renamed,-1,10,320,200,-", "BUTTON(B1;10;$20)"}));
 }
 
 TEST_F(DialogEditorTest, TheElementPageShowsTheTypesFieldsAndStyleChoices) {
@@ -255,7 +256,8 @@ TEST_F(DialogEditorTest, DeleteMoveAndTheirBeeps) {
     EXPECT_EQ(Copy()->FindComponent(U"E1"), nullptr);  // rebuilt without it
     EXPECT_EQ(editor->lbElements->currentRow(), 1);
     EXPECT_TRUE(editor->Modified());
-    EXPECT_EQ(Finish(), EditorLines({"DIALOG CREATE,Test,10,10,300,200,-", "TEXT(T1),-", "BUTTON(B1)"}));
+    EXPECT_EQ(Finish(),
+              EditorLines({"DIALOG CREATE,Test,10,10,300,200,-", "TEXT(T1),-", "BUTTON(B1)"}));
 
     Open({"DIALOG CREATE,Test,10,10,300,200,-", "BUTTON(B1)"});
     editor->lbElements->setCurrentRow(0);
@@ -301,7 +303,8 @@ TEST_F(DialogEditorTest, OkAndCancelOnTheElementPageOnlyGoBackAndCancelAsksWhenC
     answer = 7;
     editor->done(QDialog::Rejected);
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(messages.back(), "Dialog Editor: Dialog has changed. Are you sure you want to cancel?");
+    EXPECT_EQ(messages.back(),
+              "Dialog Editor: Dialog has changed. Are you sure you want to cancel?");
     answer = 6;
     editor->done(QDialog::Rejected);
     EXPECT_FALSE(editor->isVisible());

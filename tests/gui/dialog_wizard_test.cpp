@@ -58,13 +58,20 @@ TEST_F(AddElementTest, NamesAreCheckedAndTheDescriptionsStartAsDesigned) {
     }
     messages.clear();
     const std::pair<const char*, const char*> started[] = {
-        {"BITMAP", "BITMAP(BITMAP1;10;10)"},   {"BUTTON", "BUTTON(BUTTON2;10;10)"},
-        {"CHECK", "CHECK(CHECK1;10;10)"},      {"COMBO", "COMBO(COMBO1;10;10)"},
-        {"DLGTYPE", "DLGTYPE()"},              {"EDIT", "EDIT(EDIT1;10;10)"},
-        {"LIST", "LIST(LIST1;10;10)"},         {"POPUP", "POPUP(Item 1|Item 2 ...)"},
-        {"PROGRESS", "PROGRESS(PROGRESS1;10;10)"}, {"RADIO", "RADIO(RADIO1;10;10)"},
-        {"STATUS", "STATUS(STATUS)"},          {"STYLE", "STYLE(STYLE1)"},
-        {"TASKICON", "TASKICON(TASKICON1)"},   {"TEXT", "TEXT(TEXT1;10;10;;;Text)"}};
+        {"BITMAP", "BITMAP(BITMAP1;10;10)"},
+        {"BUTTON", "BUTTON(BUTTON2;10;10)"},
+        {"CHECK", "CHECK(CHECK1;10;10)"},
+        {"COMBO", "COMBO(COMBO1;10;10)"},
+        {"DLGTYPE", "DLGTYPE()"},
+        {"EDIT", "EDIT(EDIT1;10;10)"},
+        {"LIST", "LIST(LIST1;10;10)"},
+        {"POPUP", "POPUP(Item 1|Item 2 ...)"},
+        {"PROGRESS", "PROGRESS(PROGRESS1;10;10)"},
+        {"RADIO", "RADIO(RADIO1;10;10)"},
+        {"STATUS", "STATUS(STATUS)"},
+        {"STYLE", "STYLE(STYLE1)"},
+        {"TASKICON", "TASKICON(TASKICON1)"},
+        {"TEXT", "TEXT(TEXT1;10;10;;;Text)"}};
     for (const auto& [type, description] : started) {
         auto dialog = Dialog();
         dialog->ChooseType(IndexOf(*dialog, type));
@@ -80,7 +87,8 @@ TEST_F(AddElementTest, OnlyOnePopupMenu) {
     auto dialog = Dialog();
     dialog->ChooseType(IndexOf(*dialog, "POPUP"));
     EXPECT_FALSE(dialog->btnOK->isEnabled());
-    EXPECT_EQ(messages, std::vector<std::string>{"Add Dialog Element: Popup menu has already been defined"});
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Add Dialog Element: Popup menu has already been defined"});
     dialog->btnOK->click();
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     dialog->ChooseType(IndexOf(*dialog, "EDIT"));
@@ -90,11 +98,12 @@ TEST_F(AddElementTest, OnlyOnePopupMenu) {
 class WizardTest : public ::testing::Test {
   protected:
     std::unique_ptr<TDlgWizForm> Wizard(std::function<bool()> runEditor) {
-        auto wizard = std::make_unique<TDlgWizForm>(
-            nullptr, buffer, std::move(runEditor), [this](const QString&, const QString& text, int) {
-                messages.push_back(text.toStdString());
-                return answer;
-            });
+        auto wizard =
+            std::make_unique<TDlgWizForm>(nullptr, buffer, std::move(runEditor),
+                                          [this](const QString&, const QString& text, int) {
+                                              messages.push_back(text.toStdString());
+                                              return answer;
+                                          });
         wizard->show();
         return wizard;
     }
@@ -154,34 +163,37 @@ TEST_F(WizardTest, CancelAsksAndNoKeepsTheWizard) {
 
 TEST(WizardCode, OneHandlerPerEventAndTheButtonsOfOkAndCancel) {
     const std::vector<Text> script = GenerateWizardScript(
-        U"Mine", EditorLines({"DIALOG CREATE,Mine,-1,0,240,160,-", "BUTTON(ok),-", "LIST(L1;;;;;CLICK)"}),
+        U"Mine",
+        EditorLines({"DIALOG CREATE,Mine,-1,0,240,160,-", "BUTTON(ok),-", "LIST(L1;;;;;CLICK)"}),
         EditorLines({"okbutton", "L1CLICK", "CANCELBUTTON"}));
-    EXPECT_EQ(script, EditorLines({
-                          "title Mine",
-                          "DIALOG CREATE,Mine,-1,0,240,160,-",
-                          "  BUTTON(ok),-",
-                          "  LIST(L1;;;;;CLICK)",
-                          ":evloop",
-                          "  wait event",
-                          "  goto @event()",
-                          ":okbutton",
-                          "  info Replace this line with code to be executed when OK is pressed",
-                          "  rem if you want the script to continue to execute afterwards",
-                          "  rem you should replace \"goto close\" with \"goto evloop\"",
-                          "  goto close",
-                          ":L1CLICK",
-                          "  info Replace this line with code to process the L1CLICK event",
-                          "  goto evloop",
-                          ":CANCELBUTTON",
-                          "  rem default action for the Cancel button is the same as for Close",
-                          "  goto close",
-                          ":CLOSE",
-                          "  info Replace this line with code to be executed before the dialog closes",
-                          "  exit",
-                      }));
+    EXPECT_EQ(script,
+              EditorLines({
+                  "title Mine",
+                  "DIALOG CREATE,Mine,-1,0,240,160,-",
+                  "  BUTTON(ok),-",
+                  "  LIST(L1;;;;;CLICK)",
+                  ":evloop",
+                  "  wait event",
+                  "  goto @event()",
+                  ":okbutton",
+                  "  info Replace this line with code to be executed when OK is pressed",
+                  "  rem if you want the script to continue to execute afterwards",
+                  "  rem you should replace \"goto close\" with \"goto evloop\"",
+                  "  goto close",
+                  ":L1CLICK",
+                  "  info Replace this line with code to process the L1CLICK event",
+                  "  goto evloop",
+                  ":CANCELBUTTON",
+                  "  rem default action for the Cancel button is the same as for Close",
+                  "  goto close",
+                  ":CLOSE",
+                  "  info Replace this line with code to be executed before the dialog closes",
+                  "  exit",
+              }));
     // Only OK and Cancel: no "goto evloop" line but inside line 6's text.
-    const std::vector<Text> plain = GenerateWizardScript(
-        U"Two", EditorLines({"DIALOG CREATE,Two,-1,0,240,160"}), EditorLines({"OKBUTTON", "CANCELBUTTON"}));
+    const std::vector<Text> plain =
+        GenerateWizardScript(U"Two", EditorLines({"DIALOG CREATE,Two,-1,0,240,160"}),
+                             EditorLines({"OKBUTTON", "CANCELBUTTON"}));
     for (const Text& line : plain)
         EXPECT_EQ(line == U"  goto evloop", false);
 }
