@@ -273,13 +273,13 @@ void TDlgEditor::CreateFields() {
     const auto colourBox = [this, styles](const char* name, const char* caption, const char* hint,
                                           int y) {
         auto* label = new QLabel(QString::fromLatin1(caption), styles);
-        label->setGeometry(6, y + 2, 54, 18);
+        label->setGeometry(4, y + 2, 64, 18);
         auto* box = new QComboBox(styles);
         box->setObjectName(QString::fromLatin1(name));
         box->setEditable(true);
         box->addItems(ColourNames());
         box->setCurrentIndex(-1);
-        box->setGeometry(60, y, 120, 22);
+        box->setGeometry(68, y, 120, 22);
         box->setToolTip(QString::fromLatin1(hint));
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
