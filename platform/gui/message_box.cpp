@@ -68,12 +68,4 @@ int ShowMessageBox(const QString& title, const QString& text, int flags) {
     return choices.front().result;
 }
 
-void ShowErrorReport(const QString& report) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Script Error"), QString(),
-                    QMessageBox::Ok);
-    MakePlainTextMessageBox(box);
-    box.setText(report);
-    box.exec();
-}
-
 }  // namespace platform

@@ -12,8 +12,4 @@ namespace platform {
 // 4 Retry, 5 Ignore, 6 Yes, 7 No); closing the box counts as its cancel button.
 int ShowMessageBox(const QString& title, const QString& text, int flags);
 
-// Shows the error report of a script run in a modal box titled "Script Error" with the
-// stop icon and an OK button; the report (which holds the script's line) is plain text.
-void ShowErrorReport(const QString& report);
-
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Guards platform/gui/plain_text.cpp and its users (platform/gui/message_box.cpp,
-// platform/gui/prompts.cpp, dialogs/task_icon.cpp, the dialog's title): text from scripts
+// platform/gui/prompts.cpp, dialogs/task_icon.cpp, the dialog's title) and the error
+// report window (dialogs/error_dialog.cpp): text from scripts
 // is shown exactly as written, never as markup that loads files or follows links.
 #include <QApplication>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include "dialog_fixture.h"
+#include "dialogs/error_dialog.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/plain_text.h"
 #include "platform/gui/prompts.h"
@@ -90,11 +92,21 @@ TEST(PlainTextTest, TheInputBoxShowsItsPromptAsPlainText) {
     EXPECT_EQ(seen.windowTitle, QStringLiteral("Ask [*]"));
 }
 
+// The error report window of gvrun and the environment shows the failing line.
 TEST(PlainTextTest, TheErrorReportShowsTheLineAsPlainText) {
-    const QString report = QStringLiteral("Line No: 3\nCommand: INFO ") + kMarkup +
-                           QStringLiteral("\nError: Missing parameter(s)");
-    const Seen seen = LookAtModal([&] { platform::ShowErrorReport(report); }, MessageBoxLabel);
-    ExpectPlain(seen, report);
+    const QString line = QStringLiteral("INFO ") + kMarkup;
+    const Seen seen = LookAtModal(
+        [&] {
+            TErrorDlg dialog;
+            dialog.FillScriptError(3, line, 2, QString());
+            dialog.exec();
+        },
+        [&](QWidget& window) -> QLabel* {
+            for (QLabel* label : window.findChildren<QLabel*>())
+                if (label->text() == line) return label;
+            return nullptr;
+        });
+    ExpectPlain(seen, line);
 }
 
 // A tooltip takes text that looks like markup for rich text; the tray gets rich text that
