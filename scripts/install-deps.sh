@@ -11,7 +11,7 @@ googletest libgtest-dev libbenchmark-dev
 xvfb openbox trayer xdotool x11-utils x11-apps xclip dbus-daemon imagemagick
 fonts-dejavu-core fonts-liberation2
 tcl libsqlite3-tcl time
-binutils-mingw-w64-x86-64 locales
+binutils-mingw-w64-x86-64 locales icoutils
 "
 
 missing=""
