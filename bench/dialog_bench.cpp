@@ -14,6 +14,9 @@
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "tests/gui/two_hundred_elements.h"
+#include "dialogs/dialogs_library.h"
+#include "engine/engine_library.h"
+#include "functions/functions_library.h"
 
 namespace {
 
@@ -41,6 +44,9 @@ int main(int argc, char** argv) {
     QuietHost host;
     ScriptEngine engine(host);
     FunctionEvaluator evaluator(engine);
+    OpenEngineCommands(engine);
+    OpenFunctions(engine, evaluator);
+    OpenDialogs(engine, evaluator);
     const std::vector<Text> lines = {FromUtf8(TwoHundredElements("Bench", "Open|Save", 10)), U"BREAK", U"REM"};
     std::vector<double> create, close;
     for (int round = 0; round < rounds; ++round) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "dialogs/dialogs_library.h"
 #include "dialogs/dialog_runtime.h"
 #include "dialogs/task_icon.h"
 #include "engine/packed_keyword_table.h"
@@ -214,10 +215,8 @@ void DialogCommand(ScriptEngine& engine) {
     }
 }
 
+}  // namespace
+
 void AttachDialogCommand(ScriptEngine& engine, FunctionEvaluator&) {
     engine.AttachCommand(Command::Dialog, DialogCommand);
 }
-
-const FunctionFamily kDialogCommand(AttachDialogCommand);
-
-}  // namespace

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "dialogs/dialogs_library.h"
 #include "dialogs/dialog_runtime.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
@@ -131,13 +132,11 @@ void Click(FunctionCall& call) {
     }
 }
 
+}  // namespace
+
 void AttachDialogEvents(ScriptEngine& engine, FunctionEvaluator& evaluator) {
     engine.AttachCommand(Command::Wait, Wait);
     evaluator.Attach(FunctionId::Event, Event);
     evaluator.Attach(FunctionId::DlgText, DlgText);
     evaluator.Attach(FunctionId::Click, Click);
 }
-
-const FunctionFamily kDialogEvents(AttachDialogEvents);
-
-}  // namespace

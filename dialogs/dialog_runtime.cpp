@@ -1,4 +1,5 @@
 // The dialog runtime: the one dialog of a run, its life cycle and its lists.
+#include "dialogs/dialogs_library.h"
 #include "dialogs/dialog_runtime.h"
 
 #include "platform/gui/application.h"
@@ -14,28 +15,19 @@
 
 namespace {
 
-// A list box or combo box as a DialogListControl.
-class BoxList final : public DialogListControl {
+// A list box or combo box as the string list of the LIST command and the list functions.
+class BoxList final : public StringList {
   public:
     explicit BoxList(TListBox* list) : list_(list) {}
     explicit BoxList(TComboBox* combo) : combo_(combo) {}
 
-    bool IsCombo() const override { return combo_ != nullptr; }
+    Kind ListKind() const override { return combo_ != nullptr ? Kind::ComboBox : Kind::ListBox; }
     bool Sorted() const override { return list_ != nullptr ? list_->sorted : combo_->sorted; }
     int Count() const override { return list_ != nullptr ? list_->count() : combo_->count(); }
 
     Text Item(int index) const override {
         if (index < 0 || index >= Count()) return {};
         return FromQString(list_ != nullptr ? list_->item(index)->text() : combo_->itemText(index));
-    }
-
-    std::vector<Text> Items() const override {
-        std::vector<Text> items;
-        const int n = Count();
-        items.reserve(size_t(n));
-        for (int i = 0; i < n; ++i)
-            items.push_back(Item(i));
-        return items;
     }
 
     int Cursor() const override {
@@ -50,7 +42,12 @@ class BoxList final : public DialogListControl {
             combo_->setCurrentIndex(index);
     }
 
-    void Add(TextView text) override { AddListItem(Box(), text); }
+    void Advance() override {
+        const int cursor = Cursor();
+        SetCursor(cursor + 1 < Count() ? cursor + 1 : -1);
+    }
+
+    void Add(Text text) override { AddListItem(Box(), text); }
 
     bool Insert(int index, TextView text) override {
         if (index < 0 || index > Count()) return false;
@@ -61,7 +58,7 @@ class BoxList final : public DialogListControl {
         return true;
     }
 
-    bool Put(int index, TextView text) override {
+    bool Replace(int index, TextView text) override {
         if (index < 0 || index >= Count()) return false;
         if (list_ != nullptr)
             list_->item(index)->setText(ToQString(text));
@@ -70,7 +67,7 @@ class BoxList final : public DialogListControl {
         return true;
     }
 
-    bool Delete(int index) override {
+    bool Remove(int index) override {
         if (index < 0 || index >= Count()) return false;
         if (list_ != nullptr) {
             delete list_->takeItem(index);
@@ -94,13 +91,17 @@ class BoxList final : public DialogListControl {
         if (combo_->isEditable()) combo_->setEditText(text);
     }
 
-    void SetItems(const std::vector<Text>& items) override {
-        Clear();
+    void AddAll(std::vector<Text>&& items) override {
         QWidget& box = Box();
         box.setUpdatesEnabled(false);
         for (const Text& item : items)
             AddListItem(box, item);
         box.setUpdatesEnabled(true);
+    }
+
+    void ReplaceAll(std::vector<Text>&& items) override {
+        Clear();
+        AddAll(std::move(items));
         SetCursor(-1);
     }
 
@@ -123,13 +124,11 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
     if (previousMessageHandler != nullptr) previousMessageHandler(type, context, message);
 }
 
+}  // namespace
+
 void AttachDialogRuntime(ScriptEngine& engine, FunctionEvaluator&) {
     engine.AdoptDialogRuntime(std::make_unique<DialogRuntimeImpl>(engine));
 }
-
-const FunctionFamily kDialogRuntime(AttachDialogRuntime);
-
-}  // namespace
 
 DialogRuntimeImpl* DialogRuntimeOf(ScriptEngine& engine) {
     return dynamic_cast<DialogRuntimeImpl*>(engine.Dialog());
@@ -197,7 +196,7 @@ void DialogRuntimeImpl::RestoreCursor() {
     waitCursor_ = false;
 }
 
-std::unique_ptr<DialogListControl> DialogRuntimeImpl::FindDialogList(TextView name) {
+std::unique_ptr<StringList> DialogRuntimeImpl::FindList(TextView name) {
     Component* component = FindComponent(name);
     if (component == nullptr) return nullptr;
     if (component->type == ElementType::List)
@@ -209,36 +208,7 @@ std::unique_ptr<DialogListControl> DialogRuntimeImpl::FindDialogList(TextView na
     return nullptr;
 }
 
-namespace {
-
-// A box of the dialog as the LIST command and the list functions see it.
-class ListCommandView final : public DialogList {
-public:
-    explicit ListCommandView(std::unique_ptr<DialogListControl> box) : box_(std::move(box)) {}
-    int Count() const override { return box_->Count(); }
-    Text Item(int index) const override { return box_->Item(index); }
-    int Selection() const override { return box_->Cursor(); }
-    void Select(int index) override { box_->SetCursor(index); }
-    void Add(TextView text) override { box_->Add(text); }
-    void Insert(int index, TextView text) override { box_->Insert(index, text); }
-    void Replace(int index, TextView text) override { box_->Put(index, text); }
-    void Remove(int index) override { box_->Delete(index); }
-    void Clear() override { box_->Clear(); }
-
-private:
-    std::unique_ptr<DialogListControl> box_;
-};
-
-}  // namespace
-
-DialogList* DialogRuntimeImpl::FindList(TextView name) {
-    std::unique_ptr<DialogListControl> box = FindDialogList(name);
-    if (box == nullptr) return nullptr;
-    listView_ = std::make_unique<ListCommandView>(std::move(box));
-    return listView_.get();
-}
-
-std::optional<std::vector<Text>> DialogRuntimeImpl::TakeDrop() {
+std::optional<std::vector<Text>> DialogRuntimeImpl::TakeDroppedFiles() {
     std::optional<std::vector<Text>> files = std::move(session_.droppedFiles);
     session_.droppedFiles.reset();
     return files;

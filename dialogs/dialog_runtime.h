@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "dialogs/dialog_lists.h"
 #include "dialogs/dlg_form.h"
 #include "engine/host.h"
 
@@ -21,7 +20,7 @@ class ScriptEngine;
 // Programs without a QApplication (gvrun --console) get one created here on first use;
 // the console host has already chosen Qt's offscreen platform, so the dialog is built
 // and works the same, unseen.
-class DialogRuntimeImpl final : public DialogRuntime, public DialogListProvider {
+class DialogRuntimeImpl final : public DialogRuntime {
   public:
     explicit DialogRuntimeImpl(ScriptEngine& engine);
     ~DialogRuntimeImpl() override;
@@ -33,14 +32,8 @@ class DialogRuntimeImpl final : public DialogRuntime, public DialogListProvider 
     void RestoreCursor() override;
     void ClearOnTop() override { session_.stayOnTop = false; }
 
-    // DialogListProvider
-    std::unique_ptr<DialogListControl> FindDialogList(TextView name) override;
-    std::optional<std::vector<Text>> TakeDrop() override;
-
-    // DialogRuntime's view of the same for the LIST command: the box as a DialogList
-    // (valid until the next call), and the last drop (none: an empty list).
-    DialogList* FindList(TextView name) override;
-    std::vector<Text> TakeDroppedFiles() override { return TakeDrop().value_or(std::vector<Text>{}); }
+    std::unique_ptr<StringList> FindList(TextView name) override;
+    std::optional<std::vector<Text>> TakeDroppedFiles() override;
 
     // A QApplication for the dialogs, created when the program has none. False when the
     // program runs a plain QCoreApplication, on which no window can be built.
@@ -61,7 +54,6 @@ class DialogRuntimeImpl final : public DialogRuntime, public DialogListProvider 
 
   private:
     ScriptEngine& engine_;
-    std::unique_ptr<DialogList> listView_;
     DialogSession session_;
     std::unique_ptr<TDlgForm> form_;
     bool showing_ = false;

@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "engine/script_engine.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 
 namespace {
 

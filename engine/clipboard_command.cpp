@@ -1,4 +1,5 @@
 // CLIPBOARD: emptying the clipboard, setting its text and appending a line to it.
+#include "engine/engine_library.h"
 #include "engine/script_engine.h"
 
 namespace {
@@ -35,10 +36,8 @@ void Clipboard(ScriptEngine& engine) {
     }
 }
 
+}  // namespace
+
 void AttachClipboardCommand(ScriptEngine& engine) {
     engine.AttachCommand(Command::Clipboard, Clipboard);
 }
-
-const CommandFamily kClipboardCommand(AttachClipboardCommand);
-
-}  // namespace

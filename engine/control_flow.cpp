@@ -1,6 +1,7 @@
 // Control flow on line indexes: labels, GOTO, GOSUB/EXIT, IF/ELSE/END, REPEAT/UNTIL.
 #include <algorithm>
 
+#include "engine/engine_library.h"
 #include "engine/script_engine.h"
 
 namespace {
@@ -125,6 +126,8 @@ void Stop(ScriptEngine& engine) { engine.finished = true; }
 
 void Break(ScriptEngine& engine) { engine.breakpointSeen = true; }
 
+}  // namespace
+
 void AttachControlFlowCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Goto, Goto);
     engine.AttachCommand(Command::Gosub, Gosub);
@@ -138,7 +141,3 @@ void AttachControlFlowCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Stop, Stop);
     engine.AttachCommand(Command::Break, Break);
 }
-
-const CommandFamily kControlFlowCommands(AttachControlFlowCommands);
-
-}  // namespace

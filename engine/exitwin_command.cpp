@@ -1,4 +1,5 @@
 // EXITWIN: shutting the machine down, powering it off or restarting it.
+#include "engine/engine_library.h"
 #include "engine/script_engine.h"
 #include "platform/login_manager.h"
 
@@ -32,10 +33,8 @@ void ExitWin(ScriptEngine& engine) {
     platform::RequestPowerAction(action, [&engine] { engine.Host().ProcessMessages(); });
 }
 
+}  // namespace
+
 void AttachExitWinCommand(ScriptEngine& engine) {
     engine.AttachCommand(Command::ExitWin, ExitWin);
 }
-
-const CommandFamily kExitWinCommand(AttachExitWinCommand);
-
-}  // namespace

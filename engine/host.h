@@ -1,11 +1,12 @@
 // What the engine needs from the program that runs it: the host boundary.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "engine/string_list.h"
 #include "engine/text.h"
-
-class DialogList;
 
 // The program installs one host at start-up. Everything the engine needs from above
 // (message boxes, pumping window messages, highlighting a line, the debug window, the
@@ -97,11 +98,13 @@ public:
     // Clears the ONTOP style flag for a new run.
     virtual void ClearOnTop() = 0;
     // The list box or combo box of the showing dialog whose name equals name without
-    // regard to case; nullptr when there is none (no such element, or another type).
-    virtual DialogList* FindList(TextView /*name*/) { return nullptr; }
-    // Takes the paths of the files most recently dropped on the dialog, in the order of
-    // the drop; a second call before the next drop gives none.
-    virtual std::vector<Text> TakeDroppedFiles() { return {}; }
+    // regard to case, seen as a string list for as long as the dialog shows; null when
+    // there is none (no dialog, a name that is not an element name, no such element, or
+    // one of another type).
+    virtual std::unique_ptr<StringList> FindList(TextView /*name*/) { return nullptr; }
+    // Takes the full paths of the local files most recently dropped on the dialog, in the
+    // order of the drop; nothing when no drop arrived since the last call.
+    virtual std::optional<std::vector<Text>> TakeDroppedFiles() { return std::nullopt; }
 };
 
 // Evaluates the @ function call at the scan position (see FunctionEvaluator).

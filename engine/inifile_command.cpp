@@ -1,4 +1,5 @@
 // INIFILE OPEN and INIFILE WRITE: choosing the INI file of the run and writing values.
+#include "engine/engine_library.h"
 #include "engine/inifile_command.h"
 
 #include "engine/script_engine.h"
@@ -43,13 +44,11 @@ void IniFile(ScriptEngine& engine) {
     }
 }
 
+}  // namespace
+
 void AttachIniCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::IniFile, IniFile);
 }
-
-const CommandFamily kIniCommands(AttachIniCommands);
-
-}  // namespace
 
 Text IniSection(const ScriptEngine& engine, TextView section) {
     if (!engine.iniDefaultFile) return Text(section);

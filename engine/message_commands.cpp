@@ -1,4 +1,5 @@
 // INFO, WARN, TITLE, BEEP and OPTION.
+#include "engine/engine_library.h"
 #include "engine/script_engine.h"
 
 namespace {
@@ -44,6 +45,8 @@ void Option(ScriptEngine& engine) {
     }
 }
 
+}  // namespace
+
 void AttachMessageCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Info, Info);
     engine.AttachCommand(Command::Warn, Warn);
@@ -51,7 +54,3 @@ void AttachMessageCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Beep, Beep);
     engine.AttachCommand(Command::Option, Option);
 }
-
-const CommandFamily kMessageCommands(AttachMessageCommands);
-
-}  // namespace

@@ -1,4 +1,5 @@
 // RUN, RUNH, RUNM, RUNZ and SHELL, and the program-starting operations they share.
+#include "engine/engine_library.h"
 #include "engine/program_commands.h"
 
 #include <memory>
@@ -182,6 +183,8 @@ void Shell(ScriptEngine& engine) {
                                     directory));
 }
 
+}  // namespace
+
 void AttachProgramCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Run, Run);
     engine.AttachCommand(Command::RunH, RunH);
@@ -189,10 +192,6 @@ void AttachProgramCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::RunZ, RunZ);
     engine.AttachCommand(Command::Shell, Shell);
 }
-
-const CommandFamily kProgramCommands(AttachProgramCommands);
-
-}  // namespace
 
 int32_t StartProgram(ScriptEngine& engine, TextView verb, TextView file, TextView parameters,
                      int priorityClass, bool wait, int show, TextView directory) {

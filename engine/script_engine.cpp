@@ -31,7 +31,6 @@ TextView FileNamePart(TextView path) { return path.substr(DirectoryPart(path).si
 
 ScriptEngine::ScriptEngine(EngineHost& host) : host_(host) {
     messageTitle = applicationTitle;
-    AttachEngineCommands(*this);
 }
 
 void ScriptEngine::DestroyLists() {

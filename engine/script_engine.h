@@ -9,11 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/command_families.h"
 #include "engine/commands.h"
 #include "engine/host.h"
 #include "engine/script_error.h"
-#include "engine/script_list.h"
+#include "engine/string_list.h"
 #include "engine/text.h"
 
 // The trimmed line under execution and the scan position in it.
@@ -253,7 +252,7 @@ public:
     Text messageTitle;
     Text applicationTitle = Ascii("Visual Grovane");
     std::array<Text, 35> valueSlots;
-    std::array<std::unique_ptr<ScriptList>, 9> lists;
+    std::array<std::unique_ptr<StringList>, 9> lists;
     Text pendingEvent;
     std::array<int32_t, 4> geometry{};  // top, left, width, height
     Text iniFileName;

@@ -1,4 +1,5 @@
 // PLAY: wave sounds, played while the script goes on or, with WAIT, to their end.
+#include "engine/engine_library.h"
 #include "engine/script_engine.h"
 #include "platform/paths.h"
 #include "platform/sound_player.h"
@@ -36,10 +37,8 @@ void Play(ScriptEngine& engine) {
     engine.PumpMessagesFor(channel.DeviceBufferMilliseconds());
 }
 
+}  // namespace
+
 void AttachSoundCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Play, Play);
 }
-
-const CommandFamily kSoundCommands(AttachSoundCommands);
-
-}  // namespace

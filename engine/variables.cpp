@@ -1,4 +1,5 @@
 // Variables: assignment, ParseFields, SHIFT and PARSE.
+#include "engine/engine_library.h"
 #include "engine/script_engine.h"
 
 Text* ScriptEngine::VariableNamed(TextView name) {
@@ -66,11 +67,9 @@ void Parse(ScriptEngine& engine) {
     engine.ParseFields(text, names, engine.options.fieldSeparator);
 }
 
+}  // namespace
+
 void AttachVariableCommands(ScriptEngine& engine) {
     engine.AttachCommand(Command::Shift, Shift);
     engine.AttachCommand(Command::Parse, Parse);
 }
-
-const CommandFamily kVariableCommands(AttachVariableCommands);
-
-}  // namespace

@@ -12,7 +12,7 @@
 #include "exebuilder/exe_builder.h"
 #include "exebuilder/exe_project.h"
 #include "exebuilder/icon_image.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 

@@ -7,7 +7,7 @@
 
 #include "exebuilder/create_exe_command.h"
 #include "exebuilder/make_exe_dlg.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 
 int main(int argc, char** argv) {
     QStringList args;

@@ -21,7 +21,7 @@
 #include "exebuilder/exe_project.h"
 #include "exebuilder/icon_image.h"
 #include "exebuilder/icon_picture.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 #include "platform/gui/message_box.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"

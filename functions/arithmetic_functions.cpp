@@ -1,6 +1,7 @@
 // Integer and floating-point arithmetic, FORMAT, comparisons and tests.
 #include <cmath>
 
+#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
 #include "functions/number_format.h"
 
@@ -146,6 +147,8 @@ void Ok(FunctionCall& call) {
     SetTruth(call, call.Engine().statusFlag);
 }
 
+}  // namespace
+
 void AttachArithmeticFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Sum, Sum);
     evaluator.Attach(FunctionId::Diff, Diff);
@@ -167,7 +170,3 @@ void AttachArithmeticFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Numeric, Numeric);
     evaluator.Attach(FunctionId::Ok, Ok);
 }
-
-const FunctionFamily kArithmeticFunctions(AttachArithmeticFunctions);
-
-}  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
 
 namespace {
@@ -408,10 +409,8 @@ void DateTime(FunctionCall& call) {
     call.result = DateTimeFormatter(moment, dates).Format(format);
 }
 
+}  // namespace
+
 void AttachDateTimeFunction(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::DateTime, DateTime);
 }
-
-const FunctionFamily kDateTimeFunction(AttachDateTimeFunction);
-
-}  // namespace

@@ -1,6 +1,7 @@
 // FILE and DIRECTORY: copying, renaming, deleting, dates, attributes, folders; and @FILE.
 #include <ctime>
 
+#include "functions/functions_library.h"
 #include "functions/file_selection.h"
 #include "functions/function_evaluator.h"
 #include "platform/file_system.h"
@@ -189,12 +190,10 @@ void FileFunction(FunctionCall& call) {
         });
 }
 
+}  // namespace
+
 void AttachFileCommands(ScriptEngine& engine, FunctionEvaluator& evaluator) {
     engine.AttachCommand(Command::File, File);
     engine.AttachCommand(Command::Directory, Directory);
     evaluator.Attach(FunctionId::File, FileFunction);
 }
-
-const FunctionFamily kFileCommands(AttachFileCommands);
-
-}  // namespace

@@ -18,13 +18,7 @@ constexpr bool IsArgumentStop(char32_t ch) {
     return ch <= U'@' && (ch == U'@' || ((kArgumentStops >> ch) & 1) != 0);
 }
 
-std::vector<AttachFunctionsFn>& FunctionFamilies() {
-    static std::vector<AttachFunctionsFn> families;
-    return families;
-}
-
 }  // namespace
-
 
 bool FindFunction(TextView name, FunctionId& id) {
     if (name.empty()) return false;
@@ -39,11 +33,8 @@ bool FindFunction(TextView name, FunctionId& id) {
     return kFunctionsUandAbove.Find(name, id);
 }
 
-FunctionFamily::FunctionFamily(AttachFunctionsFn attach) { FunctionFamilies().push_back(attach); }
-
 FunctionEvaluator::FunctionEvaluator(ScriptEngine& engine) : engine_(engine) {
     engine.SetEvaluator(this);
-    for (AttachFunctionsFn attach : FunctionFamilies()) attach(engine, *this);
 }
 
 // Entered with the scan position on the "@". The name runs to the first "(" (searched

@@ -164,14 +164,3 @@ private:
     std::array<FunctionHandler, kFunctionCount> handlers_{};
     int depth_ = 0;
 };
-
-using AttachFunctionsFn = void (*)(ScriptEngine&, FunctionEvaluator&);
-
-// One static instance per family file registers the family (its functions, and the
-// commands this library implements); a FunctionEvaluator attaches every registered
-// family when it is built:
-//
-//     static const FunctionFamily kStringFunctions(AttachStringFunctions);
-struct FunctionFamily {
-    explicit FunctionFamily(AttachFunctionsFn attach);
-};

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "functions/functions_library.h"
 #include "engine/inifile_command.h"
 #include "functions/function_evaluator.h"
 #include "platform/ini_file.h"
@@ -24,10 +25,8 @@ void IniRead(FunctionCall& call) {
     call.result = value ? FromUtf8(*value) : std::move(fallback);
 }
 
+}  // namespace
+
 void AttachIniFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::IniRead, IniRead);
 }
-
-const FunctionFamily kIniFunctions(AttachIniFunctions);
-
-}  // namespace

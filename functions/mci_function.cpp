@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
 #include "platform/paths.h"
 #include "platform/sound_player.h"
@@ -234,10 +235,8 @@ void Mci(FunctionCall& call) {
     call.result = std::move(reply.text);
 }
 
+}  // namespace
+
 void AttachMciFunction(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Mci, Mci);
 }
-
-const FunctionFamily kMciFunction(AttachMciFunction);
-
-}  // namespace

@@ -1,5 +1,6 @@
 // The functions that ask the user: message boxes with buttons, the input box, the file
 // and folder dialogs.
+#include "functions/functions_library.h"
 #include "functions/prompt_functions.h"
 
 #include "functions/function_evaluator.h"
@@ -74,6 +75,8 @@ void DirDlg(FunctionCall& call) {
     if (engine.statusFlag) call.result = path;
 }
 
+}  // namespace
+
 void AttachPromptFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Ask, Ask);
     evaluator.Attach(FunctionId::Query, Query);
@@ -82,10 +85,6 @@ void AttachPromptFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::FileDlg, FileDlg);
     evaluator.Attach(FunctionId::DirDlg, DirDlg);
 }
-
-const FunctionFamily kPromptFunctions(AttachPromptFunctions);
-
-}  // namespace
 
 Text FileDialogFilters(TextView filter) {
     Text source(filter);

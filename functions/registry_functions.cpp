@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
 #include "functions/registry_roots.h"
 #include "platform/registry_store.h"
@@ -188,11 +189,9 @@ void RegRead(FunctionCall& call) {
     if (std::optional<Text> text = ValueText(*value)) call.result = std::move(*text);
 }
 
+}  // namespace
+
 void AttachRegistry(ScriptEngine& engine, FunctionEvaluator& evaluator) {
     engine.AttachCommand(Command::Registry, Registry);
     evaluator.Attach(FunctionId::RegRead, RegRead);
 }
-
-const FunctionFamily kRegistryFamily(AttachRegistry);
-
-}  // namespace

@@ -1,6 +1,7 @@
 // The text functions: length, case, trimming, substrings, character codes, keys, paths.
 #include <algorithm>
 
+#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
 
 namespace {
@@ -153,6 +154,8 @@ void Ext(FunctionCall& call) {
     if (dot != TextView::npos) call.result = name.substr(dot + 1, 3);
 }
 
+}  // namespace
+
 void AttachStringFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Len, Len);
     evaluator.Attach(FunctionId::Upper, Upper);
@@ -173,7 +176,3 @@ void AttachStringFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Path, Path);
     evaluator.Attach(FunctionId::Ext, Ext);
 }
-
-const FunctionFamily kStringFunctions(AttachStringFunctions);
-
-}  // namespace

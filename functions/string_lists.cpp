@@ -1,18 +1,14 @@
 // String lists: the LIST command and the functions COUNT, ITEM, NEXT, INDEX and MATCH.
-#include <QCollator>
-#include <QLocale>
-#include <QString>
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <iterator>
-#include <numeric>
 #include <optional>
-#include <span>
 
+#include "functions/functions_library.h"
 #include "functions/file_selection.h"
 #include "functions/function_evaluator.h"
+#include "functions/numbered_list.h"
 #include "functions/registry_roots.h"
 #include "functions/text_file_lines.h"
 #include "platform/file_system.h"
@@ -21,301 +17,31 @@
 
 namespace {
 
-// --- Sorted lists ---
-
-// The locale's case-insensitive comparison. Texts the collator ranks equal but that
-// differ after case folding (ignorable characters, say) are told apart by their folded
-// code points, so that equal means "the same text but for case".
-class ListCollation {
-  public:
-    ListCollation() : collator_(QLocale::system()) {
-        collator_.setCaseSensitivity(Qt::CaseInsensitive);
-    }
-
-    int Compare(const QString& a, const QString& b) const {
-        const int order = collator_.compare(a, b);
-        if (order != 0) return order;
-        return a.toCaseFolded().compare(b.toCaseFolded());
-    }
-
-  private:
-    QCollator collator_;
-};
-
-const ListCollation& Collation() {
-    static const ListCollation collation;
-    return collation;
-}
-
-// The index at which text belongs in a sorted list; found tells whether an item there
-// compares equal to it.
-size_t SortedPosition(std::span<const Text> items, TextView text, bool& found) {
-    const QString key = ToQString(text);
-    size_t low = 0, high = items.size();
-    found = false;
-    while (low < high) {
-        const size_t middle = low + (high - low) / 2;
-        const int order = Collation().Compare(ToQString(items[middle]), key);
-        if (order == 0) {
-            found = true;
-            return middle;
-        }
-        if (order < 0)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
-}
-
-// Sorts new items as adding them one by one would: ascending, and of items that compare
-// equal only the first stays.
-std::vector<Text> SortedUnique(std::vector<Text>&& items) {
-    std::vector<QString> keys;
-    keys.reserve(items.size());
-    for (const Text& item : items)
-        keys.push_back(ToQString(item));
-    std::vector<size_t> order(items.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    const ListCollation& collation = Collation();
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return collation.Compare(keys[a], keys[b]) < 0; });
-    std::vector<Text> sorted;
-    sorted.reserve(items.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        if (k > 0 && collation.Compare(keys[order[k - 1]], keys[order[k]]) == 0) continue;
-        sorted.push_back(std::move(items[order[k]]));
-    }
-    return sorted;
-}
-
-// Merges two sorted lists without equal items. An added item equal to one the list
-// holds is dropped, as Add drops it.
-std::vector<Text> MergeSorted(std::vector<Text>&& held, std::vector<Text>&& added) {
-    std::vector<Text> merged;
-    merged.reserve(held.size() + added.size());
-    const ListCollation& collation = Collation();
-    size_t i = 0, k = 0;
-    QString heldKey, addedKey;
-    bool heldFresh = false, addedFresh = false;
-    while (i < held.size() && k < added.size()) {
-        if (!heldFresh) heldKey = ToQString(held[i]), heldFresh = true;
-        if (!addedFresh) addedKey = ToQString(added[k]), addedFresh = true;
-        const int order = collation.Compare(heldKey, addedKey);
-        if (order <= 0) {
-            merged.push_back(std::move(held[i++]));
-            heldFresh = false;
-            if (order == 0) ++k, addedFresh = false;
-        } else {
-            merged.push_back(std::move(added[k++]));
-            addedFresh = false;
-        }
-    }
-    for (; i < held.size(); ++i)
-        merged.push_back(std::move(held[i]));
-    for (; k < added.size(); ++k)
-        merged.push_back(std::move(added[k]));
-    return merged;
-}
-
-// MergeSorted for a few added items: each one's place is found by a binary search, so the
-// comparisons grow with the added items, not with the list.
-std::vector<Text> MergeByPosition(std::vector<Text>&& held, std::vector<Text>&& added) {
-    std::vector<Text> merged;
-    merged.reserve(held.size() + added.size());
-    size_t from = 0;
-    for (Text& item : added) {
-        bool found;
-        const size_t at =
-            from + SortedPosition(std::span<const Text>(held).subspan(from), item, found);
-        std::move(held.begin() + ptrdiff_t(from), held.begin() + ptrdiff_t(at),
-                  std::back_inserter(merged));
-        from = at;
-        if (!found) merged.push_back(std::move(item));
-    }
-    std::move(held.begin() + ptrdiff_t(from), held.end(), std::back_inserter(merged));
-    return merged;
-}
-
-// Puts items added to a sorted list in their places, with the result of adding them one
-// by one: in order, an item equal to one the list holds or to one added before it is
-// dropped.
-void PlaceAdded(std::vector<Text>& items, std::vector<Text>&& addedInOrder) {
-    std::vector<Text> added = SortedUnique(std::move(addedInOrder));
-    if (items.empty()) {
-        items = std::move(added);
-        return;
-    }
-    // A handful goes straight into place; more are merged, by binary searches while they
-    // are few against the list, in one pass otherwise.
-    constexpr size_t kInsertedOneByOne = 8;
-    if (added.size() <= kInsertedOneByOne) {
-        for (Text& item : added) {
-            bool found;
-            const size_t at = SortedPosition(items, item, found);
-            if (!found) items.insert(items.begin() + ptrdiff_t(at), std::move(item));
-        }
-        return;
-    }
-    const size_t searchSteps = size_t(std::bit_width(items.size()));
-    if (added.size() * searchSteps < items.size() + added.size())
-        items = MergeByPosition(std::move(items), std::move(added));
-    else
-        items = MergeSorted(std::move(items), std::move(added));
-}
-
 // --- One list, numbered or in the dialog ---
 
-// The list a reference names: a numbered list (which need not exist yet) or a list of
-// the dialog. Every operation of the commands and functions goes through it, so each is
-// written once for both kinds.
+// The list a reference names: a numbered list (which need not exist yet) or a box of the
+// dialog, seen for the one command or function that named it.
 class ListRef {
   public:
     ListRef(ScriptEngine& engine, int number) : slot_(&engine.lists[size_t(number - 1)]) {}
-    explicit ListRef(DialogList& dialog) : dialog_(&dialog) {}
+    explicit ListRef(std::unique_ptr<StringList> box) : box_(std::move(box)) {}
 
-    bool IsDialog() const { return dialog_ != nullptr; }
-    bool Exists() const { return dialog_ != nullptr || *slot_ != nullptr; }
-    void Create(bool sorted) {
-        *slot_ = std::make_unique<ScriptList>();
-        (*slot_)->sorted = sorted;
-    }
+    bool IsDialog() const { return box_ != nullptr; }
+    bool Exists() const { return box_ != nullptr || *slot_ != nullptr; }
+    void Create(bool sorted) { *slot_ = std::make_unique<NumberedList>(sorted); }
     void Close() { slot_->reset(); }
-    bool Sorted() const { return dialog_ == nullptr && (*slot_)->sorted; }
-
-    int Count() const { return dialog_ ? dialog_->Count() : int(Items().size()); }
-    Text Item(int index) const {
-        return dialog_ ? dialog_->Item(index) : Items()[size_t(index)];
-    }
-    // The item at index without a copy for a numbered list; a dialog list's item is kept
-    // in holder, which must outlive the view.
-    TextView View(int index, Text& holder) const {
-        if (!dialog_) return Items()[size_t(index)];
-        holder = dialog_->Item(index);
-        return holder;
-    }
-    int Cursor() const { return dialog_ ? dialog_->Selection() : (*slot_)->cursor; }
-    void SetCursor(int index) {
-        if (dialog_)
-            dialog_->Select(index);
-        else
-            (*slot_)->cursor = index;
-    }
-    bool OnItem() const {
-        const int cursor = Cursor();
-        return cursor >= 0 && cursor < Count();
-    }
-    // A numbered list's cursor steps on, past the end if need be; a dialog's selection
-    // moves to the next item, or to none after the last.
-    void Advance() {
-        const int cursor = Cursor();
-        if (dialog_)
-            dialog_->Select(cursor + 1 < Count() ? cursor + 1 : -1);
-        else
-            (*slot_)->cursor = cursor + 1;
-    }
-
-    // Appends text; a sorted list puts it in its place unless it holds it already.
-    void Add(Text text) {
-        if (dialog_) {
-            dialog_->Add(text);
-            return;
-        }
-        ScriptList& list = **slot_;
-        if (!list.sorted) {
-            list.items.push_back(std::move(text));
-            return;
-        }
-        // Put in its place when the list is next read: a loop of additions then costs
-        // one sort instead of moving half the list for each.
-        list.pending.push_back(std::move(text));
-    }
-    void Insert(int index, TextView text) {
-        if (dialog_)
-            dialog_->Insert(index, text);
-        else
-            Items().emplace(Items().begin() + index, text);
-    }
-    void Replace(int index, TextView text) {
-        if (dialog_)
-            dialog_->Replace(index, text);
-        else
-            Items()[size_t(index)] = text;
-    }
-    void Remove(int index) {
-        if (dialog_)
-            dialog_->Remove(index);
-        else
-            Items().erase(Items().begin() + index);
-    }
-    // Removes every item: a numbered list's cursor becomes 0, a dialog list loses its
-    // selection.
-    void Clear() {
-        if (dialog_) {
-            dialog_->Clear();
-        } else {
-            (*slot_)->items.clear();
-            (*slot_)->pending.clear();
-            (*slot_)->cursor = 0;
-        }
-    }
-    // Adds every item, in order, with the result of one Add after another. A sorted list
-    // merges them in, instead of inserting each into the middle of a long list.
-    void AddAll(std::vector<Text>&& items) {
-        if (dialog_) {
-            for (const Text& item : items)
-                dialog_->Add(item);
-            return;
-        }
-        ScriptList& list = **slot_;
-        if (!list.sorted) {
-            if (list.items.empty()) {
-                list.items = std::move(items);
-            } else {
-                list.items.reserve(list.items.size() + items.size());
-                std::move(items.begin(), items.end(), std::back_inserter(list.items));
-            }
-            return;
-        }
-        list.pending.reserve(list.pending.size() + items.size());
-        std::move(items.begin(), items.end(), std::back_inserter(list.pending));
-    }
-    // Replaces the contents by items, as a Clear followed by an Add of each would.
-    void ReplaceAll(std::vector<Text>&& items) {
-        if (dialog_) {
-            dialog_->Clear();
-        } else {
-            (*slot_)->items.clear();
-            (*slot_)->pending.clear();
-        }
-        AddAll(std::move(items));
-    }
+    StringList& operator*() const { return box_ ? *box_ : **slot_; }
+    StringList* operator->() const { return &**this; }
 
   private:
-    // A numbered list's items, with the additions not yet in place put there first.
-    std::vector<Text>& Items() const {
-        ScriptList& list = **slot_;
-        if (!list.pending.empty()) {
-            std::vector<Text> added = std::move(list.pending);
-            list.pending.clear();
-            PlaceAdded(list.items, std::move(added));
-        }
-        return list.items;
-    }
-
-    std::unique_ptr<ScriptList>* slot_ = nullptr;
-    DialogList* dialog_ = nullptr;
+    std::unique_ptr<StringList>* slot_ = nullptr;
+    std::unique_ptr<StringList> box_;
 };
 
-// A letter or "_" followed by letters, digits or "_": the form of an element name.
-bool ValidIdentifier(TextView text) {
-    if (text.empty()) return false;
-    auto letter = [](char32_t c) {
-        return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c == U'_';
-    };
-    if (!letter(text[0])) return false;
-    return std::all_of(text.begin() + 1, text.end(),
-                       [&](char32_t c) { return letter(c) || (c >= U'0' && c <= U'9'); });
+// A sorted numbered list cannot take a text at a place of the script's choosing; the
+// dialog's sorted boxes can, and sort it in themselves.
+bool RefusesPlacedItems(const StringList& list) {
+    return list.Sorted() && list.ListKind() == StringList::Kind::Numbered;
 }
 
 // The list a reference names: an integer 1 to 9 names a numbered list, otherwise the name
@@ -323,8 +49,10 @@ bool ValidIdentifier(TextView text) {
 std::optional<ListRef> IdentifyList(ScriptEngine& engine, TextView reference) {
     const int32_t number = ToInteger(reference);
     if (number >= 1 && number <= 9) return ListRef(engine, number);
-    if (engine.DialogShowing() && ValidIdentifier(reference))
-        if (DialogList* dialog = engine.Dialog()->FindList(reference)) return ListRef(*dialog);
+    // The dialog runtime accepts only names of the element form.
+    if (engine.DialogShowing())
+        if (std::unique_ptr<StringList> box = engine.Dialog()->FindList(reference))
+            return ListRef(std::move(box));
     engine.Fail(ScriptError::InvalidListOperation);
     return std::nullopt;
 }
@@ -350,7 +78,7 @@ std::optional<ListRef> ExistingList(FunctionCall& call) {
 constexpr uint64_t kLoadLimit = uint64_t(INT32_MAX);
 
 // Writes every item followed by a line feed, as UTF-8, replacing the file in one step.
-bool SaveTextLines(const ListRef& list, const std::string& path) {
+bool SaveTextLines(const StringList& list, const std::string& path) {
     platform::AtomicFileWriter writer;
     if (!writer.Open(path)) return false;
     static constexpr size_t kFlushAt = 1 << 20;
@@ -414,7 +142,7 @@ constexpr PackedKeywordTable<ListOperation, 18> kListOperations{
       {87, ListOperation::Paste},
       {92, ListOperation::LoadText}}}};
 
-void Seek(ScriptEngine& engine, ListRef& list) {
+void Seek(ScriptEngine& engine, StringList& list) {
     const int32_t index = ToInteger(engine.NextParameter());
     if (index < 0 || index >= list.Count()) {
         engine.Fail(ScriptError::ListIndexOutOfRange);
@@ -426,7 +154,7 @@ void Seek(ScriptEngine& engine, ListRef& list) {
 // Copies the source's items in order, through the target's own Add (a sorted target
 // sorts them and drops duplicates). The source is read as a whole first, so assigning
 // a list to itself keeps its items, and a dialog source's selection never moves.
-void Assign(ScriptEngine& engine, ListRef& list) {
+void Assign(ScriptEngine& engine, StringList& list) {
     const Text reference = engine.RequiredParameter();
     if (engine.Failed()) return;
     std::optional<ListRef> source = IdentifyList(engine, reference);
@@ -435,16 +163,11 @@ void Assign(ScriptEngine& engine, ListRef& list) {
         engine.Fail(ScriptError::InvalidListOperation);
         return;
     }
-    std::vector<Text> items;
-    const int count = source->Count();
-    items.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        items.push_back(source->Item(i));
-    list.ReplaceAll(std::move(items));
+    list.ReplaceAll((*source)->Items());
     list.SetCursor(0);
 }
 
-void LoadFile(ScriptEngine& engine, ListRef& list) {
+void LoadFile(ScriptEngine& engine, StringList& list) {
     const Text name = engine.RequiredParameter();
     if (engine.Failed()) return;
     std::optional<std::vector<Text>> lines =
@@ -455,7 +178,7 @@ void LoadFile(ScriptEngine& engine, ListRef& list) {
     list.SetCursor(0);
 }
 
-void SaveFile(ScriptEngine& engine, ListRef& list) {
+void SaveFile(ScriptEngine& engine, StringList& list) {
     const Text name = engine.RequiredParameter();
     if (engine.Failed()) return;
     engine.statusFlag = SaveTextLines(list, FileSystemPathOf(name));
@@ -493,7 +216,7 @@ void ListFolderLevel(std::vector<Text>& items, const FileSelection& selection,
 
 // A pattern without "." names a folder: all of its files are listed. Otherwise it is a
 // file pattern whose folder part comes first in every item.
-void FileList(ScriptEngine& engine, ListRef& list) {
+void FileList(ScriptEngine& engine, StringList& list) {
     const Text pattern = engine.RequiredParameter();
     const Text letters = engine.NextParameter();
     if (engine.Failed()) return;
@@ -518,9 +241,10 @@ void FileList(ScriptEngine& engine, ListRef& list) {
     list.SetCursor(0);
 }
 
-void DropFile(ScriptEngine& engine, ListRef& list) {
+void DropFile(ScriptEngine& engine, StringList& list) {
     std::vector<Text> files;
-    if (engine.Dialog() != nullptr) files = engine.Dialog()->TakeDroppedFiles();
+    if (engine.Dialog() != nullptr)
+        files = engine.Dialog()->TakeDroppedFiles().value_or(std::vector<Text>{});
     for (const Text& file : files) {
         // Short names do not exist on Linux: the short form is the absolute path.
         std::optional<std::string> absolute;
@@ -530,19 +254,18 @@ void DropFile(ScriptEngine& engine, ListRef& list) {
     list.SetCursor(0);
 }
 
-void Put(ScriptEngine& engine, ListRef& list) {
+void Put(ScriptEngine& engine, StringList& list) {
     Text text = engine.NextParameter();
     if (!list.OnItem()) {
         list.Add(std::move(text));
-    } else if (list.Sorted()) {
-        // A sorted list cannot take a text at a place of the script's choosing.
+    } else if (RefusesPlacedItems(list)) {
         engine.Fail(ScriptError::InvalidListOperation);
     } else {
         list.Replace(list.Cursor(), text);
     }
 }
 
-void Delete(ScriptEngine& engine, ListRef& list) {
+void Delete(ScriptEngine& engine, StringList& list) {
     if (!list.OnItem()) {
         engine.Fail(ScriptError::ListIndexOutOfRange);
         return;
@@ -553,10 +276,10 @@ void Delete(ScriptEngine& engine, ListRef& list) {
     if (cursor >= 0) list.SetCursor(cursor);
 }
 
-void Insert(ScriptEngine& engine, ListRef& list) {
+void Insert(ScriptEngine& engine, StringList& list) {
     const Text text = engine.NextParameter();
     const int cursor = list.Cursor();
-    if (list.Sorted())
+    if (RefusesPlacedItems(list))
         engine.Fail(ScriptError::InvalidListOperation);
     else if (cursor < 0 || cursor > list.Count())
         engine.Fail(ScriptError::ListIndexOutOfRange);
@@ -568,7 +291,7 @@ void Insert(ScriptEngine& engine, ListRef& list) {
 // that does not exist add nothing and are no error. Names are read into a buffer of
 // OPTION REGBUF characters, a terminating zero included: the first name that does not
 // fit ends the listing.
-void RegistryNames(ScriptEngine& engine, ListRef& list, bool values) {
+void RegistryNames(ScriptEngine& engine, StringList& list, bool values) {
     const Text root = engine.RequiredParameter();
     const Text key = engine.RequiredParameter();
     if (engine.Failed()) return;
@@ -589,7 +312,7 @@ void RegistryNames(ScriptEngine& engine, ListRef& list, bool values) {
     list.AddAll(std::move(items));
 }
 
-void Copy(ScriptEngine& engine, ListRef& list) {
+void Copy(ScriptEngine& engine, StringList& list) {
     Text text;
     const int count = list.Count();
     Text holder;
@@ -600,7 +323,7 @@ void Copy(ScriptEngine& engine, ListRef& list) {
     engine.Host().SetClipboardText(text);
 }
 
-void Paste(ScriptEngine& engine, ListRef& list) {
+void Paste(ScriptEngine& engine, StringList& list) {
     const Text text = engine.Host().ClipboardText();
     engine.statusFlag = !text.empty();
     if (!text.empty()) list.ReplaceAll(SplitLines(text));
@@ -608,7 +331,7 @@ void Paste(ScriptEngine& engine, ListRef& list) {
 
 // The script lines after the current one that begin with a double quote, each without
 // its quote, become the list; the run goes on after them.
-void LoadText(ScriptEngine& engine, ListRef& list) {
+void LoadText(ScriptEngine& engine, StringList& list) {
     constexpr size_t kLineLimit = 1023;
     std::vector<Text> lines;
     int32_t line = engine.currentLine + 1;
@@ -627,7 +350,7 @@ void List(ScriptEngine& engine) {
     if (engine.Failed()) return;
     std::optional<ListRef> found = IdentifyList(engine, reference);
     if (!found) return;
-    ListRef& list = *found;
+    ListRef& named = *found;
     const Text& word = engine.RequiredParameterInPlace();
     if (engine.Failed()) return;
     ListOperation operation;
@@ -637,24 +360,25 @@ void List(ScriptEngine& engine) {
         return;
     }
     if (operation == ListOperation::Create) {
-        if (list.Exists()) {
+        if (named.Exists()) {
             engine.Fail(ScriptError::InvalidListOperation);
             return;
         }
         engine.statusFlag = true;
-        list.Create(EqualsIgnoringAsciiCase(engine.NextParameter(), U"SORTED"));
+        named.Create(EqualsIgnoringAsciiCase(engine.NextParameter(), U"SORTED"));
         return;
     }
-    if (!list.Exists()) {
+    if (!named.Exists()) {
         engine.Fail(ScriptError::InvalidListOperation);
         return;
     }
+    StringList& list = *named;
     engine.statusFlag = true;
     switch (operation) {
         case ListOperation::Create:
             break;
         case ListOperation::Close:
-            if (!list.IsDialog()) list.Close();
+            if (!named.IsDialog()) named.Close();
             break;
         case ListOperation::Seek:
             Seek(engine, list);
@@ -710,32 +434,33 @@ void List(ScriptEngine& engine) {
 // --- The list functions ---
 
 void Count(FunctionCall& call) {
-    if (std::optional<ListRef> list = ExistingList(call)) AppendInteger(call.result, list->Count());
+    if (std::optional<ListRef> list = ExistingList(call)) AppendInteger(call.result, (*list)->Count());
 }
 
 void Item(FunctionCall& call) {
-    std::optional<ListRef> list = ExistingList(call);
-    if (!list) return;
-    const bool onItem = list->OnItem();
+    std::optional<ListRef> found = ExistingList(call);
+    if (!found) return;
+    const StringList& list = **found;
+    const bool onItem = list.OnItem();
     call.Engine().statusFlag = onItem;
     Text holder;
-    if (onItem) call.result = list->View(list->Cursor(), holder);
+    if (onItem) call.result = list.View(list.Cursor(), holder);
 }
 
 void Next(FunctionCall& call) {
-    std::optional<ListRef> list = ExistingList(call);
-    if (!list) return;
-    const bool onItem = list->OnItem();
+    std::optional<ListRef> found = ExistingList(call);
+    if (!found) return;
+    StringList& list = **found;
+    const bool onItem = list.OnItem();
     call.Engine().statusFlag = onItem;
     if (!onItem) return;
     Text holder;
-    call.result = list->View(list->Cursor(), holder);
-    list->Advance();
+    call.result = list.View(list.Cursor(), holder);
+    list.Advance();
 }
 
 void Index(FunctionCall& call) {
-    if (std::optional<ListRef> list = ExistingList(call))
-        AppendInteger(call.result, list->Cursor());
+    if (std::optional<ListRef> list = ExistingList(call)) AppendInteger(call.result, (*list)->Cursor());
 }
 
 // Whether haystack holds needle when a-z count as A-Z; needle is upper-cased already.
@@ -757,20 +482,23 @@ bool ContainsUpper(TextView haystack, TextView needle) {
 void Match(FunctionCall& call) {
     const Text reference = call.NextArgument();
     const Text text = UpperAsciiCopy(call.NextArgument());
-    std::optional<ListRef> list = ExistingList(call.Engine(), reference);
-    if (!list || text.empty()) return;
-    const int count = list->Count();
-    int cursor = list->Cursor();
+    std::optional<ListRef> found = ExistingList(call.Engine(), reference);
+    if (!found || text.empty()) return;
+    StringList& list = **found;
+    const int count = list.Count();
+    int cursor = list.Cursor();
     if (cursor < 0 && count > 0) cursor = 0;
     Text holder;
     for (; cursor >= 0 && cursor < count; ++cursor) {
-        if (ContainsUpper(list->View(cursor, holder), text)) {
-            list->SetCursor(cursor);
+        if (ContainsUpper(list.View(cursor, holder), text)) {
+            list.SetCursor(cursor);
             call.result = U"1";
             return;
         }
     }
 }
+
+}  // namespace
 
 void AttachListFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator) {
     engine.AttachCommand(Command::List, List);
@@ -780,7 +508,3 @@ void AttachListFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Index, Index);
     evaluator.Attach(FunctionId::Match, Match);
 }
-
-const FunctionFamily kListFunctions(AttachListFunctions);
-
-}  // namespace

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
 #include "platform/config_folder.h"
 #include "platform/paths.h"
@@ -147,6 +148,8 @@ void RetCode(FunctionCall& call) {
     AppendInteger(call.result, call.Engine().lastExitCode);
 }
 
+}  // namespace
+
 void AttachSystemFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::SysInfo, SysInfo);
     evaluator.Attach(FunctionId::WinDir, WinDir);
@@ -156,7 +159,3 @@ void AttachSystemFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::VolInfo, VolInfo);
     evaluator.Attach(FunctionId::RetCode, RetCode);
 }
-
-const FunctionFamily kSystemFunctions(AttachSystemFunctions);
-
-}  // namespace

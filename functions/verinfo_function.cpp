@@ -1,6 +1,7 @@
 // VERINFO: the type of an executable and the strings of its version resource.
 #include <array>
 
+#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
 #include "platform/executable_version.h"
 #include "platform/paths.h"
@@ -56,10 +57,8 @@ void VerInfo(FunctionCall& call) {
     }
 }
 
+}  // namespace
+
 void AttachVersionFunction(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::VerInfo, VerInfo);
 }
-
-const FunctionFamily kVersionFunction(AttachVersionFunction);
-
-}  // namespace

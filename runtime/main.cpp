@@ -10,6 +10,7 @@
 #include "functions/function_evaluator.h"
 #include "platform/gui/application.h"
 #include "runtime/hosts.h"
+#include "runtime/libraries.h"
 #include "runtime/script_source.h"
 #include "runtime/window_icon.h"
 
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     ScriptEngine engine(*host);
     enginePointer = &engine;
     FunctionEvaluator evaluator(engine);
+    OpenRuntimeLibraries(engine, evaluator);
     InstallInterruptHandler();
 
     engine.PrepareRun(JoinParameters(parameters));

@@ -6,6 +6,8 @@
 
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "engine/engine_library.h"
+#include "functions/functions_library.h"
 
 namespace fuzzing {
 
@@ -38,6 +40,8 @@ inline bool RunScriptBytes(std::string_view bytes, std::chrono::milliseconds bud
     ScriptEngine engine(host);
     host.engine = &engine;
     FunctionEvaluator evaluator(engine);
+    OpenEngineCommands(engine);
+    OpenFunctions(engine, evaluator);
     const std::vector<Text> lines = SplitLines(DecodeFileText(bytes));
     engine.PrepareRun(U"one \"two words\" three");
     host.Restart();

@@ -10,7 +10,7 @@
 
 #include "dialog_fixture.h"
 #include "dialogs/task_icon.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 
 namespace {
 

@@ -103,7 +103,7 @@ TEST_F(DialogEventsTest, ChecksRadiosListsAndCombosRaiseClickWithTheClickStyleOn
     EXPECT_EQ(Eval("@DLGTEXT(L1)"), "first");
 
     auto* combo = Control<TComboBox>("Co1");
-    auto items = Runtime().FindDialogList(U"co1");
+    auto items = Runtime().FindList(U"co1");
     items->Add(U"x");
     items->Add(U"y");
     EXPECT_EQ(combo->currentIndex(), -1);
@@ -224,10 +224,10 @@ TEST_F(DropTest, FilesDroppedOnTheDialogRaiseDragDropAndAreTakenOnce) {
     EXPECT_EQ(Pending(), "DRAGDROP");
     EXPECT_EQ(Control<QLineEdit>("E1")->text(), "");
     // The later drop replaced the earlier one.
-    auto files = Runtime().TakeDrop();
+    auto files = Runtime().TakeDroppedFiles();
     ASSERT_TRUE(files.has_value());
     EXPECT_EQ(*files, std::vector<Text>{U"/tmp/c.txt"});
-    EXPECT_FALSE(Runtime().TakeDrop().has_value());
+    EXPECT_FALSE(Runtime().TakeDroppedFiles().has_value());
 
     std::unique_ptr<QMimeData> remote(FileDrop({"http://example.org/only"}));
     engine.pendingEvent.clear();
@@ -238,7 +238,7 @@ TEST_F(DropTest, FilesDroppedOnTheDialogRaiseDragDropAndAreTakenOnce) {
     std::unique_ptr<QMimeData> third(FileDrop({"/tmp/d.txt"}));
     ASSERT_TRUE(Drop(Form(), third.get()));
     Form()->close();
-    EXPECT_FALSE(Runtime().TakeDrop().has_value());
+    EXPECT_FALSE(Runtime().TakeDroppedFiles().has_value());
     std::unique_ptr<QMimeData> fourth(FileDrop({"/tmp/e.txt"}));
     EXPECT_FALSE(Drop(Form(), fourth.get()));
 }

@@ -13,6 +13,7 @@
 #include "dialogs/dialog_runtime.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "tests/gui/gui_libraries.h"
 
 class QuietHost : public EngineHost {
   public:
@@ -41,7 +42,7 @@ inline std::vector<Text> ScriptLines(std::initializer_list<std::string> lines) {
 
 class DialogTest : public ::testing::Test {
   protected:
-    DialogTest() : engine(host), evaluator(engine) {}
+    DialogTest() : engine(host), evaluator(engine) { OpenGuiTestLibraries(engine, evaluator); }
     ~DialogTest() override { engine.PrepareRun(U""); }
 
     // Runs the lines from the top as a new run. A script that pauses at a BREAK before its

@@ -1,8 +1,8 @@
-// Guards the list interface of dialogs/dialog_lists.h as dialogs/dialog_runtime.cpp
+// Guards the string-list interface of engine/string_list.h as dialogs/dialog_runtime.cpp
 // implements it for list and combo boxes: finding a box, items, sorted adding, the cursor
 // as the visible selection, and the dropped files.
-#include "dialogs/dialog_lists.h"
 #include "dialog_fixture.h"
+#include "engine/string_list.h"
 
 namespace {
 
@@ -13,26 +13,25 @@ class DialogListsTest : public DialogTest {
                          "LIST(Sorted;10;200;150;100;SORTED),COMBO(Pick;150;10;;;typed),"
                          "COMBO(Fixed;180;10;;;;LIST;SORTED),EDIT(E1;210;10)"),
                   30);
-        lists = DialogLists(engine);
-        ASSERT_NE(lists, nullptr);
+        lists = &Runtime();
     }
-    DialogListProvider* lists = nullptr;
+    DialogRuntime* lists = nullptr;
 };
 
 TEST_F(DialogListsTest, OnlyListAndComboBoxesOfTheShowingDialogAreFound) {
-    EXPECT_NE(lists->FindDialogList(U"files"), nullptr);
-    EXPECT_NE(lists->FindDialogList(U"PICK"), nullptr);
-    EXPECT_TRUE(lists->FindDialogList(U"Pick")->IsCombo());
-    EXPECT_FALSE(lists->FindDialogList(U"Files")->IsCombo());
-    EXPECT_EQ(lists->FindDialogList(U"E1"), nullptr);
-    EXPECT_EQ(lists->FindDialogList(U"Nothing"), nullptr);
-    EXPECT_EQ(lists->FindDialogList(U"1"), nullptr);
+    EXPECT_NE(lists->FindList(U"files"), nullptr);
+    EXPECT_NE(lists->FindList(U"PICK"), nullptr);
+    EXPECT_EQ(lists->FindList(U"Pick")->ListKind(), StringList::Kind::ComboBox);
+    EXPECT_EQ(lists->FindList(U"Files")->ListKind(), StringList::Kind::ListBox);
+    EXPECT_EQ(lists->FindList(U"E1"), nullptr);
+    EXPECT_EQ(lists->FindList(U"Nothing"), nullptr);
+    EXPECT_EQ(lists->FindList(U"1"), nullptr);
     engine.PrepareRun(U"");
-    EXPECT_EQ(lists->FindDialogList(U"Files"), nullptr);
+    EXPECT_EQ(lists->FindList(U"Files"), nullptr);
 }
 
 TEST_F(DialogListsTest, ItemsCursorAndTheVisibleSelection) {
-    auto files = lists->FindDialogList(U"Files");
+    auto files = lists->FindList(U"Files");
     files->Add(U"b");
     files->Add(U"a");
     EXPECT_EQ(files->Items(), (std::vector<Text>{U"b", U"a"}));
@@ -43,18 +42,18 @@ TEST_F(DialogListsTest, ItemsCursorAndTheVisibleSelection) {
     EXPECT_TRUE(files->Insert(0, U"first"));
     EXPECT_TRUE(files->Insert(3, U"last"));
     EXPECT_FALSE(files->Insert(9, U"x"));
-    EXPECT_TRUE(files->Put(1, U"B"));
-    EXPECT_FALSE(files->Put(4, U"x"));
+    EXPECT_TRUE(files->Replace(1, U"B"));
+    EXPECT_FALSE(files->Replace(4, U"x"));
     EXPECT_EQ(files->Items(), (std::vector<Text>{U"first", U"B", U"a", U"last"}));
     EXPECT_EQ(files->Item(3), U"last");
     EXPECT_EQ(files->Item(4), U"");
-    EXPECT_TRUE(files->Delete(0));
-    EXPECT_FALSE(files->Delete(-1));
+    EXPECT_TRUE(files->Remove(0));
+    EXPECT_FALSE(files->Remove(-1));
     EXPECT_EQ(files->Count(), 3);
     EXPECT_EQ(files->Cursor(), -1);
     files->SetCursor(7);
     EXPECT_EQ(files->Cursor(), -1);
-    files->SetItems({U"x", U"y"});
+    files->ReplaceAll({U"x", U"y"});
     EXPECT_EQ(files->Items(), (std::vector<Text>{U"x", U"y"}));
     files->Clear();
     EXPECT_EQ(files->Count(), 0);
@@ -62,7 +61,7 @@ TEST_F(DialogListsTest, ItemsCursorAndTheVisibleSelection) {
 
 TEST_F(DialogListsTest, SortedBoxesKeepOrderWithoutRegardToCase) {
     for (const char* name : {"Sorted", "Fixed"}) {
-        auto box = lists->FindDialogList(FromUtf8(name));
+        auto box = lists->FindList(FromUtf8(name));
         EXPECT_TRUE(box->Sorted());
         for (const char32_t* item : {U"pear", U"Apple", U"banana", U"apple"})
             box->Add(item);
@@ -73,13 +72,13 @@ TEST_F(DialogListsTest, SortedBoxesKeepOrderWithoutRegardToCase) {
         EXPECT_EQ(items[2], U"banana") << name;
         EXPECT_EQ(items[3], U"pear") << name;
         EXPECT_EQ(box->Cursor(), -1) << name;
-        box->SetItems({U"z", U"m", U"a"});
+        box->ReplaceAll({U"z", U"m", U"a"});
         EXPECT_EQ(box->Items(), (std::vector<Text>{U"a", U"m", U"z"})) << name;
     }
 }
 
 TEST_F(DialogListsTest, AComboBoxKeepsItsEditTextThroughItemChanges) {
-    auto pick = lists->FindDialogList(U"Pick");
+    auto pick = lists->FindList(U"Pick");
     pick->Add(U"one");
     pick->Add(U"two");
     EXPECT_EQ(Eval("@DLGTEXT(Pick)"), "typed");
@@ -97,10 +96,10 @@ TEST_F(DialogListsTest, AComboBoxKeepsItsEditTextThroughItemChanges) {
 }
 
 TEST_F(DialogListsTest, DroppedFilesAreTakenOnce) {
-    EXPECT_FALSE(lists->TakeDrop().has_value());
+    EXPECT_FALSE(lists->TakeDroppedFiles().has_value());
     Runtime().Session().droppedFiles = std::vector<Text>{U"/tmp/a", U"/tmp/b"};
-    EXPECT_EQ(lists->TakeDrop(), (std::vector<Text>{U"/tmp/a", U"/tmp/b"}));
-    EXPECT_FALSE(lists->TakeDrop().has_value());
+    EXPECT_EQ(lists->TakeDroppedFiles(), (std::vector<Text>{U"/tmp/a", U"/tmp/b"}));
+    EXPECT_FALSE(lists->TakeDroppedFiles().has_value());
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(DialogTest, CreatingAndClosingAThousandDialogsLeavesNothingBehind) {
         ASSERT_TRUE(Runtime().Showing()) << "round " << round << ": error " << engine.errorCode;
         ASSERT_EQ(Form()->Components().size(), 2u + 1u + 200u);
         // Some rows of lists carry items as a script's dialog would.
-        auto files = Runtime().FindDialogList(U"L5");
+        auto files = Runtime().FindList(U"L5");
         ASSERT_NE(files, nullptr);
         for (const char32_t* item : {U"one", U"two", U"three"})
             files->Add(item);

@@ -20,7 +20,7 @@
 #include "exebuilder/exe_project.h"
 #include "exebuilder/icon_image.h"
 #include "exebuilder/make_exe_dlg.h"
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 
 namespace {
 

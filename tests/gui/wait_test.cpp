@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "dialog_fixture.h"
+#include "tests/gui/gui_libraries.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ TEST(WaitWithoutDialog, WaitEventNeedsNoDialogAndEndsOnStop) {
     QuietHost host;
     ScriptEngine engine(host);
     FunctionEvaluator evaluator(engine);
+    OpenGuiTestLibraries(engine, evaluator);
     engine.PrepareRun(U"");
     QTimer::singleShot(200, [&engine] { engine.stopRequest = true; });
     engine.RunScript(ScriptLines({"WAIT EVENT", "REM"}));

@@ -7,6 +7,7 @@
 
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "tests/unit/test_libraries.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ TEST(ClipboardCommand, SubcommandsAndTheirText) {
         ClipboardHost host;
         ScriptEngine engine(host);
         FunctionEvaluator evaluator(engine);
+        OpenTestLibraries(engine, evaluator);
         host.text = FromUtf8(c.before);
         std::vector<Text> lines;
         for (const char* line : c.lines)
@@ -77,6 +79,7 @@ TEST(ClipboardCommand, SubcommandsAndTheirText) {
 TEST(ClipboardCommand, ClearEmptiesTheClipboardRatherThanSettingEmptyText) {
     ClipboardHost host;
     ScriptEngine engine(host);
+    OpenEngineCommands(engine);
     host.text = U"old";
     engine.PrepareRun(U"");
     engine.RunScript({U"CLIPBOARD CLEAR"});

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "tests/unit/recording_host.h"
 #include "tests/unit/test_files.h"
+#include "tests/unit/test_libraries.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ class ProgramsTest : public ::testing::Test {
           config_("XDG_CONFIG_HOME", root_ + "/config"),
           engine(host),
           evaluator(engine) {
+        OpenTestLibraries(engine, evaluator);
         fs::create_directory(root_ + "/bin");
         for (const char* helper : {"xdg-open", "lp"})
             WriteExecutable(root_ + "/bin/" + helper, std::string("#!/bin/sh\necho \"") + helper +

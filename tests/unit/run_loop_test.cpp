@@ -9,6 +9,7 @@
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "tests/unit/recording_host.h"
+#include "tests/unit/test_libraries.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ std::vector<Text> Lines(std::initializer_list<const char*> lines) {
 class RunLoopTest : public ::testing::Test {
 protected:
     RunLoopTest() : engine(host), evaluator(engine) {
+        OpenTestLibraries(engine, evaluator);
         engine.SetRunEndedHook([this](bool finished, int32_t line, int32_t error) {
             hooks.push_back({finished, line, error});
         });
@@ -89,6 +91,7 @@ TEST(RunLoopStop, StopRequestPausesWithError31AndTheRunCanContinue) {
     StoppingHost host;
     ScriptEngine engine(host);
     FunctionEvaluator evaluator(engine);
+    OpenTestLibraries(engine, evaluator);
     host.engine = &engine;
     std::vector<HookCall> hooks;
     engine.SetRunEndedHook([&](bool f, int32_t l, int32_t e) { hooks.push_back({f, l, e}); });

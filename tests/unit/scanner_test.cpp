@@ -8,6 +8,7 @@
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "tests/unit/recording_host.h"
+#include "tests/unit/test_libraries.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void CountingFunction(FunctionCall& call) {
 class ScannerTest : public ::testing::Test {
 protected:
     ScannerTest() : engine(host), evaluator(engine) {
+        OpenTestLibraries(engine, evaluator);
         evaluator.Attach(FunctionId::Count, CountingFunction);
         engine.PrepareRun(U"");
         callsOfCount = 0;

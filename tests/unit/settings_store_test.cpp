@@ -1,5 +1,5 @@
 // Tests of ide/settings_store: the registry layout of settings, fonts and window placements.
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 #include "tests/unit/child_process.h"
 #include "tests/unit/test_files.h"
 

@@ -20,28 +20,34 @@
 #include "tests/unit/recording_host.h"
 #include "tests/unit/test_files.h"
 #include "platform/registry_store.h"
+#include "tests/unit/test_libraries.h"
 
 namespace {
 
 // A list box as a dialog runtime would show it: removing an item or clearing the box
 // drops the selection, as a real control does.
-class FakeListBox : public DialogList {
+class FakeListBox : public StringList {
   public:
+    Kind ListKind() const override { return Kind::ListBox; }
+    bool Sorted() const override { return false; }
     int Count() const override { return int(items.size()); }
     Text Item(int index) const override { return items.at(size_t(index)); }
-    int Selection() const override { return selection; }
-    void Select(int index) override {
-        selection = index >= 0 && index < Count() ? index : -1;
-        ++selects;
-    }
-    void Add(TextView text) override { items.emplace_back(text); }
-    void Insert(int index, TextView text) override {
+    int Cursor() const override { return selection; }
+    void SetCursor(int index) override { selection = index >= 0 && index < Count() ? index : -1; }
+    void Advance() override { SetCursor(selection + 1 < Count() ? selection + 1 : -1); }
+    void Add(Text text) override { items.push_back(std::move(text)); }
+    bool Insert(int index, TextView text) override {
         items.insert(items.begin() + index, Text(text));
+        return true;
     }
-    void Replace(int index, TextView text) override { items.at(size_t(index)) = text; }
-    void Remove(int index) override {
+    bool Replace(int index, TextView text) override {
+        items.at(size_t(index)) = text;
+        return true;
+    }
+    bool Remove(int index) override {
         items.erase(items.begin() + index);
         selection = -1;
+        return true;
     }
     void Clear() override {
         items.clear();
@@ -50,7 +56,27 @@ class FakeListBox : public DialogList {
 
     std::vector<Text> items;
     int selection = -1;
-    int selects = 0;
+};
+
+// The dialog's list as the runtime hands it out: a view of the one box for one command.
+class FakeListView : public StringList {
+  public:
+    explicit FakeListView(FakeListBox& box) : box_(box) {}
+    Kind ListKind() const override { return box_.ListKind(); }
+    bool Sorted() const override { return box_.Sorted(); }
+    int Count() const override { return box_.Count(); }
+    Text Item(int index) const override { return box_.Item(index); }
+    int Cursor() const override { return box_.Cursor(); }
+    void SetCursor(int index) override { box_.SetCursor(index); }
+    void Advance() override { box_.Advance(); }
+    void Add(Text text) override { box_.Add(std::move(text)); }
+    bool Insert(int index, TextView text) override { return box_.Insert(index, text); }
+    bool Replace(int index, TextView text) override { return box_.Replace(index, text); }
+    bool Remove(int index) override { return box_.Remove(index); }
+    void Clear() override { box_.Clear(); }
+
+  private:
+    FakeListBox& box_;
 };
 
 class FakeDialog : public DialogRuntime {
@@ -60,10 +86,14 @@ class FakeDialog : public DialogRuntime {
     bool SetControlValue(TextView, TextView) override { return true; }
     void RestoreCursor() override {}
     void ClearOnTop() override {}
-    DialogList* FindList(TextView name) override {
-        return EqualsIgnoringAsciiCase(name, U"Files") ? &files : nullptr;
+    std::unique_ptr<StringList> FindList(TextView name) override {
+        if (!EqualsIgnoringAsciiCase(name, U"Files")) return nullptr;
+        return std::make_unique<FakeListView>(files);
     }
-    std::vector<Text> TakeDroppedFiles() override { return std::move(dropped); }
+    std::optional<std::vector<Text>> TakeDroppedFiles() override {
+        if (dropped.empty()) return std::nullopt;
+        return std::exchange(dropped, {});
+    }
 
     bool showing = true;
     FakeListBox files;
@@ -72,7 +102,7 @@ class FakeDialog : public DialogRuntime {
 
 class ListScriptTest : public ::testing::Test {
   protected:
-    ListScriptTest() : engine(host), evaluator(engine) {}
+    ListScriptTest() : engine(host), evaluator(engine) { OpenTestLibraries(engine, evaluator); }
 
     // Runs the lines as one script; the dialog is attached after PrepareRun, which
     // would close it, and "showing" again for every run.

@@ -1,5 +1,5 @@
 // SettingsStore: typed reads and writes of the environment's registry settings.
-#include "ide/settings_store.h"
+#include "platform/gui/settings_store.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,0 +1,40 @@
+// The nine numbered string lists of a run.
+#pragma once
+
+#include "engine/string_list.h"
+
+// A numbered list (LIST CREATE): items in a vector, a cursor that is a plain number.
+// A sorted list keeps its items in ascending order by the locale's case-insensitive
+// comparison and holds no two items that compare equal; additions wait in pending and
+// are put in their places, all at once, when the list is next read or changed otherwise,
+// so a loop of additions costs one sort instead of moving half the list for each.
+class NumberedList final : public StringList {
+  public:
+    explicit NumberedList(bool sorted) : sorted_(sorted) {}
+
+    Kind ListKind() const override { return Kind::Numbered; }
+    bool Sorted() const override { return sorted_; }
+    int Count() const override { return int(Items().size()); }
+    Text Item(int index) const override { return Items()[size_t(index)]; }
+    TextView View(int index, Text&) const override { return Items()[size_t(index)]; }
+    int Cursor() const override { return cursor_; }
+    void SetCursor(int index) override { cursor_ = index; }
+    void Advance() override { ++cursor_; }
+    void Add(Text text) override;
+    bool Insert(int index, TextView text) override;
+    bool Replace(int index, TextView text) override;
+    bool Remove(int index) override;
+    void Clear() override;
+    void AddAll(std::vector<Text>&& items) override;
+    // Keeps the cursor where it is.
+    void ReplaceAll(std::vector<Text>&& items) override;
+
+  private:
+    // The items, with the additions not yet in place put there first.
+    std::vector<Text>& Items() const;
+
+    mutable std::vector<Text> items_;
+    mutable std::vector<Text> pending_;
+    int cursor_ = 0;
+    bool sorted_ = false;
+};
