@@ -35,7 +35,8 @@ double Median(std::vector<double> values) {
 // Runs the program to its end with its output thrown away; the wall time it took.
 double RunOnce(const std::vector<std::string>& argv) {
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path gvrun = std::filesystem::absolute(argv[1]);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
-    const std::string path = gvrun.parent_path().string() + ":" + (getenv("PATH") ? getenv("PATH") : "");
+    const std::string path =
+        gvrun.parent_path().string() + ":" + (getenv("PATH") ? getenv("PATH") : "");
     setenv("PATH", path.c_str(), 1);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "exe_bench";
     std::filesystem::create_directories(folder);

@@ -104,13 +104,15 @@ int CreateExeCommandLine(const QStringList& args) {
 
     const std::string script = given.script.toStdString();
     std::string reason;
-    std::optional<std::string> bytes = platform::ReadWholeFile(platform::FileSystemPath(script), &reason);
+    std::optional<std::string> bytes =
+        platform::ReadWholeFile(platform::FileSystemPath(script), &reason);
     if (!bytes) {
         std::fprintf(stderr, "grovane: cannot read %s: %s\n", script.c_str(), reason.c_str());
         return kExitNoInput;
     }
     std::vector<std::string> lines;
-    for (const Text& line : SplitLines(DecodeFileText(*bytes))) lines.push_back(ToUtf8(line));
+    for (const Text& line : SplitLines(DecodeFileText(*bytes)))
+        lines.push_back(ToUtf8(line));
 
     // The script's identity, as the environment's caption would give it.
     const std::string caption = Absolute(given.script);
@@ -133,8 +135,7 @@ int CreateExeCommandLine(const QStringList& args) {
     std::printf("%s\n", result.status.c_str());
     std::fflush(stdout);
     if (!result.Finished()) {
-        if (!result.detail.empty())
-            std::fprintf(stderr, "grovane: %s\n", result.detail.c_str());
+        if (!result.detail.empty()) std::fprintf(stderr, "grovane: %s\n", result.detail.c_str());
         return kExitFailed;
     }
     StoreProjectChoices(settings, caption, choices);

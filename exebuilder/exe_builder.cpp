@@ -20,7 +20,7 @@ namespace {
 
 // A temporary file beside the output, removed unless it was committed.
 class PendingOutput {
-public:
+  public:
     explicit PendingOutput(const std::string& output) {
         path_ = output + ".building-XXXXXX";
         fd_ = mkostemp(path_.data(), O_CLOEXEC);
@@ -51,14 +51,15 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
     bool committed_ = false;
 };
 
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

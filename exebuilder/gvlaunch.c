@@ -91,8 +91,8 @@ static void ShowMessageWindow(void) {
                 break;
             case KeyPress: {
                 const KeySym key = XLookupKeysym(&event.xkey, 0);
-                done = key == XK_Return || key == XK_KP_Enter || key == XK_Escape ||
-                       key == XK_space;
+                done =
+                    key == XK_Return || key == XK_KP_Enter || key == XK_Escape || key == XK_space;
                 break;
             }
             case ButtonPress:
@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
     if (arguments != NULL && self[0] != '\0') {
         arguments[0] = (char*)RUNTIME_NAME;
         arguments[1] = self;
-        for (int i = 1; i < argc; ++i) arguments[i + 1] = argv[i];
+        for (int i = 1; i < argc; ++i)
+            arguments[i + 1] = argv[i];
 
         /* The runtime beside the launcher first, then the folders of PATH. */
         const char* slash = strrchr(self, '/');

@@ -11,7 +11,8 @@
 
 int main(int argc, char** argv) {
     QStringList args;
-    for (int i = 1; i < argc; ++i) args.push_back(QString::fromLocal8Bit(argv[i]));
+    for (int i = 1; i < argc; ++i)
+        args.push_back(QString::fromLocal8Bit(argv[i]));
     if (args.isEmpty() || args.front() != "--dialog") return CreateExeCommandLine(args);
     if (args.size() != 2) {
         std::fputs("usage: gvmakeexe --dialog SCRIPT.gvc\n", stderr);

@@ -15,7 +15,10 @@ namespace {
 
 // The signature, each byte combined with kSignatureMask by exclusive or.
 constexpr unsigned char kSignatureMask = 0xA5;
-constexpr unsigned char M(unsigned value) { return (unsigned char)(value ^ kSignatureMask); }
+constexpr unsigned char M(unsigned value) {
+    return (unsigned char)(value ^ kSignatureMask);
+}
+// clang-format off
 constexpr unsigned char kMaskedSignature[kIconSignatureSize] = {
     M(40), M(0), M(0), M(0), M(32), M(0), M(0), M(0),   // size 40, width 32
     M(64), M(0), M(0), M(0), M(1), M(0), M(4), M(0),    // height 64, 1 plane, 4 bits
@@ -26,6 +29,7 @@ constexpr unsigned char kMaskedSignature[kIconSignatureSize] = {
     M(0x00), M(0x80), M(0x00), M(0), M(0x00), M(0x80), M(0x80), M(0),  // palette 2, 3
     M(0x80), M(0x00), M(0x00), M(0), M(0x80), M(0x00), M(0x80), M(0),  // palette 4, 5
 };
+// clang-format on
 
 }  // namespace
 
@@ -33,7 +37,8 @@ std::array<unsigned char, kIconSignatureSize> IconSignature() {
     // A volatile mask, so that the compiler cannot fold the plain bytes into a constant.
     static volatile unsigned char mask = kSignatureMask;
     std::array<unsigned char, kIconSignatureSize> signature{};
-    for (size_t i = 0; i < signature.size(); ++i) signature[i] = kMaskedSignature[i] ^ mask;
+    for (size_t i = 0; i < signature.size(); ++i)
+        signature[i] = kMaskedSignature[i] ^ mask;
     return signature;
 }
 

@@ -21,8 +21,8 @@
 #include "exebuilder/exe_project.h"
 #include "exebuilder/icon_image.h"
 #include "exebuilder/icon_picture.h"
-#include "platform/gui/settings_store.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/settings_store.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 
@@ -143,7 +143,9 @@ ExeChoices TMakeEXEDlg::Choices() const {
     return choices;
 }
 
-QString TMakeEXEDlg::StatusText() const { return statusBar_->currentMessage(); }
+QString TMakeEXEDlg::StatusText() const {
+    return statusBar_->currentMessage();
+}
 
 void TMakeEXEDlg::showEvent(QShowEvent* event) {
     if (!placed_) {
@@ -195,7 +197,8 @@ void TMakeEXEDlg::btnCreateClick() {
     statusBar_->repaint();
     std::vector<std::string> lines;
     lines.reserve(size_t(lines_.size()));
-    for (const QString& line : lines_) lines.push_back(line.toStdString());
+    for (const QString& line : lines_)
+        lines.push_back(line.toStdString());
     const ExeChoices choices = Choices();
     const std::string caption = caption_.toStdString();
     const ExeBuildResult result = BuildExe(lines, choices, caption);
@@ -222,11 +225,12 @@ void OpenMakeExeDialog(QWidget* parent, const QString& scriptPath, SettingsStore
     const std::optional<std::string> bytes =
         platform::ReadWholeFile(platform::FileSystemPath(scriptPath.toStdString()), &reason);
     if (!bytes) {
-        platform::ShowMessageBox(kCaption,
-                                 QString("Cannot read %1: %2").arg(scriptPath, QString::fromStdString(reason)),
-                                 kExclamation);
+        platform::ShowMessageBox(
+            kCaption, QString("Cannot read %1: %2").arg(scriptPath, QString::fromStdString(reason)),
+            kExclamation);
         return;
     }
-    for (const Text& line : SplitLines(DecodeFileText(*bytes))) lines.push_back(ToQString(line));
+    for (const Text& line : SplitLines(DecodeFileText(*bytes)))
+        lines.push_back(ToQString(line));
     OpenMakeExeDialog(parent, scriptPath, lines, settings, std::move(showHelp));
 }

@@ -23,7 +23,7 @@ class SettingsStore;
 class TMakeEXEDlg : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // caption is the script window's caption (the script's path), which names the project
     // section; lines are the editor's lines. showHelp, when given, shows a help topic
     // ("makeexe"); without it the Help button is disabled.
@@ -52,11 +52,11 @@ public:
     QPushButton* BtnHelp() const { return btnHelp_; }
     QString StatusText() const;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
-private:
+  private:
     void BuildLayout();
     void Preset();
     void ShowIcon();

@@ -21,7 +21,8 @@ uint32_t Little32(const unsigned char* p) {
 }
 
 void AppendLittle32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(char((value >> shift) & 0xFF));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(char((value >> shift) & 0xFF));
 }
 
 void AppendRecord(std::string& out, uint32_t tag, uint32_t value) {
@@ -36,7 +37,9 @@ bool AllZero(const unsigned char* p, size_t n) {
     return true;
 }
 
-bool IsTrimmed(unsigned char c) { return c <= ' ' || c == 0x7F; }
+bool IsTrimmed(unsigned char c) {
+    return c <= ' ' || c == 0x7F;
+}
 
 // T of a closing record, or 0 when the 16 bytes are none.
 uint32_t ClosingLength(const unsigned char* record) {
@@ -83,7 +86,8 @@ void ScrambleBlock(unsigned char* data, size_t n) {
     unsigned char key = kScrambleStartKey;
     for (size_t i = 1; i < n; ++i) {
         data[i] ^= key;
-        key = (unsigned char)(key + (key <= kScrambleThreshold ? kScrambleLowStep : kScrambleHighStep));
+        key = (unsigned char)(key +
+                              (key <= kScrambleThreshold ? kScrambleLowStep : kScrambleHighStep));
     }
 }
 
@@ -92,8 +96,10 @@ std::string BuildScriptBlock(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         size_t begin = 0;
         size_t end = line.size();
-        while (begin < end && IsTrimmed((unsigned char)line[begin])) ++begin;
-        while (end > begin && IsTrimmed((unsigned char)line[end - 1])) --end;
+        while (begin < end && IsTrimmed((unsigned char)line[begin]))
+            ++begin;
+        while (end > begin && IsTrimmed((unsigned char)line[end - 1]))
+            --end;
         const std::string_view text(line.data() + begin, end - begin);
         const bool comment = text.size() >= 3 && (text[0] | 0x20) == 'r' &&
                              (text[1] | 0x20) == 'e' && (text[2] | 0x20) == 'm';
@@ -158,7 +164,8 @@ TrailerFault ReadScriptTrailer(int fd, PackagedScript& script) {
     if (Little32(closing) != kClosingRecordTag || !AllZero(closing + 8, 8))
         return TrailerFault::kNoClosingRecord;
     const uint32_t total = Little32(closing + 4);
-    if (TrailerFault fault = CheckClosingLength(total, uint64_t(size)); fault != TrailerFault::kNone)
+    if (TrailerFault fault = CheckClosingLength(total, uint64_t(size));
+        fault != TrailerFault::kNone)
         return fault;
     std::string tail(total, '\0');
     if (!ReadExactlyAt(fd, uint64_t(size) - total, tail.data(), total))
@@ -178,21 +185,30 @@ bool HasClosingRecord(int fd) {
 
 bool HasElfMagic(int fd) {
     unsigned char magic[4];
-    return ReadExactlyAt(fd, 0, magic, sizeof magic) && std::memcmp(magic, "\x7F" "ELF", 4) == 0;
+    return ReadExactlyAt(fd, 0, magic, sizeof magic) && std::memcmp(magic,
+                                                                    "\x7F"
+                                                                    "ELF",
+                                                                    4) == 0;
 }
 
 uint64_t ElfImageEnd(int fd) {
     const int64_t size = FileSizeOf(fd);
     unsigned char header[64];
     if (size < 52 || !ReadExactlyAt(fd, 0, header, size < 64 ? 52 : 64)) return 0;
-    if (std::memcmp(header, "\x7F" "ELF", 4) != 0 || header[5] != 1) return 0;  // little-endian only
+    if (std::memcmp(header,
+                    "\x7F"
+                    "ELF",
+                    4) != 0 ||
+        header[5] != 1)
+        return 0;  // little-endian only
     const bool wide = header[4] == 2;
     if (!wide && header[4] != 1) return 0;
     if (wide && size < 64) return 0;
     auto read16 = [&](size_t at) { return uint64_t(header[at]) | uint64_t(header[at + 1]) << 8; };
     auto read64 = [&](const unsigned char* p, size_t at) {
         uint64_t value = 0;
-        for (int i = 7; i >= 0; --i) value = value << 8 | p[at + size_t(i)];
+        for (int i = 7; i >= 0; --i)
+            value = value << 8 | p[at + size_t(i)];
         return value;
     };
     const uint64_t phoff = wide ? read64(header, 32) : Little32(header + 28);

@@ -39,12 +39,12 @@ std::string ScriptTrailer(std::string block);
 // Why a file is not a packaged script, or kNone when it is one.
 enum class TrailerFault {
     kNone,
-    kUnreadable,          // the file cannot be opened or read
-    kNoClosingRecord,     // the last 16 bytes are not a closing record
-    kLengthOutsideFile,   // T is smaller than two records or larger than the file
-    kNoHeaderRecord,      // no script header record T bytes before the end
-    kBlockLengthMismatch, // the header's N is not T - 32
-    kUnterminatedBlock,   // the block does not end with a zero byte
+    kUnreadable,           // the file cannot be opened or read
+    kNoClosingRecord,      // the last 16 bytes are not a closing record
+    kLengthOutsideFile,    // T is smaller than two records or larger than the file
+    kNoHeaderRecord,       // no script header record T bytes before the end
+    kBlockLengthMismatch,  // the header's N is not T - 32
+    kUnterminatedBlock,    // the block does not end with a zero byte
 };
 
 // A sentence for the user that names the fault ("the last 16 bytes are not a closing

@@ -40,7 +40,8 @@ std::optional<ScriptSource> Unpack(int fd, const std::string& file, Text caption
     }
     ScriptSource source;
     source.lines.reserve(script.lines.size());
-    for (const std::string& line : script.lines) source.lines.push_back(FromUtf8(line));
+    for (const std::string& line : script.lines)
+        source.lines.push_back(FromUtf8(line));
     source.caption = std::move(caption);
     source.file = file;
     source.packaged = true;
@@ -60,7 +61,8 @@ std::string OwnFilePath() {
 std::optional<ScriptSource> LoadScriptSource(const std::string& path, int& exitStatus) {
     const std::string fileSystemPath = platform::FileSystemPath(path);
     FileDescriptor file{open(fileSystemPath.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd >= 0 && HasElfMagic(file.fd)) return Unpack(file.fd, path, FromUtf8(path), exitStatus);
+    if (file.fd >= 0 && HasElfMagic(file.fd))
+        return Unpack(file.fd, path, FromUtf8(path), exitStatus);
 
     std::string reason;
     std::optional<std::string> bytes = platform::ReadWholeFile(fileSystemPath, &reason);

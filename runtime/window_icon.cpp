@@ -24,7 +24,8 @@ namespace {
 IconImage OwnIconImage() {
     const volatile unsigned char* view = gv_default_icon_image;
     IconImage image{};
-    for (size_t i = 0; i < image.size(); ++i) image[i] = view[i];
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = view[i];
     return image;
 }
 
@@ -34,7 +35,8 @@ std::optional<IconImage> LauncherIconImage(const ScriptSource& source) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::optional<IconImage> image;
-    if (std::optional<uint64_t> at = FindIconHeader(fd, kStubIconSearchStart, source.baseImageSize)) {
+    if (std::optional<uint64_t> at =
+            FindIconHeader(fd, kStubIconSearchStart, source.baseImageSize)) {
         IconImage bytes{};
         if (ReadExactlyAt(fd, *at, bytes.data(), bytes.size())) image = bytes;
     }

@@ -32,14 +32,15 @@ void WriteFile(const QString& path, const std::string& bytes) {
 // A 766-byte icon file: directory, entry and a 744-byte image of one colour.
 std::string IconFileBytes(unsigned char colourIndex) {
     std::string bytes(766, '\0');
-    const unsigned char directory[22] = {0, 0, 1, 0, 1, 0, 32, 32, 16, 0, 1, 0, 4, 0,
-                                         0xE8, 2, 0, 0, 22, 0, 0, 0};
+    const unsigned char directory[22] = {0, 0, 1, 0,    1, 0, 32, 32, 16, 0, 1,
+                                         0, 4, 0, 0xE8, 2, 0, 0,  22, 0,  0, 0};
     std::memcpy(bytes.data(), directory, sizeof directory);
     const auto signature = IconSignature();
     std::memcpy(bytes.data() + 22, signature.data(), 16);
     // Palette entry 9: pure red in blue, green, red order.
     bytes[22 + 40 + 9 * 4 + 2] = char(0xFF);
-    for (int i = 0; i < 512; ++i) bytes[22 + 104 + size_t(i)] = char(colourIndex << 4 | colourIndex);
+    for (int i = 0; i < 512; ++i)
+        bytes[22 + 104 + size_t(i)] = char(colourIndex << 4 | colourIndex);
     return bytes;
 }
 

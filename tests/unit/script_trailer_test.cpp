@@ -22,7 +22,8 @@ namespace {
 
 uint32_t At32(const std::string& bytes, size_t offset) {
     uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | (unsigned char)bytes.at(offset + size_t(i));
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | (unsigned char)bytes.at(offset + size_t(i));
     return value;
 }
 
@@ -68,8 +69,8 @@ class TrailerTest : public ::testing::Test {
     }
 
     TrailerFault Decode(const std::string& file, PackagedScript& script) {
-        return DecodeScriptTrailer(reinterpret_cast<const unsigned char*>(file.data()),
-                                   file.size(), script);
+        return DecodeScriptTrailer(reinterpret_cast<const unsigned char*>(file.data()), file.size(),
+                                   script);
     }
 
     TemporaryFolder folder{"trailer-test"};
@@ -78,7 +79,8 @@ class TrailerTest : public ::testing::Test {
 TEST_F(TrailerTest, ScrambleKeepsTheFirstByteAndUndoesItself) {
     for (size_t size : {size_t(0), size_t(1), size_t(2), size_t(300), size_t(70000)}) {
         std::string block(size, '\0');
-        for (size_t i = 0; i < size; ++i) block[i] = char('a' + i % 26);
+        for (size_t i = 0; i < size; ++i)
+            block[i] = char('a' + i % 26);
         const std::string original = block;
         std::string once = Unscrambled(block);
         if (size > 0) {
@@ -103,14 +105,14 @@ TEST_F(TrailerTest, ThreeLinesGiveNineBytesAndAClosingLengthOf41) {
     const std::string_view stub = LauncherStubImage(false);
     ASSERT_EQ(layout.baseSize, stub.size());
     size_t differing = 0;
-    for (size_t i = 0; i < stub.size(); ++i) differing += file[i] != stub[i];
+    for (size_t i = 0; i < stub.size(); ++i)
+        differing += file[i] != stub[i];
     EXPECT_EQ(differing, 0u);  // the default icon was written over the default icon
 }
 
 TEST_F(TrailerTest, LinesAreTrimmedAndCommentsKeepTheirPlace) {
-    const std::string file =
-        BuildLauncher({"  INFO one  ", "REMARK dropped like a comment", "\tREM too", "",
-                       "Rem", "REMOVE?", "%A = 2"});
+    const std::string file = BuildLauncher({"  INFO one  ", "REMARK dropped like a comment",
+                                            "\tREM too", "", "Rem", "REMOVE?", "%A = 2"});
     const LaidOut layout = ReadLayout(file);
     EXPECT_EQ(Unscrambled(layout.block), std::string("INFO one\0\0\0\0\0\0%A = 2\0", 21));
     EXPECT_EQ(layout.total, layout.blockLength + 32);
@@ -140,7 +142,8 @@ TEST_F(TrailerTest, DamagedTrailersAreNoPackagedScript) {
     const size_t size = good.size();
     auto withLength = [&](size_t offset, uint32_t value) {
         std::string bytes = good;
-        for (int i = 0; i < 4; ++i) bytes[offset + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + size_t(i)] = char((value >> (8 * i)) & 0xFF);
         return bytes;
     };
     const uint32_t total = At32(good, size - 12);
@@ -193,7 +196,8 @@ TEST_F(TrailerTest, DamagedTrailersAreNoPackagedScript) {
     std::mt19937 random(15);
     for (int round = 0; round < 2000; ++round) {
         std::string bytes(size_t(random() % 80), '\0');
-        for (char& c : bytes) c = char(random() % 4 == 0 ? random() : 0);
+        for (char& c : bytes)
+            c = char(random() % 4 == 0 ? random() : 0);
         if (bytes.size() >= 16 && round % 2 == 0) {
             bytes[bytes.size() - 16] = bytes[bytes.size() - 15] = 0;
             bytes[bytes.size() - 12] = char(random() % bytes.size());
@@ -225,8 +229,9 @@ TEST_F(TrailerTest, EachStubCarriesTheDefaultIconOnceAfterTheSearchStart) {
         ASSERT_TRUE(at) << sixteenBit;
         EXPECT_GT(*at, kStubIconSearchStart);
         EXPECT_EQ(*at % 2, 0u);
-        EXPECT_EQ(stub.substr(size_t(*at), kIconImageSize),
-                  std::string_view(reinterpret_cast<const char*>(defaultImage.data()), kIconImageSize));
+        EXPECT_EQ(
+            stub.substr(size_t(*at), kIconImageSize),
+            std::string_view(reinterpret_cast<const char*>(defaultImage.data()), kIconImageSize));
         EXPECT_FALSE(FindIconImage(fd, *at)) << "a second icon image in the stub";
         EXPECT_EQ(ElfImageEnd(fd), stub.size());
         close(fd);
