@@ -32,21 +32,21 @@ enum class Subcommand : uint8_t {
 
 // A leading part selects a sub-command ("CR" is CREATE), "SETFOCUS" is SET, and "E" or
 // "ABLE" select nothing.
-constexpr PackedKeywordTable<Subcommand, 13> kDialogSubcommands{
+constexpr auto kDialogSubcommands = KeywordTable<Subcommand>(
     "TITLESETFOCUSCLEARCLEARSELCLOSECURSORHIDENABLEDISABLESHOWCREATEPOPUP",
-    {{{1, Subcommand::Title},
-      {6, Subcommand::Set},
-      {9, Subcommand::Focus},
-      {14, Subcommand::Clear},
-      {19, Subcommand::ClearSel},
-      {27, Subcommand::Close},
-      {32, Subcommand::Cursor},
-      {38, Subcommand::Hide},
-      {41, Subcommand::Enable},
-      {47, Subcommand::Disable},
-      {54, Subcommand::Show},
-      {58, Subcommand::Create},
-      {64, Subcommand::Popup}}}};
+    {{"TITLE", Subcommand::Title},
+     {"SET", Subcommand::Set},
+     {"FOCUS", Subcommand::Focus},
+     {"CLEAR", Subcommand::Clear},
+     {"CLEARSEL", Subcommand::ClearSel},
+     {"CLOSE", Subcommand::Close},
+     {"CURSOR", Subcommand::Cursor},
+     {"HIDE", Subcommand::Hide},
+     {"ENABLE", Subcommand::Enable},
+     {"DISABLE", Subcommand::Disable},
+     {"SHOW", Subcommand::Show},
+     {"CREATE", Subcommand::Create},
+     {"POPUP", Subcommand::Popup}});
 
 // Makes the next script line the line being scanned, from its first character (the rest
 // of the current line after the mark is dropped). The continuation lines are not run as

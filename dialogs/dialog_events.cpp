@@ -30,7 +30,7 @@ void SleepOnePoll(ScriptEngine& engine, int interval) {
         wake.setTimerType(Qt::PreciseTimer);
         for (;;) {
             const qint64 left = deadline.remainingTime();
-            if (left <= 0 || engine.stopRequest) break;
+            if (left <= 0 || engine.StopRequested()) break;
             wake.start(int(left));
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
@@ -68,7 +68,7 @@ void Wait(ScriptEngine& engine) {
         SleepOnePoll(engine, interval);
         // Nanoseconds, so that a wait always lasts its full time.
         if (timeout) timedOut = platform::MonotonicNanoseconds() - start >= *timeout;
-        if ((waitForEvent && !engine.pendingEvent.empty()) || timedOut || engine.stopRequest) break;
+        if ((waitForEvent && !engine.pendingEvent.empty()) || timedOut || engine.StopRequested()) break;
     }
     if (waitForEvent && timedOut && engine.pendingEvent.empty()) engine.pendingEvent = U"TIMER";
 }

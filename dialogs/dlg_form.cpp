@@ -183,7 +183,7 @@ void TDlgForm::WriteSavedPosition() {
 void TDlgForm::closeEvent(QCloseEvent* event) {
     engine_.pendingEvent = Ascii("CLOSE");
     if (dropFiles_) StopAcceptingDrops();
-    if (!engine_.finished) {
+    if (!engine_.Finished()) {
         event->ignore();
         return;
     }

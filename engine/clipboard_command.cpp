@@ -4,7 +4,12 @@
 
 namespace {
 
-constexpr std::string_view kClipboardSubcommands = "CLEARAPPENDSET";
+enum class ClipboardSubcommand : uint8_t { Clear, Append, Set };
+
+constexpr auto kClipboardSubcommands = KeywordTable<ClipboardSubcommand>(
+    "CLEARAPPENDSET", {{"CLEAR", ClipboardSubcommand::Clear},
+                       {"APPEND", ClipboardSubcommand::Append},
+                       {"SET", ClipboardSubcommand::Set}});
 
 // APPEND and SET: the text parameter, after the clipboard's text and a line break for
 // APPEND when the clipboard holds text. The line break is a line feed, as in every text
@@ -20,19 +25,17 @@ void SetText(ScriptEngine& engine, bool append) {
 }
 
 void Clipboard(ScriptEngine& engine) {
-    switch (engine.SubcommandPosition(engine.RequiredParameter(), kClipboardSubcommands)) {
-        case 1:
-            engine.Host().ClearClipboard();
-            break;
-        case 6:
-            SetText(engine, true);
-            break;
-        case 12:
-            SetText(engine, false);
-            break;
-        default:
-            if (!engine.Failed()) engine.Fail(ScriptError::InvalidParameter);
-            break;
+    const int position =
+        engine.SubcommandPosition(engine.RequiredParameter(), kClipboardSubcommands.packed);
+    ClipboardSubcommand subcommand;
+    if (!kClipboardSubcommands.FindAt(position, subcommand)) {
+        if (!engine.Failed()) engine.Fail(ScriptError::InvalidParameter);
+        return;
+    }
+    switch (subcommand) {
+        case ClipboardSubcommand::Clear: engine.Host().ClearClipboard(); break;
+        case ClipboardSubcommand::Append: SetText(engine, true); break;
+        case ClipboardSubcommand::Set: SetText(engine, false); break;
     }
 }
 

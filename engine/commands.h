@@ -19,36 +19,38 @@ enum class Command : uint8_t {
 inline constexpr size_t kCommandCount = size_t(Command::Count);
 
 // Group 1: every first character below "D".
-inline constexpr PackedKeywordTable<Command, 3> kCommandGroup1{
+inline constexpr auto kCommandGroup1 = KeywordTable<Command>(
     "BEEPCLIPBOARDBREAK",
-    {{{1, Command::Beep}, {5, Command::Clipboard}, {14, Command::Break}}}};
+    {{"BEEP", Command::Beep}, {"CLIPBOARD", Command::Clipboard}, {"BREAK", Command::Break}});
 
 // Group 2: "D" and "E".
-inline constexpr PackedKeywordTable<Command, 8> kCommandGroup2{
+inline constexpr auto kCommandGroup2 = KeywordTable<Command>(
     "DIALOGELSENDDEXITDIRECTORYEXITWINEXTERNAL",
-    {{{1, Command::Dialog}, {7, Command::Else}, {10, Command::End}, {12, Command::Dde},
-      {14, Command::Exit}, {18, Command::Directory}, {27, Command::ExitWin},
-      {34, Command::External}}}};
+    {{"DIALOG", Command::Dialog}, {"ELSE", Command::Else}, {"END", Command::End},
+      {"DDE", Command::Dde}, {"EXIT", Command::Exit}, {"DIRECTORY", Command::Directory},
+      {"EXITWIN", Command::ExitWin}, {"EXTERNAL", Command::External}});
 
 // Group 3: "F" to "M".
-inline constexpr PackedKeywordTable<Command, 7> kCommandGroup3{
+inline constexpr auto kCommandGroup3 = KeywordTable<Command>(
     "GOSUBGOTOIFINFOINIFILELIST",
-    {{{1, Command::Gosub}, {6, Command::Goto}, {10, Command::If}, {12, Command::Info},
-      {16, Command::IniFile}, {19, Command::File}, {23, Command::List}}}};
+    {{"GOSUB", Command::Gosub}, {"GOTO", Command::Goto}, {"IF", Command::If},
+      {"INFO", Command::Info}, {"INIFILE", Command::IniFile}, {"FILE", Command::File},
+      {"LIST", Command::List}});
 
 // Group 4: "N" to "R".
-inline constexpr PackedKeywordTable<Command, 10> kCommandGroup4{
+inline constexpr auto kCommandGroup4 = KeywordTable<Command>(
     "REGISTRYREMREPEATRUNRUNHRUNMRUNZPLAYOPTIONPARSE",
-    {{{1, Command::Registry}, {9, Command::Rem}, {12, Command::Repeat}, {18, Command::Run},
-      {21, Command::RunH}, {25, Command::RunM}, {29, Command::RunZ}, {33, Command::Play},
-      {37, Command::Option}, {43, Command::Parse}}}};
+    {{"REGISTRY", Command::Registry}, {"REM", Command::Rem}, {"REPEAT", Command::Repeat},
+      {"RUN", Command::Run}, {"RUNH", Command::RunH}, {"RUNM", Command::RunM},
+      {"RUNZ", Command::RunZ}, {"PLAY", Command::Play}, {"OPTION", Command::Option},
+      {"PARSE", Command::Parse}});
 
 // Group 5: "S" and every character above it.
-inline constexpr PackedKeywordTable<Command, 9> kCommandGroup5{
+inline constexpr auto kCommandGroup5 = KeywordTable<Command>(
     "SHIFTITLEUNTILWAITWINDOWARNSHELLSTOPWINHELP",
-    {{{1, Command::Shift}, {5, Command::Title}, {10, Command::Until}, {15, Command::Wait},
-      {19, Command::Window}, {24, Command::Warn}, {28, Command::Shell}, {33, Command::Stop},
-      {37, Command::WinHelp}}}};
+    {{"SHIFT", Command::Shift}, {"TITLE", Command::Title}, {"UNTIL", Command::Until},
+      {"WAIT", Command::Wait}, {"WINDOW", Command::Window}, {"WARN", Command::Warn},
+      {"SHELL", Command::Shell}, {"STOP", Command::Stop}, {"WINHELP", Command::WinHelp}});
 
 // The command that an upper-cased command word names; false when none does.
 bool FindCommand(TextView word, Command& command);

@@ -8,6 +8,9 @@ namespace {
 
 enum class BlockLine { Ordinary, If, Else, End };
 
+constexpr auto kBlockWords = KeywordTable<BlockLine>(
+    "IFELSEND", {{"IF", BlockLine::If}, {"ELSE", BlockLine::Else}, {"END", BlockLine::End}});
+
 // The first word of a line as the run loop takes it, classified by its first occurrence
 // in "IFELSEND": any leading part of IF, ELSE or END counts as that word.
 BlockLine ClassifyBlockLine(const Text& line) {
@@ -17,12 +20,9 @@ BlockLine ClassifyBlockLine(const Text& line) {
     if (word.empty()) return BlockLine::Ordinary;
     const char32_t first = UpperAscii(word[0]);
     if (first != U'E' && first != U'I') return BlockLine::Ordinary;
-    switch (PackedPosition("IFELSEND", UpperAsciiCopy(word))) {
-        case 1: return BlockLine::If;
-        case 3: return BlockLine::Else;
-        case 6: return BlockLine::End;
-        default: return BlockLine::Ordinary;
-    }
+    BlockLine kind = BlockLine::Ordinary;
+    kBlockWords.Find(UpperAsciiCopy(word), kind);
+    return kind;
 }
 
 // Trimmed condition: true when anything but blanks and control characters is left.
@@ -86,7 +86,7 @@ void Gosub(ScriptEngine& engine) {
 
 void Exit(ScriptEngine& engine) {
     if (engine.gosubDepth <= 0) {
-        engine.finished = true;
+        engine.Finish();
         return;
     }
     const GosubEntry& entry = engine.gosubStack[size_t(std::min(engine.gosubDepth, kStackLimit - 1))];
@@ -122,9 +122,9 @@ void Until(ScriptEngine& engine) {
         engine.currentLine = engine.repeatStack[size_t(std::min(engine.repeatDepth, kStackLimit - 1))];
 }
 
-void Stop(ScriptEngine& engine) { engine.finished = true; }
+void Stop(ScriptEngine& engine) { engine.Finish(); }
 
-void Break(ScriptEngine& engine) { engine.breakpointSeen = true; }
+void Break(ScriptEngine& engine) { engine.PauseAtBreak(); }
 
 }  // namespace
 

@@ -5,29 +5,22 @@
 
 namespace {
 
-constexpr std::string_view kExitWinWords = "SHUTDOWNPOWEROFFREBOOT";
+constexpr auto kExitWinWords = KeywordTable<platform::PowerAction>(
+    "SHUTDOWNPOWEROFFREBOOT", {{"SHUTDOWN", platform::PowerAction::Halt},
+                               {"POWEROFF", platform::PowerAction::PowerOff},
+                               {"REBOOT", platform::PowerAction::Reboot}});
 
 void ExitWin(ScriptEngine& engine) {
     const Text word = engine.NextParameter();
     if (engine.Failed()) return;
-    platform::PowerAction action;
-    switch (word.empty() ? 0 : PackedPosition(kExitWinWords, UpperAsciiCopy(word))) {
-        // Empty, a word the table does not hold, and SHUTDOWN all shut the machine down.
-        case 0:
-        case 1:
-            action = platform::PowerAction::Halt;
-            break;
-        case 9:
-            action = platform::PowerAction::PowerOff;
-            break;
-        case 17:
-            action = platform::PowerAction::Reboot;
-            break;
-        // A fragment such as "DOWN" or "R" (found inside POWEROFF) names no action; rather
-        // than guess at a shutdown, the script gets an error.
-        default:
-            engine.Fail(ScriptError::InvalidParameter);
-            return;
+    // Empty and a word the table does not hold shut the machine down, like SHUTDOWN.
+    platform::PowerAction action = platform::PowerAction::Halt;
+    const int position = word.empty() ? 0 : PackedPosition(kExitWinWords.packed, UpperAsciiCopy(word));
+    // A fragment such as "DOWN" or "R" (found inside POWEROFF) names no action; rather
+    // than guess at a shutdown, the script gets an error.
+    if (position != 0 && !kExitWinWords.FindAt(position, action)) {
+        engine.Fail(ScriptError::InvalidParameter);
+        return;
     }
     // As before, the answer is not recorded: a refused request leaves the run going on.
     platform::RequestPowerAction(action, [&engine] { engine.Host().ProcessMessages(); });

@@ -114,4 +114,7 @@ public:
     // Entered with the scan position on the "@". Appends the call's result to out and
     // leaves the scan position on the first character after the call's text.
     virtual void Evaluate(Text& out) = 0;
+    // The engine replaced its ScriptLines by lineCount others: what the evaluator learned
+    // about the old lines no longer holds.
+    virtual void LinesReplaced(size_t lineCount) = 0;
 };

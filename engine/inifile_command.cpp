@@ -7,7 +7,10 @@
 
 namespace {
 
-constexpr std::string_view kIniSubcommands = "OPENWRITE";
+enum class IniSubcommand : uint8_t { Open, Write };
+
+constexpr auto kIniSubcommands = KeywordTable<IniSubcommand>(
+    "OPENWRITE", {{"OPEN", IniSubcommand::Open}, {"WRITE", IniSubcommand::Write}});
 
 // A name without a folder lives in the configuration folder, where the INI reader puts
 // every bare name; the name is kept as written and resolved when it is used.
@@ -31,16 +34,15 @@ void Write(ScriptEngine& engine) {
 
 void IniFile(ScriptEngine& engine) {
     const Text subcommand = engine.RequiredParameter();
-    switch (engine.SubcommandPosition(subcommand, kIniSubcommands)) {
-        case 1:
-            Open(engine);
-            break;
-        case 5:
-            Write(engine);
-            break;
-        default:
-            if (!engine.Failed()) engine.Fail(ScriptError::InvalidParameter);
-            break;
+    IniSubcommand which;
+    if (!kIniSubcommands.FindAt(engine.SubcommandPosition(subcommand, kIniSubcommands.packed),
+                                which)) {
+        if (!engine.Failed()) engine.Fail(ScriptError::InvalidParameter);
+        return;
+    }
+    switch (which) {
+        case IniSubcommand::Open: Open(engine); break;
+        case IniSubcommand::Write: Write(engine); break;
     }
 }
 

@@ -25,23 +25,31 @@ void Title(ScriptEngine& engine) {
 
 void Beep(ScriptEngine& engine) { engine.Host().Beep(); }
 
-constexpr std::string_view kOptionNames = "FILENAMESLEEPTIMEFIELDSEPREGBUFPRIORITYSKDELAY";
+enum class OptionName : uint8_t { FileName, SleepTime, FieldSep, RegBuf, Priority, KeyDelay };
+
+constexpr auto kOptionNames = KeywordTable<OptionName>(
+    "FILENAMESLEEPTIMEFIELDSEPREGBUFPRIORITYSKDELAY",
+    {{"FILENAME", OptionName::FileName}, {"SLEEPTIME", OptionName::SleepTime},
+     {"FIELDSEP", OptionName::FieldSep}, {"REGBUF", OptionName::RegBuf},
+     {"PRIORITY", OptionName::Priority}, {"SKDELAY", OptionName::KeyDelay}});
 
 void Option(ScriptEngine& engine) {
     Text name = engine.RequiredParameter();
     Text value = engine.RequiredParameter();
     if (engine.Failed()) return;
     ScriptOptions& options = engine.options;
-    switch (engine.SubcommandPosition(name, kOptionNames)) {
-        case 1: options.shortFileNames = EqualsIgnoringAsciiCase(value, U"SHORT"); break;
-        case 9: options.sleepTime = ToInteger(value); break;
-        case 18: options.fieldSeparator = value[0]; break;
-        case 26: options.registryBufferSize = ToInteger(value); break;
-        case 32: break;  // PRIORITY is accepted and changes nothing
-        case 40: options.keyDelay = ToInteger(value); break;
-        default:
-            if (!engine.Failed()) engine.Fail(ScriptError::InvalidParameter);
-            break;
+    OptionName option;
+    if (!kOptionNames.FindAt(engine.SubcommandPosition(name, kOptionNames.packed), option)) {
+        if (!engine.Failed()) engine.Fail(ScriptError::InvalidParameter);
+        return;
+    }
+    switch (option) {
+        case OptionName::FileName: options.shortFileNames = EqualsIgnoringAsciiCase(value, U"SHORT"); break;
+        case OptionName::SleepTime: options.sleepTime = ToInteger(value); break;
+        case OptionName::FieldSep: options.fieldSeparator = value[0]; break;
+        case OptionName::RegBuf: options.registryBufferSize = ToInteger(value); break;
+        case OptionName::Priority: break;  // accepted and changes nothing
+        case OptionName::KeyDelay: options.keyDelay = ToInteger(value); break;
     }
 }
 

@@ -21,6 +21,9 @@ struct PackedKeywordTable {
     struct Entry {
         int position;
         Id id;
+        // The keyword itself, for tables made by KeywordTable (empty in tables written
+        // with their positions).
+        std::string_view word;
     };
     std::string_view packed;
     std::array<Entry, N> entries;
@@ -39,3 +42,29 @@ struct PackedKeywordTable {
         return false;
     }
 };
+
+// One keyword of a table and what it stands for.
+template <typename Id>
+struct Keyword {
+    std::string_view word;
+    Id id;
+};
+
+// The table of the keywords in their packed text, each known by the position of its
+// first occurrence, computed when the program is compiled: a keyword that is not in the
+// text fails to compile instead of silently selecting nothing.
+//
+//     constexpr auto kClipboardSubcommands = KeywordTable<ClipboardSubcommand>(
+//         "CLEARAPPENDSET", {{"CLEAR", Clear}, {"APPEND", Append}, {"SET", Set}});
+template <typename Id, size_t N>
+consteval PackedKeywordTable<Id, N> KeywordTable(std::string_view packed,
+                                                 const Keyword<Id> (&keywords)[N]) {
+    PackedKeywordTable<Id, N> table{packed, {}};
+    for (size_t i = 0; i < N; ++i) {
+        const size_t at = packed.find(keywords[i].word);
+        if (at == std::string_view::npos || keywords[i].word.empty())
+            throw "a keyword is missing from its packed text";
+        table.entries[i] = {int(at + 1), keywords[i].id, keywords[i].word};
+    }
+    return table;
+}

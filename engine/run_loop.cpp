@@ -14,13 +14,19 @@ bool FindCommand(TextView word, Command& command) {
     return kCommandGroup5.Find(word, command);
 }
 
-// One pass. It runs until the run finishes, a single step is done, BREAK was seen or
-// the host asked to stop; a later pass continues at the current line index.
-void ScriptEngine::RunLoop() {
+// One pass. It runs until the run finishes, a single step is done, BREAK or a
+// breakpoint was seen or the host asked to stop; a later pass continues at the current
+// line index.
+[[gnu::noinline]] void ScriptEngine::RunLoop() {
     errorCode = 0;
-    finished = false;
-    stopRequest = false;
-    breakpointSeen = false;
+    finished_ = false;
+    stopRequest_ = false;
+    breakpointSeen_ = false;
+    // A pass that resumes on a breakpoint's line runs that line; the first pass of a run
+    // stops there.
+    const int32_t resumedAt = freshRun_ || !pausedAtBreakpoint_ ? -1 : currentLine;
+    freshRun_ = false;
+    pausedAtBreakpoint_ = false;
     for (;;) {
         // Serving window messages costs about a microsecond; a person cannot tell the
         // difference when it happens every couple of milliseconds instead of every line.
@@ -32,22 +38,29 @@ void ScriptEngine::RunLoop() {
 
         // Lines edited while the run was paused may have left the index behind the end.
         if (currentLine < 0 || currentLine >= int32_t(scriptLines_.size())) {
-            finished = true;
+            finished_ = true;
             return;
         }
-        lastLineRun = currentLine;
-        RunLine();
+        DecodedLine& decoded = decodedLines_[size_t(currentLine)];
+        if (decoded.breakpoint && currentLine != resumedAt) {
+            pausedAtBreakpoint_ = true;
+            errorCode = int32_t(ScriptError::BreakpointReached);
+            if (DialogShowing()) dialog_->RestoreCursor();
+            return;
+        }
+        lastLineRun_ = currentLine;
+        RunLine(decoded);
 
         ++currentLine;
-        if (trace) {
+        if (trace_) {
             host_.HighlightLine(currentLine);
             if (host_.DebugWindowShown()) host_.RefreshDebugWindow();
         }
-        if (finished || currentLine >= int32_t(scriptLines_.size()) || errorCode > 0)
-            finished = true;
-        if (finished || singleStep || breakpointSeen || stopRequest) {
-            if (stopRequest) errorCode = int32_t(ScriptError::StoppedByUser);
-            if (breakpointSeen) errorCode = int32_t(ScriptError::BreakpointReached);
+        if (finished_ || currentLine >= int32_t(scriptLines_.size()) || errorCode > 0)
+            finished_ = true;
+        if (finished_ || singleStep_ || breakpointSeen_ || stopRequest_) {
+            if (stopRequest_) errorCode = int32_t(ScriptError::StoppedByUser);
+            if (breakpointSeen_) errorCode = int32_t(ScriptError::BreakpointReached);
             if (DialogShowing()) dialog_->RestoreCursor();
             return;
         }
@@ -88,9 +101,8 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
 
 // Runs the line at the current index: skips empty, label and one-character lines,
 // assigns for a %-word, otherwise dispatches the command word.
-void ScriptEngine::RunLine() {
+void ScriptEngine::RunLine(DecodedLine& decoded) {
     const Text& line = scriptLines_[size_t(currentLine)];
-    DecodedLine& decoded = decodedLines_[size_t(currentLine)];
     if (decoded.kind == DecodedLine::Kind::NotYet) DecodeLine(line, decoded);
     if (decoded.kind == DecodedLine::Kind::Skipped) return;
 
@@ -98,7 +110,7 @@ void ScriptEngine::RunLine() {
     cursor.text = line.data() + decoded.start;
     cursor.length = decoded.length;
     cursor.lineStart = line.data();
-    cursor.decoded = &decoded;
+    cursor.lineIndex = currentLine;
     cursor.position = decoded.wordEnd;
     cursor.commandWord = decoded.word;
     const TextView word = decoded.word;

@@ -169,10 +169,8 @@ void ScriptEngine::ExpandOtherReference(Text& out) {
     const char32_t name = UpperAscii(c.At(p + 1));
     if (name == U'0') {
         out += host_.ScriptCaption();
-    } else if (name >= U'1' && name <= U'9') {
-        AppendText(out, valueSlots[size_t(name - U'1')]);
-    } else if (name >= U'A' && name <= U'Z') {
-        AppendText(out, valueSlots[size_t(9 + (name - U'A'))]);
+    } else if (const int slot = ValueSlotOf(name); slot >= 0) {
+        AppendText(out, valueSlots[size_t(slot)]);
     } else {
         out.push_back(U'%');
         c.position = p + 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/script_error.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 
@@ -44,10 +45,14 @@ void ScriptEngine::CloseDialogForRun() {
     }
 }
 
-void ScriptEngine::PrepareRun(TextView commandLine) {
+bool ScriptEngine::PrepareRun(TextView commandLine) {
+    if (running_) return false;
     for (Text& slot : valueSlots) slot.clear();
     DestroyLists();
-    finished = true;
+    finished_ = true;
+    freshRun_ = true;
+    pausedAtBreakpoint_ = false;
+    lastLineRun_ = -1;
     CloseDialogForRun();
     ParseFields(commandLine, Ascii(kParameterNames), U' ');
     // ParseFields may have stored an error 5 that no run has seen yet; a run starts clean.
@@ -69,20 +74,139 @@ void ScriptEngine::PrepareRun(TextView commandLine) {
     iniDefaultFile = true;
     iniSectionPrefix = Ascii("Program\\");
     iniSectionPrefix += CutBeforeFirstDot(FileNamePart(caption));
+    return true;
 }
 
-void ScriptEngine::RunScript(const std::vector<Text>& lines) {
+RunResult ScriptEngine::RunScript(const std::vector<Text>& lines) {
+    if (running_) return {};
     SetScriptLines(lines);
-    if (scriptLines_.empty()) return;
+    if (scriptLines_.empty()) return {};
     Text caption = host_.ScriptCaption();
     scriptDirectory = Text(DirectoryPart(caption));
     scriptKey = Ascii("UserScripts\\");
     scriptKey += FileNamePart(caption);
     size_t dot = scriptKey.find(U'.');
     scriptKey = dot == Text::npos ? Text() : scriptKey.substr(0, dot);
-    RunLoop();
-    if (runEndedHook_) runEndedHook_(finished, currentLine, errorCode);
-    if (finished) AfterFinishedRun();
+
+    // The pass and what follows it (the hook, closing the dialog) are one region that a
+    // nested event loop cannot enter again.
+    struct RunningScope {
+        bool& running;
+        explicit RunningScope(bool& flag) : running(flag) { running = true; }
+        ~RunningScope() { running = false; }
+    } scope(running_);
+    try {
+        RunLoop();
+    } catch (const std::exception& fault) {
+        return UnexpectedEnd(FromUtf8(fault.what()));
+    } catch (...) {
+        return UnexpectedEnd(Ascii("unknown exception"));
+    }
+    RunResult result = ResultOfPass();
+    if (runEndedHook_) runEndedHook_(finished_, currentLine, errorCode);
+    if (finished_) AfterFinishedRun();
+    return result;
+}
+
+RunResult ScriptEngine::UnexpectedEnd(Text message) {
+    // The line index still names the failing line. The run is over; its dialog and lists
+    // stay until the host prepares the next run.
+    finished_ = true;
+    RunResult result;
+    result.status = RunStatus::Unexpected;
+    result.finished = true;
+    result.line = currentLine;
+    result.reportLine = currentLine;
+    result.errorCode = errorCode;
+    result.message = std::move(message);
+    return result;
+}
+
+RunResult ScriptEngine::ResultOfPass() const {
+    RunResult result;
+    result.finished = finished_;
+    result.line = currentLine;
+    result.errorCode = errorCode;
+    result.reportLine = lastLineRun_;
+    if (errorCode > 0) result.message = FromUtf8(ErrorMessage(errorCode));
+    const bool pauseCode = errorCode == int32_t(ScriptError::BreakpointReached) ||
+                           errorCode == int32_t(ScriptError::StoppedByUser);
+    if (pausedAtBreakpoint_)
+        result.pause = PauseReason::Breakpoint;
+    else if (errorCode == int32_t(ScriptError::BreakpointReached))
+        result.pause = PauseReason::Break;
+    else if (errorCode == int32_t(ScriptError::StoppedByUser))
+        result.pause = PauseReason::StopRequest;
+    else if (!finished_)
+        result.pause = PauseReason::SingleStep;
+    if (!finished_)
+        result.status = RunStatus::Paused;
+    else if (errorCode > 0 && !pauseCode)
+        result.status = RunStatus::Failed;
+    else
+        result.status = RunStatus::Finished;
+    return result;
+}
+
+void ScriptEngine::SetBreakpoint(int32_t lineIndex, bool on) {
+    auto at = std::lower_bound(breakpoints_.begin(), breakpoints_.end(), lineIndex);
+    const bool present = at != breakpoints_.end() && *at == lineIndex;
+    if (on && !present) breakpoints_.insert(at, lineIndex);
+    if (!on && present) breakpoints_.erase(at);
+    if (lineIndex >= 0 && size_t(lineIndex) < decodedLines_.size())
+        decodedLines_[size_t(lineIndex)].breakpoint = on;
+}
+
+void ScriptEngine::ClearBreakpoints() {
+    breakpoints_.clear();
+    MarkBreakpointLines();
+}
+
+void ScriptEngine::MarkBreakpointLines() {
+    for (DecodedLine& decoded : decodedLines_) decoded.breakpoint = false;
+    for (int32_t line : breakpoints_)
+        if (line >= 0 && size_t(line) < decodedLines_.size()) decodedLines_[size_t(line)].breakpoint = true;
+}
+
+bool ScriptEngine::HasBreakpoint(int32_t lineIndex) const {
+    return std::binary_search(breakpoints_.begin(), breakpoints_.end(), lineIndex);
+}
+
+void ScriptEngine::ShiftLineIndexes(int32_t from, int32_t delta, int32_t removedEnd) {
+    auto shift = [&](int32_t& index) {
+        if (index >= removedEnd)
+            index += delta;
+        else if (index >= from)
+            index = from;
+    };
+    shift(currentLine);
+    if (lastLineRun_ >= 0) shift(lastLineRun_);
+    for (int32_t depth = 1; depth <= repeatDepth && depth < kStackLimit; ++depth)
+        shift(repeatStack[size_t(depth)]);
+    for (int32_t depth = 1; depth <= gosubDepth && depth < kStackLimit; ++depth)
+        shift(gosubStack[size_t(depth)].lineIndex);
+}
+
+void ScriptEngine::LinesInserted(int32_t at, int32_t count) {
+    if (count <= 0 || at < 0) return;
+    ShiftLineIndexes(at, count, at);
+    for (int32_t& line : breakpoints_)
+        if (line >= at) line += count;
+    MarkBreakpointLines();
+}
+
+void ScriptEngine::LinesRemoved(int32_t at, int32_t count) {
+    if (count <= 0 || at < 0) return;
+    const int32_t end = at + count;
+    ShiftLineIndexes(at, -count, end);
+    std::vector<int32_t> kept;
+    kept.reserve(breakpoints_.size());
+    for (int32_t line : breakpoints_) {
+        if (line >= at && line < end) continue;
+        kept.push_back(line >= end ? line - count : line);
+    }
+    breakpoints_ = std::move(kept);
+    MarkBreakpointLines();
 }
 
 void ScriptEngine::AfterFinishedRun() {
@@ -146,18 +270,18 @@ void ScriptEngine::LoadCursorLine(int lineIndex) {
     cursor.text = line.data();
     cursor.length = int(line.size());
     cursor.lineStart = line.data();
-    cursor.decoded = &decodedLines_[size_t(lineIndex)];
+    cursor.lineIndex = lineIndex;
 }
 
 void ScriptEngine::SetScriptLines(const std::vector<Text>& lines) {
     scriptLines_ = lines;
     decodedLines_.assign(scriptLines_.size(), DecodedLine{});
-    for (size_t i = 0; i < scriptLines_.size(); ++i)
-        decodedLines_[i].lineLength = int32_t(scriptLines_[i].size());
+    MarkBreakpointLines();
+    if (evaluator_ != nullptr) evaluator_->LinesReplaced(scriptLines_.size());
     labels_.clear();
     labelsKnown_ = false;
     cursor.lineStart = nullptr;
-    cursor.decoded = nullptr;
+    cursor.lineIndex = -1;
 }
 
 int32_t ScriptEngine::FindLabelLine(TextView upperName) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/commands.h"
+#include "engine/engine_state.h"
 #include "engine/host.h"
+#include "engine/run_control.h"
 #include "engine/script_error.h"
 #include "engine/string_list.h"
 #include "engine/text.h"
@@ -24,8 +26,6 @@
 // the parameter being read. Everything a script can observe is the same, and a long
 // line full of references costs linear time instead of one move of the line's tail per
 // expansion.
-struct DecodedLine;
-
 struct LineCursor {
     const char32_t* text = nullptr;
     int length = 0;
@@ -33,10 +33,10 @@ struct LineCursor {
     int position = 1;
     // The upper-cased first word of the line.
     TextView commandWord;
-    // The script line the text lies in and what the engine has learned about it; null
-    // for text that is not a line of the current ScriptLines copy.
+    // The script line the text lies in and its index in the current ScriptLines copy;
+    // null and -1 for text that is not a line of it.
     const char32_t* lineStart = nullptr;
-    DecodedLine* decoded = nullptr;
+    int32_t lineIndex = -1;
 
     char32_t At(int p) const { return text[p - 1]; }
     bool AtEnd() const { return position > length; }
@@ -55,57 +55,14 @@ struct GosubEntry {
     int32_t repeatDepth = 0;
 };
 
-// What the debug window shows.
-struct DebugInfo {
-    bool status;
-    int32_t lineIndex;
-    const std::array<Text, 35>* valueSlots;
-};
-
-// What the run loop has learned about one line of the current ScriptLines copy: where
-// its trimmed text lies and what its command word is. It depends on the line's text
-// alone, so it is worked out the first time the line runs and kept until RunScript
-// copies new lines.
-struct DecodedLine {
-    enum class Kind : uint8_t { NotYet, Skipped, Assignment, Word };
-    Kind kind = Kind::NotYet;
-    bool recognised = false;  // the word selects a command of the tables
-    bool hasEquals = false;   // an assignment has its "="
-    Command command = Command::Count;
-    int32_t start = 0;        // 0-based index of the trimmed text in the line
-    int32_t length = 0;       // length of the trimmed text
-    int32_t wordEnd = 1;      // scan position after the word
-    int32_t valueStart = 1;   // an assignment's scan position at its value
-    int32_t lineLength = 0;   // length of the untrimmed line
-    Text word;                // the upper-cased command word
-
-    // How one argument of a call site reads. Where an argument starts and ends, and
-    // whether it is a single piece, depends on the line's text alone (inserted text is
-    // never scanned), so it is worked out once; only the variable's value is read anew.
-    struct ArgumentShape {
-        enum Kind : int8_t { Empty, Plain, Variable, Other };
-        Kind kind = Other;
-        int8_t slot = 0;    // Variable: the index of the variable in the value slots
-        // Line offset of the scan position the argument is read from; -1 until known.
-        int32_t from = -1;
-        int32_t end = 0;    // line offset behind the text under the cursor then
-        int32_t start = 0;  // Plain: line offset of the text
-        int32_t to = 0;     // line offset of the scan position behind the argument
-    };
-    static constexpr size_t kRememberedArguments = 4;
-
-    // Function calls recognised in this line, by the offset of their "@" in the line.
-    struct CallSite {
-        int32_t at;        // offset of the "@" in the line
-        int32_t open;      // offset of the "(" in the line; -1 when there is none in time
-        int16_t function;  // the built-in function, -1 when the name is not one
-        std::array<ArgumentShape, kRememberedArguments> arguments{};
-    };
-    std::vector<CallSite> calls;
-    // Only the first calls of a line are remembered, so that a line of thousands of calls
-    // is not searched call by call.
-    static constexpr size_t kRememberedCalls = 16;
-};
+// The value slot of a %-name character (upper-cased): 0..8 hold %1..%9, 9..34 hold
+// %A..%Z; -1 for any other character.
+constexpr int ValueSlotOf(char32_t upperName) {
+    if (upperName >= U'1' && upperName <= U'9') return int(upperName - U'1');
+    if (upperName >= U'A' && upperName <= U'Z') return 9 + int(upperName - U'A');
+    return -1;
+}
+inline constexpr size_t kValueSlots = 35;
 
 inline constexpr int kStackLimit = 8;  // entries 1..7 are usable; the 8th open entry fails
 
@@ -120,21 +77,63 @@ public:
 
     // --- Life cycle of a run ---
 
-    // Resets the engine for a run from the top; commandLine fills %1..%9.
-    void PrepareRun(TextView commandLine);
+    // Resets the engine for a run from the top; commandLine fills %1..%9. Refused (false)
+    // while a pass is active.
+    bool PrepareRun(TextView commandLine);
     // Runs one pass over a copy of lines: until the run finishes, one line when
-    // single-stepping, or until BREAK or the stop request pause it. Calls the
-    // RunEndedHook afterwards (not when lines is empty).
-    void RunScript(const std::vector<Text>& lines);
-    DebugInfo GetDebugInfo() const { return {statusFlag, currentLine, &valueSlots}; }
+    // single-stepping, or until BREAK, a breakpoint or the stop request pause it, and
+    // says what happened. Calls the RunEndedHook afterwards (not when lines is empty).
+    // This is where an exception that escapes a command stops: the pass ends at once,
+    // the hook is not called, and the result is Unexpected with the exception's text.
+    // A pass cannot be entered again while one is active (a second Run while WAIT serves
+    // window messages): such a call does nothing and gives NotRun.
+    RunResult RunScript(const std::vector<Text>& lines);
     void SetRunEndedHook(RunEndedHook hook) { runEndedHook_ = std::move(hook); }
+
+    // --- Run control for hosts ---
+
+    // True while a pass is active.
+    bool Running() const { return running_; }
+    // Ends the active pass after the current line with code 31; the run stays paused.
+    void RequestStop() { stopRequest_ = true; }
+    bool StopRequested() const { return stopRequest_; }
+    // The pass returns after every line.
+    void SetSingleStep(bool on) { singleStep_ = on; }
+    // After every line the host highlights the next line and refreshes its debug window.
+    void SetTrace(bool on) { trace_ = on; }
+    bool Tracing() const { return trace_; }
+    // A breakpoint pauses the run before its line runs, with code 30; the pass that
+    // resumes there runs the line. Breakpoints are line indexes, kept on their lines by
+    // LinesInserted and LinesRemoved.
+    void SetBreakpoint(int32_t lineIndex, bool on);
+    bool HasBreakpoint(int32_t lineIndex) const;
+    void ClearBreakpoints();
+    const std::vector<int32_t>& Breakpoints() const { return breakpoints_; }
+    // The host inserted count lines before index at, or removed the count lines from at,
+    // while the run is paused: the current line, the REPEAT and GOSUB stacks and the
+    // breakpoints stay on the same script lines (a removed current line leaves the run
+    // at the line that took its place). The next RunScript copies the edited lines.
+    void LinesInserted(int32_t at, int32_t count);
+    void LinesRemoved(int32_t at, int32_t count);
+    EngineStateView State() const { return EngineStateView(*this); }
+
+    // --- What commands change in the run ---
+
+    // Ends the run after the current line (STOP, EXIT outside a subroutine).
+    void Finish() { finished_ = true; }
+    bool Finished() const { return finished_; }
+    // Pauses the run after the current line with code 30 (BREAK).
+    void PauseAtBreak() { breakpointSeen_ = true; }
 
     // --- Attaching the subsystems ---
 
     void AttachCommand(Command command, CommandHandler handler) {
         commands_[size_t(command)] = handler;
     }
-    void SetEvaluator(CallEvaluator* evaluator) { evaluator_ = evaluator; }
+    void SetEvaluator(CallEvaluator* evaluator) {
+        evaluator_ = evaluator;
+        if (evaluator_ != nullptr) evaluator_->LinesReplaced(scriptLines_.size());
+    }
     CallEvaluator* Evaluator() const { return evaluator_; }
     void SetDialogRuntime(DialogRuntime* dialog) { dialog_ = dialog; }
     // Installs a dialog runtime that the engine owns: it lives as long as the engine, one
@@ -181,14 +180,9 @@ public:
         // %1..%9 and %A..%Z (either case) are the references of nearly every line.
         const int p = cursor.position;
         if (p < cursor.length) {
-            const char32_t name = UpperAscii(cursor.At(p + 1));
-            if (name >= U'1' && name <= U'9') {
-                AppendText(out, valueSlots[size_t(name - U'1')]);
-                cursor.position = p + 2;
-                return;
-            }
-            if (name >= U'A' && name <= U'Z') {
-                AppendText(out, valueSlots[size_t(9 + (name - U'A'))]);
+            const int slot = ValueSlotOf(UpperAscii(cursor.At(p + 1)));
+            if (slot >= 0) {
+                AppendText(out, valueSlots[size_t(slot)]);
                 cursor.position = p + 2;
                 return;
             }
@@ -228,6 +222,7 @@ public:
     // was learned about the old lines.
     void SetScriptLines(const std::vector<Text>& lines);
     const std::vector<Text>& ScriptLines() const { return scriptLines_; }
+
     // The index of the first label line named name (upper-cased, at most 127
     // characters), or -1.
     int32_t FindLabelLine(TextView upperName);
@@ -235,14 +230,7 @@ public:
     // --- State (one record, read and written by every command) ---
 
     int32_t currentLine = 0;
-    // The index of the line the run loop ran last (where a Stop request took effect).
-    int32_t lastLineRun = -1;
     int32_t errorCode = 0;
-    bool finished = true;
-    bool stopRequest = false;
-    bool singleStep = false;
-    bool trace = false;
-    bool breakpointSeen = false;
     bool statusFlag = true;
     int32_t lastExitCode = 0;
     int32_t repeatDepth = 0;
@@ -251,7 +239,7 @@ public:
     std::array<GosubEntry, kStackLimit> gosubStack{};
     Text messageTitle;
     Text applicationTitle = Ascii("Visual Grovane");
-    std::array<Text, 35> valueSlots;
+    std::array<Text, kValueSlots> valueSlots;
     std::array<std::unique_ptr<StringList>, 9> lists;
     Text pendingEvent;
     std::array<int32_t, 4> geometry{};  // top, left, width, height
@@ -267,18 +255,56 @@ public:
     LineCursor cursor;
 
 private:
+    // What the run loop has learned about one line of the current ScriptLines copy: where
+    // its trimmed text lies and what its command word is. It depends on the line's text
+    // alone, so it is worked out the first time the line runs and kept until RunScript
+    // copies new lines.
+    struct DecodedLine {
+        enum class Kind : uint8_t { NotYet, Skipped, Assignment, Word };
+        Kind kind = Kind::NotYet;
+        bool recognised = false;  // the word selects a command of the tables
+        bool hasEquals = false;   // an assignment has its "="
+        Command command = Command::Count;
+        int32_t start = 0;        // 0-based index of the trimmed text in the line
+        int32_t length = 0;       // length of the trimmed text
+        int32_t wordEnd = 1;      // scan position after the word
+        int32_t valueStart = 1;   // an assignment's scan position at its value
+        bool breakpoint = false;  // the host set a breakpoint on the line
+        Text word;                // the upper-cased command word
+    };
+
     // %0, and a "%" that names nothing.
     void ExpandOtherReference(Text& out);
     // The variable a %-name selects, or null.
     Text* VariableNamed(TextView name);
     void RunLoop();
-    void RunLine();
+    void RunLine(DecodedLine& decoded);
+    // Marks the lines that hold a breakpoint in decodedLines_.
+    void MarkBreakpointLines();
+    RunResult ResultOfPass() const;
+    RunResult UnexpectedEnd(Text message);
+    // Moves every line index at or behind from by delta; indexes in [from, removedEnd)
+    // (lines that were removed) go to from.
+    void ShiftLineIndexes(int32_t from, int32_t delta, int32_t removedEnd);
     static void DecodeLine(const Text& line, DecodedLine& decoded);
     void AfterFinishedRun();
     void DestroyLists();
     void CloseDialogForRun();
 
     EngineHost& host_;
+    // The index of the line the run loop ran last (where a Stop request took effect).
+    int32_t lastLineRun_ = -1;
+    bool finished_ = true;
+    bool stopRequest_ = false;
+    bool singleStep_ = false;
+    bool trace_ = false;
+    bool breakpointSeen_ = false;
+    bool running_ = false;
+    // Set by PrepareRun: the first pass of a run stops at a breakpoint on its first line;
+    // a pass that resumes there runs it.
+    bool freshRun_ = true;
+    bool pausedAtBreakpoint_ = false;
+    std::vector<int32_t> breakpoints_;  // ascending
     std::array<CommandHandler, kCommandCount> commands_{};
     CallEvaluator* evaluator_ = nullptr;
     DialogRuntime* dialog_ = nullptr;
@@ -294,6 +320,7 @@ private:
     std::array<RememberedSubcommand, 32> rememberedSubcommands_{};
     std::vector<Text> scriptLines_;
     std::vector<DecodedLine> decodedLines_;
+
     // Hashes a Text or a TextView alike, so that a label is found by a view.
     struct TextHash {
         using is_transparent = void;

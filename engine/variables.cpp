@@ -5,10 +5,8 @@
 Text* ScriptEngine::VariableNamed(TextView name) {
     // Only the second character names the slot: %ABC = 1 assigns %A.
     if (name.size() < 2 || name[0] != U'%') return nullptr;
-    const char32_t which = UpperAscii(name[1]);
-    if (which >= U'1' && which <= U'9') return &valueSlots[size_t(which - U'1')];
-    if (which >= U'A' && which <= U'Z') return &valueSlots[size_t(9 + (which - U'A'))];
-    return nullptr;
+    const int slot = ValueSlotOf(UpperAscii(name[1]));
+    return slot >= 0 ? &valueSlots[size_t(slot)] : nullptr;
 }
 
 void ScriptEngine::AssignVariable(TextView name, TextView value) {

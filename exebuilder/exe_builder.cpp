@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "engine/program_commands.h"
+#include "engine/program_starting.h"
 #include "engine/text.h"
 #include "exebuilder/default_icon.h"
 #include "exebuilder/icon_image.h"

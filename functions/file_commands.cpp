@@ -15,12 +15,13 @@ using platform::CalendarTime;
 
 enum class FileOperation : uint8_t { Copy, Rename, Delete, SetDate, SetAttr };
 
-constexpr PackedKeywordTable<FileOperation, 5> kFileOperations{"COPYRENAMEDELETESETDATESETATTR",
-                                                               {{{1, FileOperation::Copy},
-                                                                 {5, FileOperation::Rename},
-                                                                 {11, FileOperation::Delete},
-                                                                 {17, FileOperation::SetDate},
-                                                                 {24, FileOperation::SetAttr}}}};
+constexpr auto kFileOperations = KeywordTable<FileOperation>(
+    "COPYRENAMEDELETESETDATESETATTR",
+    {{"COPY", FileOperation::Copy},
+     {"RENAME", FileOperation::Rename},
+     {"DELETE", FileOperation::Delete},
+     {"SETDATE", FileOperation::SetDate},
+     {"SETATTR", FileOperation::SetAttr}});
 
 void CopyFile(ScriptEngine& engine, const std::string& file) {
     const Text target = engine.RequiredParameter();
@@ -143,11 +144,11 @@ void File(ScriptEngine& engine) {
 
 enum class DirectoryOperation : uint8_t { Create, Change, Delete };
 
-constexpr PackedKeywordTable<DirectoryOperation, 3> kDirectoryOperations{
+constexpr auto kDirectoryOperations = KeywordTable<DirectoryOperation>(
     "CREATECHANGEDELETE",
-    {{{1, DirectoryOperation::Create},
-      {7, DirectoryOperation::Change},
-      {13, DirectoryOperation::Delete}}}};
+    {{"CREATE", DirectoryOperation::Create},
+     {"CHANGE", DirectoryOperation::Change},
+     {"DELETE", DirectoryOperation::Delete}});
 
 void Directory(ScriptEngine& engine) {
     const Text word = engine.RequiredParameter();

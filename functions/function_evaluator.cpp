@@ -47,13 +47,14 @@ void FunctionEvaluator::Evaluate(Text& out) {
     LineCursor& c = engine_.cursor;
     const int at = c.position;
     const int n = c.length;
-    const int siteIndex = RememberedSite(c, at);
+    std::vector<CallSite>* calls = nullptr;
+    const int siteIndex = RememberedSite(c, at, calls);
     int open;
     FunctionHandler handler;
     if (siteIndex >= 0) {
         // The "(" is the first one after the name's first character in the whole line;
         // it counts only within the text under the cursor.
-        const DecodedLine::CallSite& site = c.decoded->calls[size_t(siteIndex)];
+        const CallSite& site = (*calls)[size_t(siteIndex)];
         const int base = int(c.text - c.lineStart);
         open = site.open < 0 ? n + 1 : std::min(site.open - base + 1, n + 1);
         if (site.function >= 0)
@@ -82,7 +83,7 @@ void FunctionEvaluator::Evaluate(Text& out) {
 
     // A call that starts its parameter or argument writes its result in place.
     const bool inPlace = out.empty();
-    FunctionCall call(engine_, *this, inPlace ? &out : nullptr, siteIndex);
+    FunctionCall call(engine_, *this, inPlace ? &out : nullptr, calls, siteIndex);
     if (handler != nullptr) {
         ++depth_;
         handler(call);
@@ -121,23 +122,22 @@ FunctionHandler FunctionEvaluator::ExtensionHandler(TextView rawName) const {
     return nullptr;
 }
 
-// The remembered call at scan position at of the cursor's line, remembering it first
-// when the line has room; null when the text is not a script line.
-int FunctionEvaluator::RememberedSite(const LineCursor& c, int at) {
-    DecodedLine* decoded = c.decoded;
-    if (decoded == nullptr) return -1;
+int FunctionEvaluator::RememberedSite(const LineCursor& c, int at,
+                                      std::vector<CallSite>*& calls) {
+    calls = CallsOfLine(c);
+    if (calls == nullptr) return -1;
     const int32_t atOffset = int32_t(c.text - c.lineStart) + at - 1;
-    for (size_t i = 0; i < decoded->calls.size(); ++i)
-        if (decoded->calls[i].at == atOffset) return int(i);
-    if (decoded->calls.size() >= DecodedLine::kRememberedCalls) return -1;
-    return RememberSite(*decoded, c.lineStart, atOffset);
+    for (size_t i = 0; i < calls->size(); ++i)
+        if ((*calls)[i].at == atOffset) return int(i);
+    if (calls->size() >= CallSite::kRememberedCalls) return -1;
+    return RememberSite(*calls, engine_.ScriptLines()[size_t(c.lineIndex)], atOffset);
 }
 
 // Kept out of the call path: it runs once per call site.
-[[gnu::noinline]] int FunctionEvaluator::RememberSite(DecodedLine& decoded, const char32_t* line,
-                                                      int32_t atOffset) {
-    DecodedLine::CallSite site{atOffset, -1, -1};
-    for (int32_t i = atOffset + 2; i < decoded.lineLength; ++i) {
+[[gnu::noinline]] int FunctionEvaluator::RememberSite(std::vector<CallSite>& calls,
+                                                      const Text& line, int32_t atOffset) {
+    CallSite site{atOffset, -1, -1};
+    for (int32_t i = atOffset + 2; i < int32_t(line.size()); ++i) {
         if (line[i] == U'(') {
             site.open = i;
             break;
@@ -145,19 +145,22 @@ int FunctionEvaluator::RememberedSite(const LineCursor& c, int at) {
     }
     FunctionId id;
     if (site.open >= 0 &&
-        BuiltInFunctionNamed(TextView(line + atOffset + 1, size_t(site.open - atOffset - 1)), id))
+        BuiltInFunctionNamed(TextView(line.data() + atOffset + 1, size_t(site.open - atOffset - 1)),
+                             id))
         site.function = int16_t(id);
-    decoded.calls.push_back(site);
-    return int(decoded.calls.size() - 1);
+    calls.push_back(site);
+    return int(calls.size() - 1);
 }
+
+void FunctionEvaluator::LinesReplaced(size_t lineCount) { sites_.assign(lineCount, {}); }
 
 void FunctionEvaluator::Grow() { pool_.push_back(std::make_unique<Text>()); }
 
 FunctionCall::FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, Text* target,
-                           int site)
+                           std::vector<CallSite>* calls, int site)
     : result(target != nullptr ? *target : evaluator.Acquire()), engine_(engine),
       evaluator_(evaluator), mark_(evaluator.Mark() - (target != nullptr ? 0 : 1)),
-      site_(site) {}
+      calls_(calls), site_(site) {}
 
 FunctionCall::~FunctionCall() { evaluator_.Release(mark_); }
 
@@ -186,15 +189,15 @@ TextView FunctionCall::NextArgumentView() {
 // followed by its "," or ")". False, with the cursor unmoved, for anything else. The
 // shape of the first arguments of a remembered call is worked out once.
 bool FunctionCall::ViewSimpleArgument(TextView& view) {
-    using Shape = DecodedLine::ArgumentShape;
+    using Shape = ArgumentShape;
     LineCursor& c = engine_.cursor;
     const int base = int(c.text - c.lineStart);
     Shape worked;
     const Shape* shape = &worked;
-    if (site_ >= 0 && argument_ < DecodedLine::kRememberedArguments) {
+    if (site_ >= 0 && argument_ < CallSite::kRememberedArguments) {
         // The same text is read from the same position each time the line runs; the
         // end is checked because a label jump reads the line untrimmed.
-        Shape& entry = c.decoded->calls[size_t(site_)].arguments[argument_];
+        Shape& entry = (*calls_)[size_t(site_)].arguments[argument_];
         if (entry.from != base + c.position - 1 || entry.end != base + c.length)
             entry = ShapeAt(c, base);
         shape = &entry;
@@ -216,8 +219,8 @@ bool FunctionCall::ViewSimpleArgument(TextView& view) {
 
 // The shape of the argument at the cursor's scan position (Other when it is none of
 // the simple ones); a position p of the cursor is the line offset base + p - 1.
-DecodedLine::ArgumentShape FunctionCall::ShapeAt(const LineCursor& c, int base) const {
-    using Shape = DecodedLine::ArgumentShape;
+ArgumentShape FunctionCall::ShapeAt(const LineCursor& c, int base) const {
+    using Shape = ArgumentShape;
     const char32_t* const text = c.text - 1;
     const int n = c.length;
     Shape shape;
@@ -241,13 +244,9 @@ DecodedLine::ArgumentShape FunctionCall::ShapeAt(const LineCursor& c, int base) 
     if (p == n) return shape;
     if (ch == U'%') {
         if (p + 2 > n || !isTerminator(text[p + 2])) return shape;
-        const char32_t name = UpperAscii(text[p + 1]);
-        if (name >= U'1' && name <= U'9')
-            shape.slot = int8_t(name - U'1');
-        else if (name >= U'A' && name <= U'Z')
-            shape.slot = int8_t(9 + (name - U'A'));
-        else
-            return shape;
+        const int slot = ValueSlotOf(UpperAscii(text[p + 1]));
+        if (slot < 0) return shape;
+        shape.slot = int8_t(slot);
         return found(Shape::Variable, p + 2);
     }
     if (IsArgumentStop(ch)) return shape;

@@ -8,6 +8,7 @@
 
 #include "engine/packed_keyword_table.h"
 #include "engine/script_engine.h"
+#include "functions/call_sites.h"
 
 // Every built-in function. NOT and NULL are two names of one function.
 enum class FunctionId : uint8_t {
@@ -26,48 +27,52 @@ enum class FunctionId : uint8_t {
 inline constexpr size_t kFunctionCount = size_t(FunctionId::NumberOfFunctions);
 
 // The eight packed strings, chosen by the first character of the upper-cased name.
-inline constexpr PackedKeywordTable<FunctionId, 9> kFunctionsAtoC{
+inline constexpr auto kFunctionsAtoC = KeywordTable<FunctionId>(
     "ASCHRASKCLICKCOUNTCRCURDIRALTCTRL",
-    {{{1, FunctionId::Asc}, {3, FunctionId::Chr}, {6, FunctionId::Ask}, {9, FunctionId::Click},
-      {14, FunctionId::Count}, {19, FunctionId::Cr}, {21, FunctionId::CurDir},
-      {27, FunctionId::Alt}, {30, FunctionId::Ctrl}}}};
-inline constexpr PackedKeywordTable<FunctionId, 6> kFunctionsD{
+    {{"ASC", FunctionId::Asc}, {"CHR", FunctionId::Chr}, {"ASK", FunctionId::Ask},
+      {"CLICK", FunctionId::Click}, {"COUNT", FunctionId::Count}, {"CR", FunctionId::Cr},
+      {"CURDIR", FunctionId::CurDir}, {"ALT", FunctionId::Alt}, {"CTRL", FunctionId::Ctrl}});
+inline constexpr auto kFunctionsD = KeywordTable<FunctionId>(
     "DIVDDEITEMDIFFDLGTEXTDATETIMEDIRDLG",
-    {{{1, FunctionId::Div}, {4, FunctionId::DdeItem}, {11, FunctionId::Diff},
-      {15, FunctionId::DlgText}, {22, FunctionId::DateTime}, {30, FunctionId::DirDlg}}}};
-inline constexpr PackedKeywordTable<FunctionId, 15> kFunctionsEtoG{
+    {{"DIV", FunctionId::Div}, {"DDEITEM", FunctionId::DdeItem}, {"DIFF", FunctionId::Diff},
+      {"DLGTEXT", FunctionId::DlgText}, {"DATETIME", FunctionId::DateTime},
+      {"DIRDLG", FunctionId::DirDlg}});
+inline constexpr auto kFunctionsEtoG = KeywordTable<FunctionId>(
     "EQUALFILENVEVENTEXTGREATERFADDFSUBFMULFDIVFLNFEXPFORMATFILEDLGESC",
-    {{{1, FunctionId::Equal}, {6, FunctionId::File}, {9, FunctionId::Env},
-      {12, FunctionId::Event}, {17, FunctionId::Ext}, {20, FunctionId::Greater},
-      {27, FunctionId::FAdd}, {31, FunctionId::FSub}, {35, FunctionId::FMul},
-      {39, FunctionId::FDiv}, {43, FunctionId::FLn}, {46, FunctionId::FExp},
-      {50, FunctionId::Format}, {56, FunctionId::FileDlg}, {63, FunctionId::Esc}}}};
-inline constexpr PackedKeywordTable<FunctionId, 11> kFunctionsHtoM{
+    {{"EQUAL", FunctionId::Equal}, {"FILE", FunctionId::File}, {"ENV", FunctionId::Env},
+      {"EVENT", FunctionId::Event}, {"EXT", FunctionId::Ext}, {"GREATER", FunctionId::Greater},
+      {"FADD", FunctionId::FAdd}, {"FSUB", FunctionId::FSub}, {"FMUL", FunctionId::FMul},
+      {"FDIV", FunctionId::FDiv}, {"FLN", FunctionId::FLn}, {"FEXP", FunctionId::FExp},
+      {"FORMAT", FunctionId::Format}, {"FILEDLG", FunctionId::FileDlg},
+      {"ESC", FunctionId::Esc}});
+inline constexpr auto kFunctionsHtoM = KeywordTable<FunctionId>(
     "INIREADINPUTITEMATCHLENMCINDEXKEYHEXMOUSEPOSMSGBOX",
-    {{{1, FunctionId::IniRead}, {8, FunctionId::Input}, {13, FunctionId::Item},
-      {16, FunctionId::Match}, {21, FunctionId::Len}, {24, FunctionId::Mci},
-      {26, FunctionId::Index}, {31, FunctionId::Key}, {34, FunctionId::Hex},
-      {37, FunctionId::MousePos}, {45, FunctionId::MsgBox}}}};
-inline constexpr PackedKeywordTable<FunctionId, 6> kFunctionsNtoO{
+    {{"INIREAD", FunctionId::IniRead}, {"INPUT", FunctionId::Input},
+      {"ITEM", FunctionId::Item}, {"MATCH", FunctionId::Match}, {"LEN", FunctionId::Len},
+      {"MCI", FunctionId::Mci}, {"INDEX", FunctionId::Index}, {"KEY", FunctionId::Key},
+      {"HEX", FunctionId::Hex}, {"MOUSEPOS", FunctionId::MousePos},
+      {"MSGBOX", FunctionId::MsgBox}});
+inline constexpr auto kFunctionsNtoO = KeywordTable<FunctionId>(
     "OKNAMENEXTNOTNULLNUMERIC",
-    {{{1, FunctionId::Ok}, {3, FunctionId::Name}, {7, FunctionId::Next}, {11, FunctionId::Not},
-      {14, FunctionId::Not}, {18, FunctionId::Numeric}}}};
-inline constexpr PackedKeywordTable<FunctionId, 7> kFunctionsPtoR{
+    {{"OK", FunctionId::Ok}, {"NAME", FunctionId::Name}, {"NEXT", FunctionId::Next},
+      {"NOT", FunctionId::Not}, {"NULL", FunctionId::Not}, {"NUMERIC", FunctionId::Numeric}});
+inline constexpr auto kFunctionsPtoR = KeywordTable<FunctionId>(
     "PREDPOSPRODQUERYREGREADRETCODEPATH",
-    {{{1, FunctionId::Pred}, {5, FunctionId::Pos}, {8, FunctionId::Prod},
-      {12, FunctionId::Query}, {17, FunctionId::RegRead}, {24, FunctionId::RetCode},
-      {31, FunctionId::Path}}}};
-inline constexpr PackedKeywordTable<FunctionId, 8> kFunctionsStoT{
+    {{"PRED", FunctionId::Pred}, {"POS", FunctionId::Pos}, {"PROD", FunctionId::Prod},
+      {"QUERY", FunctionId::Query}, {"REGREAD", FunctionId::RegRead},
+      {"RETCODE", FunctionId::RetCode}, {"PATH", FunctionId::Path}});
+inline constexpr auto kFunctionsStoT = KeywordTable<FunctionId>(
     "SUMSUCCSUBSTRSYSINFOSHIFTABSHORTNAMETRIM",
-    {{{1, FunctionId::Sum}, {4, FunctionId::Succ}, {8, FunctionId::SubStr},
-      {14, FunctionId::SysInfo}, {21, FunctionId::Shift}, {25, FunctionId::Tab},
-      {28, FunctionId::ShortName}, {37, FunctionId::Trim}}}};
-inline constexpr PackedKeywordTable<FunctionId, 11> kFunctionsUandAbove{
+    {{"SUM", FunctionId::Sum}, {"SUCC", FunctionId::Succ}, {"SUBSTR", FunctionId::SubStr},
+      {"SYSINFO", FunctionId::SysInfo}, {"SHIFT", FunctionId::Shift}, {"TAB", FunctionId::Tab},
+      {"SHORTNAME", FunctionId::ShortName}, {"TRIM", FunctionId::Trim}});
+inline constexpr auto kFunctionsUandAbove = KeywordTable<FunctionId>(
     "ZEROUPPERWINDIRWINEXISTSWINPOSVOLINFOWINACTIVERINFOWINTEXTWINCLASSWINATPOINT",
-    {{{1, FunctionId::Zero}, {5, FunctionId::Upper}, {10, FunctionId::WinDir},
-      {16, FunctionId::WinExists}, {25, FunctionId::WinPos}, {31, FunctionId::VolInfo},
-      {38, FunctionId::WinActive}, {45, FunctionId::VerInfo}, {52, FunctionId::WinText},
-      {59, FunctionId::WinClass}, {67, FunctionId::WinAtPoint}}}};
+    {{"ZERO", FunctionId::Zero}, {"UPPER", FunctionId::Upper}, {"WINDIR", FunctionId::WinDir},
+      {"WINEXISTS", FunctionId::WinExists}, {"WINPOS", FunctionId::WinPos},
+      {"VOLINFO", FunctionId::VolInfo}, {"WINACTIVE", FunctionId::WinActive},
+      {"VERINFO", FunctionId::VerInfo}, {"WINTEXT", FunctionId::WinText},
+      {"WINCLASS", FunctionId::WinClass}, {"WINATPOINT", FunctionId::WinAtPoint}});
 
 // The built-in function an upper-cased name selects; false when it selects none.
 bool FindFunction(TextView name, FunctionId& id);
@@ -84,9 +89,9 @@ class FunctionCall {
 public:
     // The result goes into target when one is given (it must be empty), else into a
     // buffer of the evaluator's pool.
-    // site is the index of the call in the cursor line's remembered calls, or -1.
+    // site is the index of the call in calls, the cursor line's remembered calls, or -1.
     FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, Text* target = nullptr,
-                 int site = -1);
+                 std::vector<CallSite>* calls = nullptr, int site = -1);
     ~FunctionCall();
     FunctionCall(const FunctionCall&) = delete;
     FunctionCall& operator=(const FunctionCall&) = delete;
@@ -116,11 +121,14 @@ private:
     // The next argument in a buffer of the pool.
     Text& ArgumentInBuffer();
     bool ViewSimpleArgument(TextView& view);
-    DecodedLine::ArgumentShape ShapeAt(const LineCursor& c, int base) const;
+    ArgumentShape ShapeAt(const LineCursor& c, int base) const;
 
     ScriptEngine& engine_;
     FunctionEvaluator& evaluator_;
     size_t mark_;
+    // The line's remembered calls: a nested call may add to them, so the site is found by
+    // its index each time.
+    std::vector<CallSite>* calls_;
     int site_;
     size_t argument_ = 0;  // how many arguments were read
 };
@@ -133,6 +141,7 @@ class FunctionEvaluator : public CallEvaluator {
 public:
     explicit FunctionEvaluator(ScriptEngine& engine);
     void Evaluate(Text& out) override;
+    void LinesReplaced(size_t lineCount) override;
     void Attach(FunctionId id, FunctionHandler handler) { handlers_[size_t(id)] = handler; }
 
     // An extension library's function keyword and the handler that calls it.
@@ -149,8 +158,15 @@ private:
         return buffer;
     }
     void Grow();
-    int RememberedSite(const LineCursor& cursor, int at);
-    int RememberSite(DecodedLine& decoded, const char32_t* line, int32_t atOffset);
+    // The index of the call at scan position at in calls, the remembered calls of the
+    // cursor's line (remembering it first when the line has room); -1 when it is not
+    // remembered or the text is not a script line.
+    int RememberedSite(const LineCursor& cursor, int at, std::vector<CallSite>*& calls);
+    int RememberSite(std::vector<CallSite>& calls, const Text& line, int32_t atOffset);
+    // The remembered calls of the cursor's line; null when the text is not a script line.
+    std::vector<CallSite>* CallsOfLine(const LineCursor& cursor) {
+        return cursor.lineIndex < 0 ? nullptr : &sites_[size_t(cursor.lineIndex)];
+    }
     // The handler of the function a call's name (as written) selects: a built-in one or
     // the extension's; null when there is none.
     FunctionHandler HandlerNamed(TextView rawName) const;
@@ -162,5 +178,7 @@ private:
     size_t poolTop_ = 0;
     ScriptEngine& engine_;
     std::array<FunctionHandler, kFunctionCount> handlers_{};
+    // The remembered calls of each line of the engine's current ScriptLines copy.
+    std::vector<std::vector<CallSite>> sites_;
     int depth_ = 0;
 };

@@ -118,8 +118,10 @@ void Delete(ScriptEngine& engine, const RegistryKey& key) {
 
 using RegistryAction = void (*)(ScriptEngine&, const RegistryKey&);
 
-constexpr PackedKeywordTable<RegistryAction, 2> kRegistrySubcommands{"WRITEDELETE",
-                                                                     {{{1, Write}, {6, Delete}}}};
+constexpr auto kRegistrySubcommands = KeywordTable<RegistryAction>(
+    "WRITEDELETE",
+    {{"WRITE", Write},
+     {"DELETE", Delete}});
 
 void Registry(ScriptEngine& engine) {
     const Text subcommand = engine.RequiredParameter();

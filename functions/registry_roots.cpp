@@ -7,12 +7,13 @@ namespace {
 
 using platform::RegistryRoot;
 
-constexpr PackedKeywordTable<RegistryRoot, 5> kRegistryRoots{kRegistryRootKeywords,
-                                                             {{{1, RegistryRoot::Root},
-                                                               {5, RegistryRoot::CurUser},
-                                                               {8, RegistryRoot::Users},
-                                                               {13, RegistryRoot::Local},
-                                                               {18, RegistryRoot::Stats}}}};
+constexpr auto kRegistryRoots = KeywordTable<RegistryRoot>(
+    kRegistryRootKeywords,
+    {{"ROOT", RegistryRoot::Root},
+     {"CURUSER", RegistryRoot::CurUser},
+     {"USERS", RegistryRoot::Users},
+     {"LOCAL", RegistryRoot::Local},
+     {"STATS", RegistryRoot::Stats}});
 
 }  // namespace
 

@@ -120,27 +120,27 @@ enum class ListOperation : uint8_t {
     LoadText
 };
 
-constexpr PackedKeywordTable<ListOperation, 18> kListOperations{
+constexpr auto kListOperations = KeywordTable<ListOperation>(
     "CREATECLOSEEKASSIGNLOADFILELISTDROPFILESAVEFILEPUTADDELETECLEAREGKEYSREGVALSINSERTCOPYPASTE"
     "LOADTEXT",
-    {{{1, ListOperation::Create},
-      {7, ListOperation::Close},
-      {10, ListOperation::Seek},
-      {14, ListOperation::Assign},
-      {20, ListOperation::LoadFile},
-      {24, ListOperation::FileList},
-      {32, ListOperation::DropFile},
-      {40, ListOperation::SaveFile},
-      {48, ListOperation::Put},
-      {51, ListOperation::Add},
-      {53, ListOperation::Delete},
-      {59, ListOperation::Clear},
-      {63, ListOperation::RegKeys},
-      {70, ListOperation::RegVals},
-      {77, ListOperation::Insert},
-      {83, ListOperation::Copy},
-      {87, ListOperation::Paste},
-      {92, ListOperation::LoadText}}}};
+    {{"CREATE", ListOperation::Create},
+     {"CLOSE", ListOperation::Close},
+     {"SEEK", ListOperation::Seek},
+     {"ASSIGN", ListOperation::Assign},
+     {"LOADFILE", ListOperation::LoadFile},
+     {"FILELIST", ListOperation::FileList},
+     {"DROPFILE", ListOperation::DropFile},
+     {"SAVEFILE", ListOperation::SaveFile},
+     {"PUT", ListOperation::Put},
+     {"ADD", ListOperation::Add},
+     {"DELETE", ListOperation::Delete},
+     {"CLEAR", ListOperation::Clear},
+     {"REGKEYS", ListOperation::RegKeys},
+     {"REGVALS", ListOperation::RegVals},
+     {"INSERT", ListOperation::Insert},
+     {"COPY", ListOperation::Copy},
+     {"PASTE", ListOperation::Paste},
+     {"LOADTEXT", ListOperation::LoadText}});
 
 void Seek(ScriptEngine& engine, StringList& list) {
     const int32_t index = ToInteger(engine.NextParameter());

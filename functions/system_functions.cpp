@@ -17,15 +17,15 @@ constexpr std::u32string_view kInterpreterVersion = U"2.10 (32-bit)";
 enum class SystemFigure { WinVer, ScreenWidth, ScreenHeight, Win32, PixPerIn, FreeMem, GvVer };
 
 // The keywords of SYSINFO; a leading part selects (W is WINVER, S SCREENWIDTH).
-constexpr PackedKeywordTable<SystemFigure, 7> kSystemFigures{
+constexpr auto kSystemFigures = KeywordTable<SystemFigure>(
     "WINVERSCREENWIDTHSCREENHEIGHTWIN32PIXPERINFREEMEMGVVER",
-    {{{1, SystemFigure::WinVer},
-      {7, SystemFigure::ScreenWidth},
-      {18, SystemFigure::ScreenHeight},
-      {30, SystemFigure::Win32},
-      {35, SystemFigure::PixPerIn},
-      {43, SystemFigure::FreeMem},
-      {50, SystemFigure::GvVer}}}};
+    {{"WINVER", SystemFigure::WinVer},
+     {"SCREENWIDTH", SystemFigure::ScreenWidth},
+     {"SCREENHEIGHT", SystemFigure::ScreenHeight},
+     {"WIN32", SystemFigure::Win32},
+     {"PIXPERIN", SystemFigure::PixPerIn},
+     {"FREEMEM", SystemFigure::FreeMem},
+     {"GVVER", SystemFigure::GvVer}});
 
 void SysInfo(FunctionCall& call) {
     SystemFigure figure;

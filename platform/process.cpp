@@ -215,11 +215,15 @@ std::optional<std::string> FindOnPath(std::string_view name) {
     return std::nullopt;
 }
 
-std::string OwnExecutableFolder() {
+std::string OwnExecutablePath() {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return {};
-    std::string path(buffer, size_t(n));
+    return std::string(buffer, size_t(n));
+}
+
+std::string OwnExecutableFolder() {
+    const std::string path = OwnExecutablePath();
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }

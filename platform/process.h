@@ -68,9 +68,11 @@ bool IsFolder(const std::string& path);
 // base is empty). No file needs to exist.
 std::string AbsolutePath(const std::string& path, const std::string& base = {});
 
+// The full path of the running executable (the file itself, links resolved); empty when
+// unknown.
+std::string OwnExecutablePath();
 // The folder of the running executable, with its trailing "/"; empty when unknown.
 std::string OwnExecutableFolder();
-
 
 // The folders of PATH, in order; an empty entry stands for the current directory.
 std::vector<std::string> PathFolders();

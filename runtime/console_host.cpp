@@ -53,7 +53,7 @@ bool InterruptRequested() { return interrupted != 0; }
 
 void ConsoleHost::ProcessMessages() {
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-    if (interrupted && engine_ != nullptr) engine_->stopRequest = true;
+    if (interrupted && engine_ != nullptr) engine_->RequestStop();
 }
 
 int ConsoleHost::ShowMessage(TextView, TextView text, int flags) {

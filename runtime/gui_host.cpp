@@ -12,7 +12,7 @@
 
 void GuiHost::ProcessMessages() {
     QCoreApplication::processEvents();
-    if (InterruptRequested() && engine_ != nullptr) engine_->stopRequest = true;
+    if (InterruptRequested() && engine_ != nullptr) engine_->RequestStop();
 }
 
 int GuiHost::ShowMessage(TextView title, TextView text, int flags) {

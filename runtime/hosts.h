@@ -3,9 +3,17 @@
 
 #include <QString>
 
+#include <vector>
+
 #include "engine/host.h"
+#include "engine/run_control.h"
 
 class ScriptEngine;
+
+// Runs a prepared script as a program outside the environment: BREAK and breakpoints
+// pause a run only where someone can continue it, so here the run goes straight on.
+// Gives the result of the pass that ended the run.
+RunResult RunAsProgram(ScriptEngine& engine, const std::vector<Text>& lines);
 
 // Set by SIGINT; the hosts turn it into the engine's stop request.
 void InstallInterruptHandler();

@@ -121,29 +121,22 @@ int main(int argc, char** argv) {
     InstallInterruptHandler();
 
     engine.PrepareRun(JoinParameters(parameters));
-    try {
-        for (;;) {
-            engine.RunScript(lines);
-            // BREAK pauses a run; outside the environment the run simply goes on.
-            if (!engine.finished && engine.errorCode == int(ScriptError::BreakpointReached))
-                continue;
-            break;
-        }
-    } catch (const std::exception& fault) {
-        const int lineNumber = engine.currentLine + 1;
-        TextView text = size_t(engine.currentLine) < lines.size()
-                            ? TrimControl(lines[size_t(engine.currentLine)])
+    const RunResult result = RunAsProgram(engine, lines);
+    if (result.status == RunStatus::Unexpected) {
+        const int lineNumber = result.reportLine + 1;
+        TextView text = size_t(result.reportLine) < lines.size()
+                            ? TrimControl(lines[size_t(result.reportLine)])
                             : TextView();
         std::fprintf(stderr, "%s:%d: Unexpected error: %s\n  %s\n", file.c_str(), lineNumber,
-                     fault.what(), ToUtf8(text).c_str());
+                     ToUtf8(result.message).c_str(), ToUtf8(text).c_str());
         return kExitSoftware;
     }
 
-    const int code = engine.errorCode;
+    const int code = result.errorCode;
     if (code <= 0 || code == int(ScriptError::BreakpointReached)) return 0;
     // The line that ran last: after an error that is the failing line (the line index
     // has moved one past it), after a Stop it is where the run was when it stopped.
-    const int lineNumber = engine.lastLineRun + 1;
+    const int lineNumber = result.reportLine + 1;
     TextView lineText = lineNumber >= 1 && size_t(lineNumber) <= lines.size()
                             ? TrimControl(lines[size_t(lineNumber - 1)])
                             : TextView();

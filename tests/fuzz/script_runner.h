@@ -18,7 +18,7 @@ public:
     explicit BoundedHost(std::chrono::milliseconds budget) : budget_(budget) {}
     void ProcessMessages() override {
         if (engine != nullptr && std::chrono::steady_clock::now() - started_ > budget_)
-            engine->stopRequest = true;
+            engine->RequestStop();
     }
     int ShowMessage(TextView, TextView, int) override { return 1; }
     int MessageBoxPause() const override { return 0; }
@@ -47,7 +47,7 @@ inline bool RunScriptBytes(std::string_view bytes, std::chrono::milliseconds bud
     host.Restart();
     for (int pass = 0; pass < 1000; ++pass) {
         engine.RunScript(lines);
-        if (engine.finished || engine.errorCode != int(ScriptError::BreakpointReached)) break;
+        if (engine.Finished() || engine.errorCode != int(ScriptError::BreakpointReached)) break;
     }
     return engine.currentLine >= 0 && engine.currentLine <= int32_t(lines.size()) + 1 &&
            engine.repeatDepth >= 0 && engine.repeatDepth <= kStackLimit &&

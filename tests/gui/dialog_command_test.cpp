@@ -38,7 +38,13 @@ TEST_F(DialogTest, CreateReadsContinuationLinesAndRunsOnAfterThem) {
 }
 
 TEST_F(DialogTest, AMarkOnTheLastLineIsAFaultOfTheRun) {
-    EXPECT_THROW(Run({"DIALOG CREATE,Test,10,10,200,100,BUTTON(OK),-"}), std::out_of_range);
+    // The fault leaves the command as an exception; the run reports it as unexpected.
+    engine.PrepareRun(U"");
+    const RunResult result =
+        engine.RunScript(ScriptLines({"DIALOG CREATE,Test,10,10,200,100,BUTTON(OK),-"}));
+    EXPECT_EQ(result.status, RunStatus::Unexpected);
+    EXPECT_FALSE(result.message.empty());
+    EXPECT_EQ(result.reportLine, 0);
     EXPECT_EQ(engine.currentLine, 0);
     EXPECT_FALSE(Runtime().Showing());
 }
@@ -261,7 +267,7 @@ TEST_F(DialogTest, CloseRaisesCloseAndIsRefusedUntilTheRunHasFinished) {
     // Finishing the run closes and destroys it.
     QPointer<TDlgForm> form = Form();
     ASSERT_EQ(Then("STOP"), 0);
-    EXPECT_TRUE(engine.finished);
+    EXPECT_TRUE(engine.Finished());
     EXPECT_FALSE(Runtime().Showing());
     EXPECT_TRUE(form.isNull());
 }

@@ -94,11 +94,11 @@ TEST_F(WaitTest, EventsArrivingDuringTheWait) {
 
 TEST_F(WaitTest, EveryFormReturnsOnTheStopRequestAndTheRunPauses) {
     for (const char* line : {"WAIT EVENT", "WAIT 5", "WAIT EVENT,5"}) {
-        QTimer::singleShot(200, [this] { engine.stopRequest = true; });
+        QTimer::singleShot(200, [this] { engine.RequestStop(); });
         const long long ms = Timed(line);
         EXPECT_LT(ms, 1000) << line;
         EXPECT_EQ(lastError, 31) << line;
-        EXPECT_FALSE(engine.finished) << line;
+        EXPECT_FALSE(engine.Finished()) << line;
         EXPECT_TRUE(Runtime().Showing()) << line;
         EXPECT_EQ(Pending(), "") << line;
     }
@@ -124,7 +124,7 @@ TEST(WaitWithoutDialog, WaitEventNeedsNoDialogAndEndsOnStop) {
     FunctionEvaluator evaluator(engine);
     OpenGuiTestLibraries(engine, evaluator);
     engine.PrepareRun(U"");
-    QTimer::singleShot(200, [&engine] { engine.stopRequest = true; });
+    QTimer::singleShot(200, [&engine] { engine.RequestStop(); });
     engine.RunScript(ScriptLines({"WAIT EVENT", "REM"}));
     EXPECT_EQ(engine.errorCode, 31);
     engine.RunScript(ScriptLines({"WAIT EVENT", "%A = [@EVENT()]"}));

@@ -10,60 +10,65 @@
 
 namespace {
 
-struct Keyword {
-    const char* word;
-    int position;
-};
-
-// Every keyword must start at its table position and be found there by its full name.
-void ExpectKeywordsAt(std::string_view packed, const std::vector<Keyword>& keywords) {
-    for (const Keyword& k : keywords) {
-        SCOPED_TRACE(k.word);
-        EXPECT_EQ(packed.substr(size_t(k.position - 1), std::strlen(k.word)), k.word);
-        EXPECT_EQ(PackedPosition(packed, Ascii(k.word)), k.position);
+// Every keyword of a table starts at its position in the packed text, is the first
+// occurrence there, and is found by its full name.
+template <typename Table>
+void ExpectEntriesAtTheirPositions(const Table& table) {
+    for (const auto& entry : table.entries) {
+        SCOPED_TRACE(std::string(entry.word));
+        ASSERT_FALSE(entry.word.empty());
+        EXPECT_EQ(table.packed.substr(size_t(entry.position - 1), entry.word.size()), entry.word);
+        EXPECT_EQ(PackedPosition(table.packed, Ascii(entry.word)), entry.position);
+        decltype(entry.id) found{};
+        EXPECT_TRUE(table.Find(Ascii(entry.word), found));
+        EXPECT_EQ(found, entry.id);
     }
 }
 
-TEST(PackedKeywordTable, CommandKeywordsStartAtTheirPositions) {
-    ExpectKeywordsAt(kCommandGroup1.packed, {{"BEEP", 1}, {"CLIPBOARD", 5}, {"BREAK", 14}});
-    ExpectKeywordsAt(kCommandGroup2.packed, {{"DIALOG", 1}, {"ELSE", 7}, {"END", 10}, {"DDE", 12},
-                                             {"EXIT", 14}, {"DIRECTORY", 18}, {"EXITWIN", 27},
-                                             {"EXTERNAL", 34}});
-    ExpectKeywordsAt(kCommandGroup3.packed, {{"GOSUB", 1}, {"GOTO", 6}, {"IF", 10}, {"INFO", 12},
-                                             {"INIFILE", 16}, {"FILE", 19}, {"LIST", 23}});
-    ExpectKeywordsAt(kCommandGroup4.packed,
-                     {{"REGISTRY", 1}, {"REM", 9}, {"REPEAT", 12}, {"RUN", 18}, {"RUNH", 21},
-                      {"RUNM", 25}, {"RUNZ", 29}, {"PLAY", 33}, {"OPTION", 37}, {"PARSE", 43}});
-    ExpectKeywordsAt(kCommandGroup5.packed,
-                     {{"SHIFT", 1}, {"TITLE", 5}, {"UNTIL", 10}, {"WAIT", 15}, {"WINDOW", 19},
-                      {"WARN", 24}, {"SHELL", 28}, {"STOP", 33}, {"WINHELP", 37}});
+// Each command word is in exactly one table, and the run loop's choice of table by the
+// first character finds it.
+TEST(PackedKeywordTable, EveryCommandHasOneEntryThatTheRunLoopFinds) {
+    std::vector<int> seen(kCommandCount, 0);
+    auto check = [&](const auto& table) {
+        ExpectEntriesAtTheirPositions(table);
+        for (const auto& entry : table.entries) {
+            ++seen[size_t(entry.id)];
+            Command found = Command::Count;
+            EXPECT_TRUE(FindCommand(Ascii(entry.word), found)) << entry.word;
+            EXPECT_EQ(found, entry.id) << entry.word;
+        }
+    };
+    check(kCommandGroup1);
+    check(kCommandGroup2);
+    check(kCommandGroup3);
+    check(kCommandGroup4);
+    check(kCommandGroup5);
+    for (size_t c = 0; c < kCommandCount; ++c) EXPECT_EQ(seen[c], 1) << "command " << c;
 }
 
-TEST(PackedKeywordTable, FunctionKeywordsStartAtTheirPositions) {
-    ExpectKeywordsAt(kFunctionsAtoC.packed, {{"ASC", 1}, {"CHR", 3}, {"ASK", 6}, {"CLICK", 9},
-                                             {"COUNT", 14}, {"CR", 19}, {"CURDIR", 21},
-                                             {"ALT", 27}, {"CTRL", 30}});
-    ExpectKeywordsAt(kFunctionsD.packed, {{"DIV", 1}, {"DDEITEM", 4}, {"DIFF", 11},
-                                          {"DLGTEXT", 15}, {"DATETIME", 22}, {"DIRDLG", 30}});
-    ExpectKeywordsAt(kFunctionsEtoG.packed,
-                     {{"EQUAL", 1}, {"FILE", 6}, {"ENV", 9}, {"EVENT", 12}, {"EXT", 17},
-                      {"GREATER", 20}, {"FADD", 27}, {"FSUB", 31}, {"FMUL", 35}, {"FDIV", 39},
-                      {"FLN", 43}, {"FEXP", 46}, {"FORMAT", 50}, {"FILEDLG", 56}, {"ESC", 63}});
-    ExpectKeywordsAt(kFunctionsHtoM.packed,
-                     {{"INIREAD", 1}, {"INPUT", 8}, {"ITEM", 13}, {"MATCH", 16}, {"LEN", 21},
-                      {"MCI", 24}, {"INDEX", 26}, {"KEY", 31}, {"HEX", 34}, {"MOUSEPOS", 37},
-                      {"MSGBOX", 45}});
-    ExpectKeywordsAt(kFunctionsNtoO.packed, {{"OK", 1}, {"NAME", 3}, {"NEXT", 7}, {"NOT", 11},
-                                             {"NULL", 14}, {"NUMERIC", 18}});
-    ExpectKeywordsAt(kFunctionsPtoR.packed, {{"PRED", 1}, {"POS", 5}, {"PROD", 8}, {"QUERY", 12},
-                                             {"REGREAD", 17}, {"RETCODE", 24}, {"PATH", 31}});
-    ExpectKeywordsAt(kFunctionsStoT.packed, {{"SUM", 1}, {"SUCC", 4}, {"SUBSTR", 8},
-                                             {"SYSINFO", 14}, {"SHIFT", 21}, {"TAB", 25},
-                                             {"SHORTNAME", 28}, {"TRIM", 37}});
-    ExpectKeywordsAt(kFunctionsUandAbove.packed,
-                     {{"ZERO", 1}, {"UPPER", 5}, {"WINDIR", 10}, {"WINEXISTS", 16}, {"WINPOS", 25},
-                      {"VOLINFO", 31}, {"WINACTIVE", 38}, {"VERINFO", 45}, {"WINTEXT", 52},
-                      {"WINCLASS", 59}, {"WINATPOINT", 67}});
+// Each function has an entry (NOT has two names, NOT and NULL), and FindFunction's
+// choice of table finds it.
+TEST(PackedKeywordTable, EveryFunctionHasAnEntryThatTheEvaluatorFinds) {
+    std::vector<int> seen(kFunctionCount, 0);
+    auto check = [&](const auto& table) {
+        ExpectEntriesAtTheirPositions(table);
+        for (const auto& entry : table.entries) {
+            ++seen[size_t(entry.id)];
+            FunctionId found;
+            EXPECT_TRUE(FindFunction(Ascii(entry.word), found)) << entry.word;
+            EXPECT_EQ(found, entry.id) << entry.word;
+        }
+    };
+    check(kFunctionsAtoC);
+    check(kFunctionsD);
+    check(kFunctionsEtoG);
+    check(kFunctionsHtoM);
+    check(kFunctionsNtoO);
+    check(kFunctionsPtoR);
+    check(kFunctionsStoT);
+    check(kFunctionsUandAbove);
+    for (size_t f = 0; f < kFunctionCount; ++f)
+        EXPECT_EQ(seen[f], FunctionId(f) == FunctionId::Not ? 2 : 1) << "function " << f;
 }
 
 TEST(PackedKeywordTable, LeadingPartsSelectAndInnerFragmentsDoNot) {

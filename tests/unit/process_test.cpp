@@ -238,3 +238,16 @@ TEST(Process, FindOnPathFindsExecutablesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test program itself is the running executable: its own path, and its folder with
+// the trailing "/" that the runtime search appends names to.
+TEST(Process, OwnExecutablePathAndFolder) {
+    const std::string path = platform::OwnExecutablePath();
+    EXPECT_EQ(path, std::filesystem::canonical("/proc/self/exe").string());
+    EXPECT_EQ(std::filesystem::path(path).filename(), "unit_tests");
+    EXPECT_EQ(platform::OwnExecutableFolder(), path.substr(0, path.rfind('/') + 1));
+}
+
+}  // namespace

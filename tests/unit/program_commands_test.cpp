@@ -1,7 +1,7 @@
 // Guards engine/program_commands.cpp: splitting a command line, priority words, what
 // each SHELL verb starts, waiting while serving window messages, and finding and
 // starting the runtime program.
-#include "engine/program_commands.h"
+#include "engine/program_starting.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

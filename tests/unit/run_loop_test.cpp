@@ -61,7 +61,7 @@ TEST_F(RunLoopTest, ErrorEndsTheRunAfterTheFailingLineAndTheHookSeesIt) {
 TEST_F(RunLoopTest, SingleStepRunsExactlyOneLineBlankAndLabelLinesIncluded) {
     const auto lines = Lines({"%A = 1", "", ":label", "%A = @SUCC(%A)"});
     engine.PrepareRun(U"");
-    engine.singleStep = true;
+    engine.SetSingleStep(true);
     for (int step = 1; step <= 4; ++step) engine.RunScript(lines);
     EXPECT_EQ(hooks, (std::vector<HookCall>{{false, 1, 0}, {false, 2, 0}, {false, 3, 0}, {true, 4, 0}}));
     EXPECT_EQ(engine.Slot(10), U"2");
@@ -82,7 +82,7 @@ TEST_F(RunLoopTest, BreakPausesAndTheNextPassContinuesAfterIt) {
 class StoppingHost : public TitledHost {
 public:
     void ProcessMessages() override {
-        if (++pumps >= 3 && engine != nullptr) engine->stopRequest = true;
+        if (++pumps >= 3 && engine != nullptr) engine->RequestStop();
     }
     ScriptEngine* engine = nullptr;
 };
@@ -105,7 +105,7 @@ TEST(RunLoopStop, StopRequestPausesWithError31AndTheRunCanContinue) {
     EXPECT_FALSE(counted.empty());
     // The pass cleared the request when it began; continuing runs on from where it was.
     host.engine = nullptr;
-    engine.singleStep = true;
+    engine.SetSingleStep(true);
     engine.RunScript(lines);
     EXPECT_EQ(hooks.back().error, 0);
     EXPECT_NE(engine.Slot(10), U"");
@@ -115,7 +115,7 @@ TEST(RunLoopStop, StopRequestPausesWithError31AndTheRunCanContinue) {
 TEST_F(RunLoopTest, TraceHighlightsTheNextLineAfterEveryLine) {
     const auto lines = Lines({"%A = 1", "GOTO end", "%A = 2", ":end"});
     engine.PrepareRun(U"");
-    engine.trace = true;
+    engine.SetTrace(true);
     engine.RunScript(lines);
     EXPECT_EQ(host.highlighted, (std::vector<int>{1, 4}));
 }
@@ -200,6 +200,177 @@ TEST_F(RunLoopTest, FirstLabelWinsAndIndentedLabelsAreNotFound) {
     engine.RunScript(Lines({"GOTO Loop", "  :LOOP", "%A = indented", "STOP", ":loop",
                             "%A = first", "STOP", ":LOOP", "%A = second"}));
     EXPECT_EQ(engine.Slot(10), U"first");
+}
+
+}  // namespace
+
+namespace {
+
+// The environment inserts and removes lines above a paused run (breakpoint lines, say):
+// the run goes on with the same script line, its REPEAT and GOSUB entries follow their
+// lines, and a label moved by the edit is found where it now is.
+TEST_F(RunLoopTest, LinesInsertedAndRemovedAboveAPausedLineKeepItsPlace) {
+    std::vector<Text> lines = Lines({"GOSUB sub", "STOP", ":sub", "REPEAT", "%A = @SUCC(%A)",
+                                     "BREAK", "UNTIL @EQUAL(%A,2)", "%B = done", "EXIT"});
+    engine.PrepareRun(U"");
+    RunResult result = engine.RunScript(lines);
+    ASSERT_EQ(result.status, RunStatus::Paused);
+    ASSERT_EQ(result.line, 6);  // UNTIL runs next
+
+    // Two lines above everything, one removed between GOSUB and its label.
+    lines.insert(lines.begin(), {U"REM new", U"REM new"});
+    engine.LinesInserted(0, 2);
+    lines.erase(lines.begin() + 3);  // "STOP" (now at index 3)
+    engine.LinesRemoved(3, 1);
+    EXPECT_EQ(engine.State().CurrentLine(), 7);
+    result = engine.RunScript(lines);  // UNTIL goes back to the moved REPEAT
+    ASSERT_EQ(result.status, RunStatus::Paused);
+    EXPECT_EQ(engine.State().Variable(U'A'), U"2");
+    result = engine.RunScript(lines);
+    // EXIT returns behind the moved GOSUB line, where STOP no longer is: the run ends
+    // with the lines after it, which are the subroutine's label and body once more.
+    EXPECT_EQ(engine.State().Variable(U'B'), U"done");
+    EXPECT_EQ(result.status, RunStatus::Paused);
+    EXPECT_EQ(result.pause, PauseReason::Break);
+
+    // The current line itself removed: the run goes on with the line that took its place.
+    engine.PrepareRun(U"");
+    lines = Lines({"%A = 1", "BREAK", "%A = 2", "%A = 3"});
+    engine.RunScript(lines);
+    lines.erase(lines.begin() + 2);
+    engine.LinesRemoved(2, 1);
+    EXPECT_EQ(engine.State().CurrentLine(), 2);
+    engine.RunScript(lines);
+    EXPECT_EQ(engine.State().Variable(U'A'), U"3");
+}
+
+TEST_F(RunLoopTest, BreakpointsPauseBeforeTheirLineAndFollowEdits) {
+    std::vector<Text> lines = Lines({"%A = 1", "%A = 2", "%A = 3", "%A = 4"});
+    engine.SetBreakpoint(0, true);
+    engine.SetBreakpoint(2, true);
+    engine.PrepareRun(U"");
+    // A fresh run stops at a breakpoint on its first line.
+    RunResult result = engine.RunScript(lines);
+    EXPECT_EQ(result.status, RunStatus::Paused);
+    EXPECT_EQ(result.pause, PauseReason::Breakpoint);
+    EXPECT_EQ(result.errorCode, 30);
+    EXPECT_EQ(result.line, 0);
+    EXPECT_EQ(engine.State().Variable(U'A'), U"");
+    // Continuing runs the breakpoint's line and stops before the next breakpoint.
+    result = engine.RunScript(lines);
+    EXPECT_EQ(result.pause, PauseReason::Breakpoint);
+    EXPECT_EQ(result.line, 2);
+    EXPECT_EQ(engine.State().Variable(U'A'), U"2");
+    EXPECT_EQ(hooks.back(), (HookCall{false, 2, 30}));
+
+    // A line inserted above moves the breakpoint and the paused line alike.
+    lines.insert(lines.begin() + 1, U"%B = new");
+    engine.LinesInserted(1, 1);
+    EXPECT_FALSE(engine.HasBreakpoint(2));
+    EXPECT_TRUE(engine.HasBreakpoint(3));
+    EXPECT_EQ(engine.State().CurrentLine(), 3);
+    result = engine.RunScript(lines);
+    EXPECT_EQ(result.status, RunStatus::Finished);
+    EXPECT_EQ(engine.State().Variable(U'A'), U"4");
+
+    // Removing a breakpoint's line removes the breakpoint.
+    engine.LinesRemoved(3, 1);
+    EXPECT_EQ(engine.Breakpoints(), (std::vector<int32_t>{0}));
+    engine.SetBreakpoint(0, false);
+    engine.PrepareRun(U"");
+    EXPECT_EQ(engine.RunScript(lines).status, RunStatus::Finished);
+}
+
+// A host whose window messages press Run again, as a click would while WAIT serves them.
+class ReenteringHost : public TitledHost {
+public:
+    void ProcessMessages() override {
+        if (engine == nullptr || nested) return;
+        nested = true;
+        inner = engine->RunScript({U"%B = inner"});
+        prepared = engine->PrepareRun(U"again");
+        nested = false;
+    }
+    ScriptEngine* engine = nullptr;
+    bool nested = false;
+    bool prepared = true;
+    RunResult inner;
+};
+
+TEST(RunLoopReentry, ARunIsNotEnteredAgainFromANestedEventLoop) {
+    ReenteringHost host;
+    ScriptEngine engine(host);
+    FunctionEvaluator evaluator(engine);
+    OpenTestLibraries(engine, evaluator);
+    engine.PrepareRun(U"one");
+    host.engine = &engine;
+    // The pass serves window messages before its first line.
+    const RunResult result = engine.RunScript(Lines({"%A = outer %1"}));
+    EXPECT_EQ(host.inner.status, RunStatus::NotRun);
+    EXPECT_FALSE(host.prepared);
+    EXPECT_EQ(result.status, RunStatus::Finished);
+    EXPECT_FALSE(engine.Running());
+    EXPECT_EQ(engine.State().Variable(U'A'), U"outer one");
+    EXPECT_EQ(engine.State().Variable(U'B'), U"");
+}
+
+TEST_F(RunLoopTest, ResultsSayWhatEndedThePass) {
+    struct Case {
+        std::vector<const char*> lines;
+        RunStatus status;
+        PauseReason pause;
+        int32_t error;
+        int32_t line;
+        int32_t reportLine;
+    };
+    const std::vector<Case> cases = {
+        {{"%A = 1", "%A = 2"}, RunStatus::Finished, PauseReason::None, 0, 2, 1},
+        {{"%A = 1", "GOTO nowhere", "%A = 2"}, RunStatus::Failed, PauseReason::None, 12, 2, 1},
+        {{"%A = 1", "BREAK", "%A = 2"}, RunStatus::Paused, PauseReason::Break, 30, 2, 1},
+        {{"%A = 1", "STOP", "%A = 2"}, RunStatus::Finished, PauseReason::None, 0, 2, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<Text> lines;
+        for (const char* line : c.lines) lines.push_back(FromUtf8(line));
+        engine.PrepareRun(U"");
+        const RunResult result = engine.RunScript(lines);
+        EXPECT_EQ(result.status, c.status) << c.lines[1];
+        EXPECT_EQ(result.pause, c.pause) << c.lines[1];
+        EXPECT_EQ(result.errorCode, c.error) << c.lines[1];
+        EXPECT_EQ(result.line, c.line) << c.lines[1];
+        EXPECT_EQ(result.reportLine, c.reportLine) << c.lines[1];
+        EXPECT_EQ(ToUtf8(result.message), ErrorMessage(c.error)) << c.lines[1];
+    }
+    engine.PrepareRun(U"");
+    engine.SetSingleStep(true);
+    const RunResult step = engine.RunScript(Lines({"%A = 1", "%A = 2"}));
+    EXPECT_EQ(step.status, RunStatus::Paused);
+    EXPECT_EQ(step.pause, PauseReason::SingleStep);
+}
+
+// What the debug window reads: parameters, variables, lists with their positions, the
+// status flag and the line.
+TEST_F(RunLoopTest, TheStateViewShowsParametersVariablesAndLists) {
+    engine.PrepareRun(U"first second");
+    engine.RunScript(Lines({"%Q = queued", "LIST 3,CREATE,SORTED", "LIST 3,ADD,pear",
+                            "LIST 3,ADD,apple", "LIST 3,SEEK,1", "%X = @NEXT(3)", "BREAK",
+                            "REM"}));
+    const EngineStateView state = engine.State();
+    EXPECT_EQ(state.Parameter(1), U"first");
+    EXPECT_EQ(state.Parameter(2), U"second");
+    EXPECT_EQ(state.Parameter(10), U"");
+    EXPECT_EQ(state.Variable(U'q'), U"queued");
+    EXPECT_EQ(state.Variable(U'X'), U"pear");
+    EXPECT_FALSE(state.ListExists(1));
+    ASSERT_TRUE(state.ListExists(3));
+    EXPECT_EQ(state.ListCount(3), 2);
+    EXPECT_EQ(state.ListItem(3, 0), U"apple");
+    EXPECT_EQ(state.ListItem(3, 1), U"pear");
+    EXPECT_EQ(state.ListItem(3, 2), U"");
+    EXPECT_EQ(state.ListPosition(3), 2);
+    EXPECT_TRUE(state.Status());
+    EXPECT_EQ(state.CurrentLine(), 7);
+    EXPECT_FALSE(state.Finished());
 }
 
 }  // namespace

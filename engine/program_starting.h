@@ -1,5 +1,5 @@
-// Starting programs: the operations behind RUN and SHELL that the environment's tools
-// menu and Create EXE use as well.
+// Starting programs: the layer behind RUN and SHELL that the environment's tools menu,
+// Create EXE's Test and the runtime contract use as well.
 #pragma once
 
 #include <cstdint>

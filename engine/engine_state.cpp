@@ -1,0 +1,51 @@
+// The read-only view of a run's state.
+#include "engine/engine_state.h"
+
+#include "engine/script_engine.h"
+
+namespace {
+
+const StringList* ListOf(const ScriptEngine& engine, int n) {
+    if (n < 1 || n > int(engine.lists.size())) return nullptr;
+    return engine.lists[size_t(n - 1)].get();
+}
+
+}  // namespace
+
+TextView EngineStateView::Parameter(int n) const {
+    if (n < 1 || n > 9) return {};
+    return engine_.valueSlots[size_t(ValueSlotOf(char32_t(U'0' + n)))];
+}
+
+TextView EngineStateView::Variable(char32_t letter) const {
+    const char32_t upper = UpperAscii(letter);
+    if (upper < U'A' || upper > U'Z') return {};
+    return engine_.valueSlots[size_t(ValueSlotOf(upper))];
+}
+
+bool EngineStateView::ListExists(int n) const { return ListOf(engine_, n) != nullptr; }
+
+int EngineStateView::ListCount(int n) const {
+    const StringList* list = ListOf(engine_, n);
+    return list != nullptr ? list->Count() : 0;
+}
+
+TextView EngineStateView::ListItem(int n, int index) const {
+    const StringList* list = ListOf(engine_, n);
+    if (list == nullptr || index < 0 || index >= list->Count()) return {};
+    // Lists 1..9 are numbered lists, which view their items where they lie and never use
+    // the holder.
+    Text unused;
+    return list->View(index, unused);
+}
+
+int EngineStateView::ListPosition(int n) const {
+    const StringList* list = ListOf(engine_, n);
+    return list != nullptr ? list->Cursor() : 0;
+}
+
+bool EngineStateView::Status() const { return engine_.statusFlag; }
+
+int32_t EngineStateView::CurrentLine() const { return engine_.currentLine; }
+
+bool EngineStateView::Finished() const { return engine_.Finished(); }
