@@ -77,7 +77,7 @@ void Create(ScriptEngine& engine, DialogRuntimeImpl& runtime) {
         engine.Fail(ScriptError::CannotCreateControl);
         return;
     }
-    auto form = std::make_unique<TDlgForm>(engine, TDlgForm::Mode::Run, &runtime.Session());
+    auto form = std::make_unique<TDlgForm>(EngineDialogContext(engine), &runtime.Session());
     form->setWindowTitle(ToQString(title));
     const auto& g = engine.geometry;
     form->Place(g[0], g[1], g[2], g[3]);

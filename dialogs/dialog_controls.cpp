@@ -157,8 +157,9 @@ void AutoSizeLabel(QLabel& label) {
         label.adjustSize();
 }
 
-bool LoadPicture(TImage& control, TextView fileName, ScriptEngine& engine) {
-    const std::string path = platform::FileSystemPath(ToUtf8(engine.ResolveScriptFile(fileName)));
+bool LoadPicture(TImage& control, TextView fileName, TextView scriptFolder) {
+    const std::string path =
+        platform::FileSystemPath(ToUtf8(ScriptEngine::ResolveScriptFileIn(fileName, scriptFolder)));
     const QSize size = control.stretch && !control.autoSize ? control.size() : QSize();
     std::optional<QImage> picture = LoadPictureFile(path, size);
     if (!picture) {
@@ -273,7 +274,8 @@ bool SetComponentValue(Component& component, TextView value, ScriptEngine& engin
             return true;
         }
         case ElementType::Bitmap:
-            engine.statusFlag = LoadPicture(*static_cast<TImage*>(object), value, engine);
+            engine.statusFlag =
+                LoadPicture(*static_cast<TImage*>(object), value, engine.scriptDirectory);
             return true;
         case ElementType::TaskIcon:
             static_cast<TTaskIcon*>(object)->SetToolTip(TextOf(value));

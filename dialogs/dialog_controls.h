@@ -135,10 +135,11 @@ bool ClearComponent(Component& component, bool selectedOnly);
 // @DLGTEXT of a component; nothing when its kind cannot be read.
 std::optional<Text> ComponentText(const Component& component);
 
-// Loads a picture file into a BITMAP control: resolved as script files are, the first
-// icon of an .exe file, otherwise by the file's extension. A picture that cannot be
-// loaded hides the control; one that loads shows it. Returns whether it loaded.
-bool LoadPicture(TImage& control, TextView fileName, ScriptEngine& engine);
+// Loads a picture file into a BITMAP control: resolved as script files are (the file as
+// named when it exists, else in scriptFolder), the first icon of an .exe file, otherwise
+// by the file's extension. A picture that cannot be loaded hides the control; one that
+// loads shows it. Returns whether it loaded.
+bool LoadPicture(TImage& control, TextView fileName, TextView scriptFolder);
 
 // Sizes a TEXT control to its caption when its auto-size option is on.
 void AutoSizeLabel(QLabel& label);

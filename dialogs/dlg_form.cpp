@@ -15,7 +15,6 @@
 
 #include <algorithm>
 
-#include "engine/script_engine.h"
 #include "platform/gui/settings_store.h"
 
 namespace {
@@ -51,9 +50,17 @@ int LogicalDpi() {
 
 }  // namespace
 
-TDlgForm::TDlgForm(ScriptEngine& engine, Mode mode, DialogSession* session, DesignHooks hooks)
-    : QDialog(nullptr), engine_(engine), mode_(mode), session_(session), hooks_(std::move(hooks)) {
+TDlgForm::TDlgForm(DialogBuildContext context, DialogSession* session, DesignHooks hooks)
+    : QDialog(nullptr),
+      context_(std::move(context)),
+      mode_(context_.designMode ? Mode::Design : Mode::Run),
+      session_(session),
+      hooks_(std::move(hooks)) {
     InstallFontSubstitutes();
+    if (mode_ == Mode::Design && context_.designEvents != nullptr) {
+        designEvents_ = context_.designEvents;
+        designEvents_->clear();
+    }
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Visual Grovane"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -130,7 +137,7 @@ void TDlgForm::ShowDialog() {
         move(left_, top_);
     }
     if (mode_ == Mode::Run && savePos_)
-        SettingsStore().ReadFormPos(ToUtf8(engine_.scriptKey), *this, false);
+        SettingsStore().ReadFormPos(ToUtf8(context_.settingsKey), *this, false);
     if (mode_ == Mode::Run && dropFiles_) {
         setAcceptDrops(true);
         // Boxes that take dropped text would swallow the files; the dialog takes them.
@@ -163,7 +170,7 @@ QMenu* TDlgForm::PopupMenu() const {
 }
 
 void TDlgForm::RaiseEvent(Text event) {
-    if (mode_ == Mode::Run) engine_.pendingEvent = std::move(event);
+    if (mode_ == Mode::Run && context_.raiseEvent) context_.raiseEvent(std::move(event));
 }
 
 Text TDlgForm::EventName(const Component& c, const char* suffix) const {
@@ -174,16 +181,17 @@ Text TDlgForm::EventName(const Component& c, const char* suffix) const {
 
 void TDlgForm::WriteSavedPosition() {
     if (mode_ == Mode::Run && savePos_)
-        SettingsStore().WriteFormPos(ToUtf8(engine_.scriptKey), *this, false);
+        SettingsStore().WriteFormPos(ToUtf8(context_.settingsKey), *this, false);
 }
 
 // Every way of closing (the close box, the system menu, DIALOG CLOSE, the window
 // manager) raises CLOSE. While the run has not finished the close is refused and the
-// dialog stays; file dropping is switched off all the same.
+// dialog stays; file dropping is switched off all the same. A design copy raises nothing
+// and refuses every close unless its context allows it.
 void TDlgForm::closeEvent(QCloseEvent* event) {
-    engine_.pendingEvent = Ascii("CLOSE");
+    RaiseEvent(Ascii("CLOSE"));
     if (dropFiles_) StopAcceptingDrops();
-    if (!engine_.Finished()) {
+    if (!context_.mayClose || !context_.mayClose()) {
         event->ignore();
         return;
     }

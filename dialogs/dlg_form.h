@@ -8,13 +8,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dialogs/build_context.h"
 #include "dialogs/dialog_controls.h"
+#include "dialogs/element_keywords.h"
+#include "dialogs/element_model.h"
 #include "dialogs/named_styles.h"
 #include "engine/text.h"
 
 class QMenu;
 class QMouseEvent;
-class ScriptEngine;
 
 // The details of the last click on a clickable picture: "LEFT", "RIGHT" or "CENTER" and
 // the position in the picture. They belong to the engine's session, not to one dialog.
@@ -45,10 +47,11 @@ struct DesignHooks {
     std::function<void()> formClick;
 };
 
-// The dialog form. At run time its controls raise dialog events into the engine's
-// pending event; in design mode (the dialog editor's copy) they raise nothing, the names
-// of the events they would raise are collected in DesignEventList, and the design hooks
-// are attached.
+// The dialog form. At run time its controls raise dialog events through the build
+// context (into the engine's pending event, for the script's dialog); in design mode (the
+// dialog editor's copy) they raise nothing, the names of the events they would raise are
+// collected in DesignEventList, and the design hooks are attached. Everything the form
+// needs from outside comes through its build context, never from the engine itself.
 //
 // Geometry is in device-independent pixels: the client area is width x height and the
 // window manager's frame and caption come on top of it. The form keeps a fixed single
@@ -63,8 +66,9 @@ class TDlgForm : public QDialog {
     static constexpr int kInitialLeft = 27;
     static constexpr int kInitialTop = 154;
 
-    TDlgForm(ScriptEngine& engine, Mode mode, DialogSession* session = nullptr,
-             DesignHooks hooks = {});
+    // The context's design flag gives the mode; a context's callbacks must outlive the form.
+    explicit TDlgForm(DialogBuildContext context, DialogSession* session = nullptr,
+                      DesignHooks hooks = {});
     ~TDlgForm() override;
 
     Mode FormMode() const { return mode_; }
@@ -76,8 +80,10 @@ class TDlgForm : public QDialog {
     // Lets the window be resized by its frame (the dialog editor's copy).
     void SetSizeable(bool sizeable);
 
-    // Builds one element description on the form. Failures are script errors in the
-    // engine; the element is finished as far as it can be and the call always returns.
+    // Builds one element on the form. Failures go to the context's error sink; the
+    // element is finished as far as it can be and the call always returns.
+    void BuildElement(const ElementModel& element);
+    // Builds one element description (parsed into its model first).
     void BuildElement(TextView description);
 
     // Shows the dialog: window options, the saved position (SAVEPOS), file dropping
@@ -92,7 +98,8 @@ class TDlgForm : public QDialog {
     QMenu* PopupMenu() const;
     const StyleTable& Styles() const { return styles_; }
     // The events the elements of a design copy would raise, in building order.
-    const std::vector<Text>& DesignEventList() const { return designEvents_; }
+    const std::vector<Text>& DesignEventList() const { return *designEvents_; }
+    const DialogBuildContext& Context() const { return context_; }
 
     bool OnTop() const { return onTop_; }
     bool SavePosition() const { return savePos_; }
@@ -126,31 +133,33 @@ class TDlgForm : public QDialog {
     enum class DesignHook { None, Click, Focus, MouseDown };
 
     // The element builder (element_builder.cpp).
-    void BuildDlgType(FieldReader& fields);
-    void BuildPopup(TextView fields);
-    void BuildControl(ElementType type, FieldReader& fields);
-    bool BuildButton(Component& c, FieldReader& f);
-    bool BuildEdit(Component& c, FieldReader& f);
-    bool BuildLabel(Component& c, FieldReader& f);
-    bool BuildCheck(Component& c, FieldReader& f);
-    bool BuildProgress(Component& c, FieldReader& f);
-    bool BuildStatus(Component& c, FieldReader& f);
-    bool BuildList(Component& c, FieldReader& f);
-    bool BuildBitmap(Component& c, FieldReader& f);
-    bool BuildRadio(Component& c, FieldReader& f);
-    bool BuildCombo(Component& c, FieldReader& f);
-    bool BuildTaskIcon(Component& c, FieldReader& f);
-    // Reads the common head: name, top, left, width, height. False when the name is
+    void BuildDlgType(const ElementModel& e);
+    void BuildPopup(const ElementModel& e);
+    void BuildControl(const ElementModel& e);
+    bool BuildButton(Component& c, const ElementModel& e);
+    bool BuildEdit(Component& c, const ElementModel& e);
+    bool BuildLabel(Component& c, const ElementModel& e);
+    bool BuildCheck(Component& c, const ElementModel& e);
+    bool BuildProgress(Component& c, const ElementModel& e);
+    bool BuildStatus(Component& c, const ElementModel& e);
+    bool BuildList(Component& c, const ElementModel& e);
+    bool BuildBitmap(Component& c, const ElementModel& e);
+    bool BuildRadio(Component& c, const ElementModel& e);
+    bool BuildCombo(Component& c, const ElementModel& e);
+    bool BuildTaskIcon(Component& c, const ElementModel& e);
+    // Applies the common head: name, top, left, width, height. False when the name is
     // already taken, which ends the element.
-    bool ReadHead(Component& c, FieldReader& f, int width, int height);
+    bool ReadHead(Component& c, const ElementModel& e);
     bool SetName(Component& c, TextView name);
-    // A non-empty style field: a named style, else one of the keywords, else error 16.
-    // Returns the keyword's index, or -1.
-    int StyleField(QWidget& control, TextView field, StylePart part,
-                   std::initializer_list<std::string_view> keywords);
-    void ForEachStyleField(FieldReader& f, const std::function<void(const Text&)>& apply);
+    // A non-empty style field: a named style, else one of the keywords (whole words,
+    // without regard to case), else error 16. Returns the keyword, or none.
+    std::optional<StyleKeyword> StyleField(QWidget& control, TextView field, StylePart part,
+                                           std::initializer_list<StyleKeyword> keywords);
+    // Every non-empty style field the element's type reads, in order.
+    void ForEachStyleField(const ElementModel& e, const std::function<void(const Text&)>& apply);
     // Design mode: the name of an event the element would raise, as written.
     void RecordDesignEvent(const Component& c, const char* suffix);
+    void Fail(ScriptError error);
     void AttachDesignHook(QWidget& control, DesignHook hook);
     void RaiseEvent(Text event);
     Text EventName(const Component& c, const char* suffix) const;
@@ -162,7 +171,7 @@ class TDlgForm : public QDialog {
     void OnFocusChanged(QWidget* old, QWidget* now);
     const Component* ComponentContaining(const QWidget* widget) const;
 
-    ScriptEngine& engine_;
+    DialogBuildContext context_;
     const Mode mode_;
     DialogSession* session_;
     DesignHooks hooks_;
@@ -190,5 +199,6 @@ class TDlgForm : public QDialog {
     int left_ = kInitialLeft;
     int captionHeight_ = 0;
     int baseHeight_ = 18;
-    std::vector<Text> designEvents_;
+    std::vector<Text> ownDesignEvents_;
+    std::vector<Text>* designEvents_ = &ownDesignEvents_;
 };

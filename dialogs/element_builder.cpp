@@ -8,16 +8,13 @@
 #include <QStyle>
 
 #include "dialogs/dlg_form.h"
+#include "dialogs/element_keywords.h"
 #include "dialogs/load_picture.h"
 #include "dialogs/task_icon.h"
 #include "engine/script_engine.h"
 #include "platform/paths.h"
 
 namespace {
-
-// DLGTYPE options and BITMAP styles are found by where they first occur.
-constexpr std::string_view kDialogOptions = "DRAGDROP;NOSYS;NOMIN;ONTOP;SAVEPOS;SMALLCAP;";
-constexpr std::string_view kBitmapStyles = "CLICK;HAND;CROSS;STRETCH;";
 
 bool TakesFirstFocus(ElementType type) {
     switch (type) {
@@ -34,95 +31,100 @@ bool TakesFirstFocus(ElementType type) {
     }
 }
 
-std::vector<Text> SplitAtBar(TextView text) {
-    std::vector<Text> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t bar = text.find(U'|', start);
-        parts.emplace_back(
-            text.substr(start, bar == TextView::npos ? TextView::npos : bar - start));
-        if (bar == TextView::npos) return parts;
-        start = bar + 1;
-    }
+// The one style field of BUTTON, TEXT and STATUS, or the empty text.
+Text FirstStyleField(const ElementModel& e) {
+    const std::vector<Text> fields = e.StyleFieldsRead();
+    return fields.empty() ? Text() : fields.front();
 }
 
 }  // namespace
 
 void TDlgForm::BuildElement(TextView description) {
     if (description.empty()) return;
-    const ElementSpec spec = ElementSpec::Parse(description);
-    FieldReader fields(spec.fields);
-    switch (spec.type) {
+    BuildElement(ParseElement(description));
+}
+
+void TDlgForm::BuildElement(const ElementModel& element) {
+    if (element.Empty()) return;
+    // A long field list is read as the builder has always read it (see FieldReader).
+    const ElementModel e = element.AsRead();
+    switch (e.type) {
         case ElementType::Invalid:
-            engine_.Fail(ScriptError::InvalidParameter);
+            Fail(ScriptError::InvalidParameter);
             return;
         case ElementType::Style:
-            styles_.DefineStyles(spec.fields, engine_);
+            styles_.DefineStyles(e.FieldList(), context_.fail);
             return;
         case ElementType::DlgType:
-            BuildDlgType(fields);
+            BuildDlgType(e);
             return;
         case ElementType::Popup:
-            BuildPopup(spec.fields);
+            BuildPopup(e);
             return;
         default:
-            BuildControl(spec.type, fields);
+            BuildControl(e);
             return;
     }
 }
 
-void TDlgForm::BuildDlgType(FieldReader& fields) {
-    do {
-        const Text option = UpperAsciiCopy(fields.Next());
-        switch (PackedPosition(kDialogOptions, option)) {
-            case 1:
+void TDlgForm::Fail(ScriptError error) {
+    if (context_.fail) context_.fail(error);
+}
+
+// Every option field read is one of the six options; an empty one is an error too.
+void TDlgForm::BuildDlgType(const ElementModel& e) {
+    for (const Text& field : e.StyleFieldsRead()) {
+        DialogOption option{};
+        if (!kDialogOptions.Find(UpperAsciiCopy(field), option)) {
+            Fail(ScriptError::InvalidParameter);
+            continue;
+        }
+        switch (option) {
+            case DialogOption::DragDrop:
                 if (mode_ == Mode::Design)
-                    designEvents_.push_back(Ascii("DRAGDROP"));
+                    designEvents_->push_back(Ascii("DRAGDROP"));
                 else
                     dropFiles_ = true;
                 break;
-            case 10:
+            case DialogOption::NoSys:
                 noSystemMenu_ = true;
                 break;
-            case 16:
+            case DialogOption::NoMin:
                 noMinimise_ = true;
                 break;
-            case 22:
+            case DialogOption::OnTop:
                 if (mode_ == Mode::Run) {
                     onTop_ = true;
                     if (session_ != nullptr) session_->stayOnTop = true;
                 }
                 break;
-            case 28:
+            case DialogOption::SavePos:
                 if (mode_ == Mode::Run) {
                     savePos_ = true;
                     centred_ = false;
                 }
                 break;
-            case 36:
+            case DialogOption::SmallCap:
                 smallCaption_ = true;
                 break;
-            default:
-                engine_.Fail(ScriptError::InvalidParameter);
-                break;
         }
-    } while (!fields.Exhausted());
+    }
 }
 
 // The whole field list, semicolons included, split at "|": one item per part. A part
 // that is a single "-" is a separator line, as menus have always drawn it.
-void TDlgForm::BuildPopup(TextView fields) {
+void TDlgForm::BuildPopup(const ElementModel& e) {
     auto* menu = new QMenu(this);
     popup_ = int(components_.size());
     components_.push_back({Text(), ElementType::Popup, menu});
-    for (const Text& caption : SplitAtBar(fields)) {
+    for (const Text& caption : e.SplitValues()) {
         if (caption == U"-") {
             menu->addSeparator();
             continue;
         }
         QAction* item = menu->addAction(ToQString(caption));
         if (mode_ == Mode::Design) {
-            designEvents_.push_back(caption + U"MENU");
+            designEvents_->push_back(caption + U"MENU");
         } else {
             Text event = UpperAsciiCopy(caption) + U"MENU";
             connect(item, &QAction::triggered, this, [this, event] { RaiseEvent(event); });
@@ -130,50 +132,51 @@ void TDlgForm::BuildPopup(TextView fields) {
     }
 }
 
-void TDlgForm::BuildControl(ElementType type, FieldReader& fields) {
+void TDlgForm::BuildControl(const ElementModel& e) {
+    const ElementType type = e.type;
     if (TakesFirstFocus(type) && firstFocus_ < 0) firstFocus_ = int(components_.size());
     components_.push_back({Text(), type, nullptr});
     Component& c = components_.back();
     bool built = false;
     switch (type) {
         case ElementType::Button:
-            built = BuildButton(c, fields);
+            built = BuildButton(c, e);
             break;
         case ElementType::Edit:
-            built = BuildEdit(c, fields);
+            built = BuildEdit(c, e);
             break;
         case ElementType::Label:
-            built = BuildLabel(c, fields);
+            built = BuildLabel(c, e);
             break;
         case ElementType::Check:
-            built = BuildCheck(c, fields);
+            built = BuildCheck(c, e);
             break;
         case ElementType::Progress:
-            built = BuildProgress(c, fields);
+            built = BuildProgress(c, e);
             break;
         case ElementType::Status:
-            built = BuildStatus(c, fields);
+            built = BuildStatus(c, e);
             break;
         case ElementType::List:
-            built = BuildList(c, fields);
+            built = BuildList(c, e);
             break;
         case ElementType::Bitmap:
-            built = BuildBitmap(c, fields);
+            built = BuildBitmap(c, e);
             break;
         case ElementType::Radio:
-            built = BuildRadio(c, fields);
+            built = BuildRadio(c, e);
             break;
         case ElementType::Combo:
-            built = BuildCombo(c, fields);
+            built = BuildCombo(c, e);
             break;
         case ElementType::TaskIcon:
-            built = BuildTaskIcon(c, fields);
+            built = BuildTaskIcon(c, e);
             break;
         default:
             break;
     }
     if (!built) {
-        engine_.Fail(ScriptError::CannotCreateControl);
+        Fail(ScriptError::CannotCreateControl);
         return;
     }
     if (mode_ != Mode::Design) return;
@@ -202,57 +205,48 @@ bool TDlgForm::SetName(Component& c, TextView name) {
     return true;
 }
 
-bool TDlgForm::ReadHead(Component& c, FieldReader& f, int width, int height) {
-    const Text name = f.Next();
-    if (!IsValidIdentifier(name))
-        engine_.Fail(ScriptError::InvalidControlName);
-    else if (!SetName(c, name))
+bool TDlgForm::ReadHead(Component& c, const ElementModel& e) {
+    if (!IsValidIdentifier(e.name))
+        Fail(ScriptError::InvalidControlName);
+    else if (!SetName(c, e.name))
         return false;
-    const int top = f.NextNumber(10);
-    const int left = f.NextNumber(10);
-    width = f.NextNumber(width);
-    height = f.NextNumber(height);
-    static_cast<QWidget*>(c.object.data())->setGeometry(left, top, width, height);
+    static_cast<QWidget*>(c.object.data())
+        ->setGeometry(e.Left(), e.Top(), e.Width(baseHeight_), e.Height(baseHeight_));
     return true;
 }
 
-int TDlgForm::StyleField(QWidget& control, TextView field, StylePart part,
-                         std::initializer_list<std::string_view> keywords) {
+std::optional<StyleKeyword> TDlgForm::StyleField(QWidget& control, TextView field, StylePart part,
+                                                 std::initializer_list<StyleKeyword> keywords) {
     if (const NamedStyle* style = styles_.FindStyle(field)) {
         ApplyStyle(control, *style, part);
-        return -1;
+        return std::nullopt;
     }
-    int index = 0;
-    for (std::string_view keyword : keywords) {
-        if (EqualsIgnoringAsciiCase(field, Ascii(keyword))) return index;
-        ++index;
-    }
-    engine_.Fail(ScriptError::InvalidStyle);
-    return -1;
+    for (StyleKeyword keyword : keywords)
+        if (EqualsIgnoringAsciiCase(field, Ascii(StyleKeywordName(keyword)))) return keyword;
+    Fail(ScriptError::InvalidStyle);
+    return std::nullopt;
 }
 
-void TDlgForm::ForEachStyleField(FieldReader& f, const std::function<void(const Text&)>& apply) {
-    while (!f.Exhausted()) {
-        const Text field = f.Next();
+void TDlgForm::ForEachStyleField(const ElementModel& e,
+                                 const std::function<void(const Text&)>& apply) {
+    for (const Text& field : e.StyleFieldsRead())
         if (!field.empty()) apply(field);
-    }
 }
 
 void TDlgForm::RecordDesignEvent(const Component& c, const char* suffix) {
-    designEvents_.push_back(c.name + Ascii(suffix));
+    designEvents_->push_back(c.name + Ascii(suffix));
 }
 
-bool TDlgForm::BuildButton(Component& c, FieldReader& f) {
+bool TDlgForm::BuildButton(Component& c, const ElementModel& e) {
     auto* button = new QPushButton(this);
     c.object = button;
-    if (!ReadHead(c, f, 64, 24)) return false;
-    const Text caption = f.Next();
-    button->setText(ToQString(caption.empty() ? c.name : caption));
+    if (!ReadHead(c, e)) return false;
+    button->setText(ToQString(e.caption.empty() ? c.name : e.caption));
     if (!defaultButtonAssigned_) {
         button->setDefault(true);
         defaultButtonAssigned_ = true;
     }
-    if (const Text field = f.Next(); !field.empty())
+    if (const Text field = FirstStyleField(e); !field.empty())
         StyleField(*button, field, StylePart::Font, {});
     const size_t index = components_.size() - 1;
     if (mode_ == Mode::Design)
@@ -263,20 +257,23 @@ bool TDlgForm::BuildButton(Component& c, FieldReader& f) {
     return true;
 }
 
-bool TDlgForm::BuildEdit(Component& c, FieldReader& f) {
+bool TDlgForm::BuildEdit(Component& c, const ElementModel& e) {
     auto* edit = new QLineEdit(this);
     c.object = edit;
-    if (!ReadHead(c, f, 180, baseHeight_)) return false;
-    edit->setText(ToQString(f.Next()));
+    if (!ReadHead(c, e)) return false;
+    edit->setText(ToQString(e.value));
     bool exit = false;
-    ForEachStyleField(f, [&](const Text& field) {
-        switch (StyleField(*edit, field, StylePart::ColoursAndFont, {"PASSWORD", "EXIT"})) {
-            case 0:
+    ForEachStyleField(e, [&](const Text& field) {
+        const auto keyword = StyleField(*edit, field, StylePart::ColoursAndFont,
+                                        {StyleKeyword::Password, StyleKeyword::Exit});
+        if (!keyword) return;
+        switch (*keyword) {
+            case StyleKeyword::Password:
                 edit->setEchoMode(QLineEdit::Password);
                 edit->setStyleSheet(
                     QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
                 break;
-            case 1:
+            case StyleKeyword::Exit:
                 exit = true;
                 break;
             default:
@@ -293,37 +290,40 @@ bool TDlgForm::BuildEdit(Component& c, FieldReader& f) {
     return true;
 }
 
-bool TDlgForm::BuildLabel(Component& c, FieldReader& f) {
+bool TDlgForm::BuildLabel(Component& c, const ElementModel& e) {
     auto* label = new QLabel(this);
     c.object = label;
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A label paints its own background unless it is TRANSPARENT.
     label->setAutoFillBackground(true);
-    if (!ReadHead(c, f, 0, baseHeight_)) return false;
+    if (!ReadHead(c, e)) return false;
     label->setProperty("autoSize", label->width() == 0);
     label->setWordWrap(label->height() >= 30);
-    label->setText(ToQString(f.Next()));
-    if (const Text field = f.Next(); !field.empty()) {
-        if (StyleField(*label, field, StylePart::ColoursFontAndAlignment, {"TRANSPARENT"}) == 0)
+    label->setText(ToQString(e.value));
+    if (const Text field = FirstStyleField(e); !field.empty()) {
+        if (StyleField(*label, field, StylePart::ColoursFontAndAlignment,
+                       {StyleKeyword::Transparent}) == StyleKeyword::Transparent)
             label->setAutoFillBackground(false);
     }
     AutoSizeLabel(*label);
     return true;
 }
 
-bool TDlgForm::BuildCheck(Component& c, FieldReader& f) {
+bool TDlgForm::BuildCheck(Component& c, const ElementModel& e) {
     auto* check = new TCheckBox(this);
     c.object = check;
-    if (!ReadHead(c, f, 180, baseHeight_)) return false;
-    check->setText(ToQString(f.Next()));
-    const int32_t state = f.NextNumber(0);
+    if (!ReadHead(c, e)) return false;
+    check->setText(ToQString(e.caption));
+    const int32_t state = NumberField(e.value, 0);
     check->setCheckState(state == 1   ? Qt::Checked
                          : state == 2 ? Qt::PartiallyChecked
                                       : Qt::Unchecked);
     bool click = false;
-    ForEachStyleField(f, [&](const Text& field) {
-        if (StyleField(*check, field, StylePart::ColoursAndFont, {"CLICK"}) == 0) click = true;
+    ForEachStyleField(e, [&](const Text& field) {
+        if (StyleField(*check, field, StylePart::ColoursAndFont, {StyleKeyword::Click}) ==
+            StyleKeyword::Click)
+            click = true;
     });
     if (click) {
         const size_t index = components_.size() - 1;
@@ -336,17 +336,17 @@ bool TDlgForm::BuildCheck(Component& c, FieldReader& f) {
     return true;
 }
 
-bool TDlgForm::BuildProgress(Component& c, FieldReader& f) {
+bool TDlgForm::BuildProgress(Component& c, const ElementModel& e) {
     auto* bar = new QProgressBar(this);
     c.object = bar;
     bar->setRange(0, 100);
     bar->setTextVisible(false);
-    if (!ReadHead(c, f, 180, 24)) return false;
-    bar->setValue(std::clamp(f.NextNumber(0), 0, 100));
+    if (!ReadHead(c, e)) return false;
+    bar->setValue(std::clamp(NumberField(e.value, 0), 0, 100));
     return true;
 }
 
-bool TDlgForm::BuildStatus(Component& c, FieldReader& f) {
+bool TDlgForm::BuildStatus(Component& c, const ElementModel& e) {
     auto* panel = new QLabel(this);
     c.object = panel;
     panel->setTextFormat(Qt::PlainText);
@@ -356,24 +356,28 @@ bool TDlgForm::BuildStatus(Component& c, FieldReader& f) {
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     statusPanels_.push_back(panel);
     PlaceStatusPanels();
-    const Text name = UpperAsciiCopy(f.Next());
+    const Text name = UpperAsciiCopy(e.name);
     if (!name.empty() && (!IsValidIdentifier(name) || !SetName(c, name))) return false;
-    panel->setText(ToQString(f.Next()));
-    if (const Text field = f.Next(); !field.empty()) StyleField(*panel, field, StylePart::Font, {});
+    panel->setText(ToQString(e.value));
+    if (const Text field = FirstStyleField(e); !field.empty())
+        StyleField(*panel, field, StylePart::Font, {});
     return true;
 }
 
-bool TDlgForm::BuildList(Component& c, FieldReader& f) {
+bool TDlgForm::BuildList(Component& c, const ElementModel& e) {
     auto* list = new TListBox(this);
     c.object = list;
-    if (!ReadHead(c, f, 180, 8 * baseHeight_)) return false;
+    if (!ReadHead(c, e)) return false;
     bool click = false;
-    ForEachStyleField(f, [&](const Text& field) {
-        switch (StyleField(*list, field, StylePart::ColoursAndFont, {"SORTED", "CLICK"})) {
-            case 0:
+    ForEachStyleField(e, [&](const Text& field) {
+        const auto keyword = StyleField(*list, field, StylePart::ColoursAndFont,
+                                        {StyleKeyword::Sorted, StyleKeyword::Click});
+        if (!keyword) return;
+        switch (*keyword) {
+            case StyleKeyword::Sorted:
                 list->sorted = true;
                 break;
-            case 1:
+            case StyleKeyword::Click:
                 click = true;
                 break;
             default:
@@ -391,34 +395,35 @@ bool TDlgForm::BuildList(Component& c, FieldReader& f) {
     return true;
 }
 
-bool TDlgForm::BuildBitmap(Component& c, FieldReader& f) {
+bool TDlgForm::BuildBitmap(Component& c, const ElementModel& e) {
     auto* picture = new TImage(this);
     c.object = picture;
-    if (!ReadHead(c, f, 0, 0)) return false;
+    if (!ReadHead(c, e)) return false;
     picture->autoSize = picture->width() == 0;
-    const Text file = f.Next();
-    ForEachStyleField(f, [&](const Text& field) {
-        switch (PackedPosition(kBitmapStyles, UpperAsciiCopy(field))) {
-            case 1:
+    ForEachStyleField(e, [&](const Text& field) {
+        BitmapStyle style{};
+        if (!kBitmapStyles.Find(UpperAsciiCopy(field), style)) {
+            Fail(ScriptError::InvalidStyle);
+            return;
+        }
+        switch (style) {
+            case BitmapStyle::Click:
                 picture->clickable = true;
                 break;
-            case 7:
+            case BitmapStyle::Hand:
                 picture->clickable = true;
                 clickCursor_ = Qt::PointingHandCursor;
                 break;
-            case 12:
+            case BitmapStyle::Cross:
                 picture->clickable = true;
                 clickCursor_ = Qt::CrossCursor;
                 break;
-            case 18:
+            case BitmapStyle::Stretch:
                 picture->stretch = true;
-                break;
-            default:
-                engine_.Fail(ScriptError::InvalidStyle);
                 break;
         }
     });
-    if (!file.empty()) LoadPicture(*picture, file, engine_);
+    if (!e.fileName.empty()) LoadPicture(*picture, e.fileName, context_.scriptFolder);
     if (!picture->clickable) return true;
     const size_t index = components_.size() - 1;
     if (mode_ == Mode::Design) {
@@ -438,17 +443,19 @@ bool TDlgForm::BuildBitmap(Component& c, FieldReader& f) {
     return true;
 }
 
-bool TDlgForm::BuildRadio(Component& c, FieldReader& f) {
+bool TDlgForm::BuildRadio(Component& c, const ElementModel& e) {
     auto* group = new TRadioGroup(QString(), this);
     c.object = group;
-    if (!ReadHead(c, f, 80, 0)) return false;
-    group->setTitle(ToQString(f.Next()));
-    group->SetValues(SplitAtBar(f.Next()));
-    group->Select(group->IndexOf(f.Next()));
+    if (!ReadHead(c, e)) return false;
+    group->setTitle(ToQString(e.caption));
+    group->SetValues(e.SplitValues());
+    group->Select(group->IndexOf(e.value));
     if (group->height() == 0) group->resize(group->width(), 18 * (group->Count() + 1));
     bool click = false;
-    ForEachStyleField(f, [&](const Text& field) {
-        if (StyleField(*group, field, StylePart::ColoursAndFont, {"CLICK"}) == 0) click = true;
+    ForEachStyleField(e, [&](const Text& field) {
+        if (StyleField(*group, field, StylePart::ColoursAndFont, {StyleKeyword::Click}) ==
+            StyleKeyword::Click)
+            click = true;
     });
     if (click) {
         const size_t index = components_.size() - 1;
@@ -461,27 +468,30 @@ bool TDlgForm::BuildRadio(Component& c, FieldReader& f) {
     return true;
 }
 
-bool TDlgForm::BuildCombo(Component& c, FieldReader& f) {
+bool TDlgForm::BuildCombo(Component& c, const ElementModel& e) {
     auto* combo = new TComboBox(this);
     c.object = combo;
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    if (!ReadHead(c, f, 180, baseHeight_)) return false;
-    combo->setEditText(ToQString(f.Next()));
+    if (!ReadHead(c, e)) return false;
+    combo->setEditText(ToQString(e.value));
     bool click = false, exit = false;
-    ForEachStyleField(f, [&](const Text& field) {
-        switch (StyleField(*combo, field, StylePart::ColoursAndFont,
-                           {"SORTED", "LIST", "CLICK", "EXIT"})) {
-            case 0:
+    ForEachStyleField(e, [&](const Text& field) {
+        const auto keyword = StyleField(
+            *combo, field, StylePart::ColoursAndFont,
+            {StyleKeyword::Sorted, StyleKeyword::List, StyleKeyword::Click, StyleKeyword::Exit});
+        if (!keyword) return;
+        switch (*keyword) {
+            case StyleKeyword::Sorted:
                 combo->sorted = true;
                 break;
-            case 1:
+            case StyleKeyword::List:
                 combo->setEditable(false);
                 break;
-            case 2:
+            case StyleKeyword::Click:
                 click = true;
                 break;
-            case 3:
+            case StyleKeyword::Exit:
                 exit = true;
                 break;
             default:
@@ -505,26 +515,24 @@ bool TDlgForm::BuildCombo(Component& c, FieldReader& f) {
     return true;
 }
 
-bool TDlgForm::BuildTaskIcon(Component& c, FieldReader& f) {
+bool TDlgForm::BuildTaskIcon(Component& c, const ElementModel& e) {
     auto* icon = new TTaskIcon(this);
     c.object = icon;
-    const Text name = f.Next();
-    if (!IsValidIdentifier(name))
-        engine_.Fail(ScriptError::InvalidControlName);
-    else if (!SetName(c, name))
+    if (!IsValidIdentifier(e.name))
+        Fail(ScriptError::InvalidControlName);
+    else if (!SetName(c, e.name))
         return false;
-    const Text file = f.Next();
-    if (file.empty()) {
+    if (e.fileName.empty()) {
         QIcon own = QApplication::windowIcon();
         icon->SetIcon(own.isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : own);
     } else {
-        const std::string path = platform::FileSystemPath(ToUtf8(engine_.ResolveScriptFile(file)));
-        if (std::optional<QIcon> loaded = LoadIconFile(path))
+        const Text file = ScriptEngine::ResolveScriptFileIn(e.fileName, context_.scriptFolder);
+        if (std::optional<QIcon> loaded = LoadIconFile(platform::FileSystemPath(ToUtf8(file))))
             icon->SetIcon(*loaded);
         else
-            engine_.Fail(ScriptError::FileDoesNotExist);
+            Fail(ScriptError::FileDoesNotExist);
     }
-    icon->SetToolTip(ToQString(f.Next()));
+    icon->SetToolTip(ToQString(e.value));
     icon->SetActive(true);
     const size_t index = components_.size() - 1;
     if (mode_ == Mode::Design)

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/packed_keyword_table.h"
+#include "engine/packed_keyword_table.h"
 #include "engine/text.h"
 
 // The element types, numbered by where their names start in the packed type string.
@@ -26,24 +27,26 @@ enum class ElementType : uint8_t {
     TaskIcon,
 };
 
+// The element types by their names.
+inline constexpr Keyword<ElementType> kElementTypeNames[] = {
+    {"STYLE", ElementType::Style},       {"BUTTON", ElementType::Button},
+    {"EDIT", ElementType::Edit},         {"TEXT", ElementType::Label},
+    {"DLGTYPE", ElementType::DlgType},   {"CHECK", ElementType::Check},
+    {"PROGRESS", ElementType::Progress}, {"STATUS", ElementType::Status},
+    {"LIST", ElementType::List},         {"BITMAP", ElementType::Bitmap},
+    {"POPUP", ElementType::Popup},       {"RADIO", ElementType::Radio},
+    {"COMBO", ElementType::Combo},       {"TASKICON", ElementType::TaskIcon}};
+
 // A type word selects the type whose name starts where the word first occurs, so "BUT"
 // is BUTTON, "EDITEXT" is EDIT and "ICON" (inside TASKICON) is nothing.
-inline constexpr PackedKeywordTable<ElementType, 14> kPackedTypeString{
-    "STYLEBUTTONEDITEXTDLGTYPECHECKPROGRESSTATUSLISTBITMAPOPUPRADIOCOMBOTASKICON",
-    {{{1, ElementType::Style},
-      {6, ElementType::Button},
-      {12, ElementType::Edit},
-      {15, ElementType::Label},
-      {19, ElementType::DlgType},
-      {26, ElementType::Check},
-      {31, ElementType::Progress},
-      {38, ElementType::Status},
-      {44, ElementType::List},
-      {48, ElementType::Bitmap},
-      {53, ElementType::Popup},
-      {58, ElementType::Radio},
-      {63, ElementType::Combo},
-      {68, ElementType::TaskIcon}}}};
+inline constexpr auto kPackedTypeString =
+    KeywordTable("STYLEBUTTONEDITEXTDLGTYPECHECKPROGRESSTATUSLISTBITMAPOPUPRADIOCOMBOTASKICON",
+                   kElementTypeNames);
+
+// The name of a type ("TEXT" for ElementType::Label); empty for Invalid.
+constexpr std::string_view ElementTypeName(ElementType type) {
+    return KeywordName(kElementTypeNames, type);
+}
 
 // One element description split into its type and its field list.
 //

@@ -10,7 +10,6 @@
 
 #include "dialogs/element_spec.h"
 #include "engine/packed_keyword_table.h"
-#include "engine/script_engine.h"
 
 namespace {
 
@@ -71,13 +70,13 @@ const NamedStyle* StyleTable::FindStyle(TextView name) const {
     return nullptr;
 }
 
-void StyleTable::DefineStyles(TextView fields, ScriptEngine& engine) {
+void StyleTable::DefineStyles(TextView fields, const ErrorSink& fail) {
     FieldReader reader(fields);
     for (;;) {
         const Text name = UpperAsciiCopy(reader.Next());
         if (name.empty()) return;
         if (FindStyle(name) != nullptr) {
-            engine.Fail(ScriptError::StyleAlreadyDefined);
+            if (fail) fail(ScriptError::StyleAlreadyDefined);
             continue;
         }
         NamedStyle style;
@@ -118,7 +117,7 @@ void StyleTable::DefineStyles(TextView fields, ScriptEngine& engine) {
         }
         const bool faulty = !style.background || !style.foreground || size < kSmallestSize;
         styles_.push_back(std::move(style));
-        if (faulty) engine.Fail(ScriptError::InvalidParameter);
+        if (faulty && fail) fail(ScriptError::InvalidParameter);
     }
 }
 

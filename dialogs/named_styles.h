@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/build_context.h"
 #include "engine/text.h"
 
 class QWidget;
-class ScriptEngine;
 
 // One style of a STYLE element. The name is kept upper-cased and cut to 16 characters,
 // the font name cut to 31; a size below 7 is kept as 0 (and was an error when defined).
@@ -38,8 +38,9 @@ class StyleTable {
     // cased, not trimmed; an empty name ends the element), font name, size, attributes
     // (B bold, I italic, L/R/C alignment), background and foreground colour names. A name
     // already defined is error 3 and the next field is read as the next name; an unknown
-    // colour or a size below 7 is error 14, and the style is stored all the same.
-    void DefineStyles(TextView fields, ScriptEngine& engine);
+    // colour or a size below 7 is error 14, and the style is stored all the same. The
+    // errors go to fail.
+    void DefineStyles(TextView fields, const ErrorSink& fail);
 
     const std::vector<NamedStyle>& Styles() const { return styles_; }
     void Clear() { styles_.clear(); }

@@ -10,4 +10,5 @@ void OpenEngineCommands(ScriptEngine& engine) {
     AttachClipboardCommand(engine);
     AttachExitWinCommand(engine);
     AttachIniCommands(engine);
+    AttachWindowCommand(engine);
 }

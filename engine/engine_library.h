@@ -12,6 +12,7 @@ void AttachProgramCommands(ScriptEngine& engine);
 void AttachClipboardCommand(ScriptEngine& engine);
 void AttachExitWinCommand(ScriptEngine& engine);
 void AttachIniCommands(ScriptEngine& engine);
+void AttachWindowCommand(ScriptEngine& engine);
 
 // Attaches every command family of the engine library. A program calls it once for its
 // engine, before the first run, from the one place that lists what the program contains.

@@ -68,3 +68,11 @@ consteval PackedKeywordTable<Id, N> KeywordTable(std::string_view packed,
     }
     return table;
 }
+
+// The word of the keyword that stands for id; empty when none does.
+template <typename Id, size_t N>
+constexpr std::string_view KeywordName(const Keyword<Id> (&keywords)[N], Id id) {
+    for (const Keyword<Id>& keyword : keywords)
+        if (keyword.id == id) return keyword.word;
+    return {};
+}

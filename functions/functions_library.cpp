@@ -13,4 +13,5 @@ void OpenFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator) {
     AttachListFunctions(engine, evaluator);
     AttachFileCommands(engine, evaluator);
     AttachRegistry(engine, evaluator);
+    AttachWindowFunctions(engine, evaluator);
 }

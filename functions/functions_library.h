@@ -17,6 +17,7 @@ void AttachPromptFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator);
 void AttachListFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator);
 void AttachFileCommands(ScriptEngine& engine, FunctionEvaluator& evaluator);
 void AttachRegistry(ScriptEngine& engine, FunctionEvaluator& evaluator);
+void AttachWindowFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator);
 
 // Attaches every family of the function library.
 void OpenFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator);

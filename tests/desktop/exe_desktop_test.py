@@ -8,7 +8,8 @@
 - Tip of the Day stores "No" as "Show Tip" when "Show tips at start-up" is unticked and
   the empty text when it is ticked again;
 - screenshots for a person to look at, left in the folder given: the Create EXE dialog,
-  the tool manager, Tip of the Day and the "Cannot run script" window.
+  the tool manager, Tip of the Day, Window Spy reading Tip of the Day, and the "Cannot run
+  script" window.
 
 usage: exe_desktop_test.py GVRUN GVMAKEEXE TOOLS SCREENSHOT_FOLDER
 Exit status 0 passed, 1 failed, 77 skipped (no Xvfb, openbox, xdotool, xprop or icotool).
@@ -227,6 +228,25 @@ def dialog_screenshots(c, s, gvrun, gvmakeexe, tools, shots):
     c.equal(s.read_setting(gvrun, "Tools\\Tool2", "Path"), "[/usr/bin/xterm]", "the moved tool keeps its path")
 
 
+def window_spy_test(c, s, gvrun, tools, shots):
+    """Window Spy over the Tip of the Day dialog: the screenshot shows what it read."""
+    tip = s.start([gvrun, os.path.join(tools, "tipofday")])
+    tip_window = s.window("^Tip of the Day$")
+    spy = s.start([gvrun, os.path.join(tools, "winspy")])
+    window = s.window("^Window Spy$")
+    c.check(window is not None and tip_window is not None, "Window Spy and Tip of the Day appear")
+    if window is not None and tip_window is not None:
+        s.run(["xdotool", "windowmove", window, "40", "40"])
+        s.run(["xdotool", "mousemove", "--window", tip_window, "200", "80"])
+        time.sleep(1.0)  # four readings a second
+        s.screenshot(os.path.join(shots, "window_spy.png"))
+        s.click(window, 250 + 40, 124 + 12)  # Close
+        s.click(tip_window, 300 + 42, 158 + 13)  # Close
+    code, _, err = s.finish(spy)
+    c.equal(code, 0, "Window Spy closes with Close (%s)" % err.strip())
+    s.finish(tip)
+
+
 def main():
     if len(sys.argv) != 5:
         print(__doc__)
@@ -248,6 +268,7 @@ def main():
                 cannot_run_test(c, s, gvmakeexe, shots)
                 tip_test(c, s, gvrun, tools, shots)
                 dialog_screenshots(c, s, gvrun, gvmakeexe, tools, shots)
+                window_spy_test(c, s, gvrun, tools, shots)
             finally:
                 s.stop_all()
     return c.finish("desktop checks of built programs")

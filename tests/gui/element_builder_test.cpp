@@ -45,7 +45,7 @@ class ElementBuilderTest : public DialogTest {
     void Check(const ElementCase& c) {
         SCOPED_TRACE(c.descriptions.back());
         DialogSession session;
-        TDlgForm form(engine, TDlgForm::Mode::Run, &session);
+        TDlgForm form(EngineDialogContext(engine), &session);
         for (const std::string& description : c.descriptions) {
             engine.errorCode = 0;
             form.BuildElement(FromUtf8(description));
@@ -395,7 +395,8 @@ TEST_F(ElementBuilderTest, DesignModeRecordsEventsInsteadOfRaisingThem) {
     DesignHooks hooks;
     hooks.controlClick = [&](QWidget* control) { selected.push_back(control); };
     hooks.controlMouseDown = [&](QWidget* control, QMouseEvent*) { selected.push_back(control); };
-    TDlgForm form(engine, TDlgForm::Mode::Design, nullptr, hooks);
+    RecordedErrors errors;
+    TDlgForm form(DesignDialogContext(errors, Text()), nullptr, hooks);
     for (const char* description :
          {"BUTTON(Ok)", "EDIT(E1;40;10;;;;EXIT)", "CHECK(c1;70;10;;;;;CLICK)",
           "LIST(L1;10;200;;;CLICK)", "COMBO(Co1;100;10;;;;EXIT;CLICK)",
@@ -404,6 +405,7 @@ TEST_F(ElementBuilderTest, DesignModeRecordsEventsInsteadOfRaisingThem) {
         form.BuildElement(FromUtf8(description));
     }
     EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(errors.LastCode(), 0);
     const std::vector<Text> expected = {U"OkBUTTON", U"E1EXIT",   U"c1CLICK",  U"L1CLICK",
                                         U"Co1CLICK", U"Co1EXIT",  U"R1CLICK",  U"P1CLICK",
                                         U"TrayICON", U"OpenMENU", U"SaveMENU", U"DRAGDROP"};

@@ -49,7 +49,7 @@ class StyleTableTest : public DialogTest {
   protected:
     int Define(const char* fields) {
         engine.errorCode = 0;
-        table.DefineStyles(FromUtf8(fields), engine);
+        table.DefineStyles(FromUtf8(fields), EngineDialogContext(engine).fail);
         return engine.errorCode;
     }
     StyleTable table;
@@ -103,7 +103,7 @@ TEST_F(StyleTableTest, NamesAndFontNamesAreCut) {
 }
 
 TEST_F(StyleTableTest, EachElementTypeAppliesItsPartOfAStyle) {
-    TDlgForm form(engine, TDlgForm::Mode::Run);
+    TDlgForm form(EngineDialogContext(engine));
     for (const char* description :
          {"STYLE(S1;Courier New;14;BIR;YELLOW;DKBLUE)", "BUTTON(B1;10;10;;;Go;S1)",
           "EDIT(E1;40;10;;;x;S1)", "TEXT(T1;70;10;100;20;Right;S1)", "CHECK(C1;100;10;;;Tick;0;s1)",
@@ -139,7 +139,7 @@ TEST_F(StyleTableTest, EachElementTypeAppliesItsPartOfAStyle) {
 }
 
 TEST_F(StyleTableTest, TheClassicFontNamesHaveLinuxSubstitutes) {
-    TDlgForm form(engine, TDlgForm::Mode::Run);
+    TDlgForm form(EngineDialogContext(engine));
     // What the desktop really draws with (fonts-liberation2 is one of our dependencies).
     const std::vector<std::pair<const char*, const char*>> fonts = {
         {"MS Sans Serif", "Liberation Sans"},

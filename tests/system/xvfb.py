@@ -1,6 +1,7 @@
 """A private X server for the desktop drivers in this folder: Xvfb on a free display
 number (chosen by Xvfb itself through -displayfd), optionally with openbox as the window
-manager. Both are stopped by process id when the block ends."""
+manager (with its defaults, or the rc.xml given). Both are stopped by process id when the
+block ends."""
 
 import os
 import shutil
@@ -9,8 +10,9 @@ import time
 
 
 class Desktop:
-    def __init__(self, window_manager=False):
+    def __init__(self, window_manager=False, window_manager_config=None):
         self.window_manager = window_manager
+        self.window_manager_config = window_manager_config
         self.processes = []
         self.display = None
 
@@ -33,7 +35,8 @@ class Desktop:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number.decode().strip()
         if self.window_manager:
-            wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
+            config = ["--config-file", self.window_manager_config] if self.window_manager_config else []
+            wm = subprocess.Popen(["openbox", "--sm-disable"] + config, env=self.env(),
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.processes.append(wm)
             self.wait_for_window_manager()

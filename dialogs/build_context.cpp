@@ -1,0 +1,28 @@
+// The two build contexts of dialog forms: the script's dialog and a design copy.
+#include "dialogs/build_context.h"
+
+#include "engine/script_engine.h"
+
+DialogBuildContext EngineDialogContext(ScriptEngine& engine) {
+    DialogBuildContext context;
+    context.fail = [&engine](ScriptError error) { engine.Fail(error); };
+    context.scriptFolder = engine.scriptDirectory;
+    context.settingsKey = engine.scriptKey;
+    context.raiseEvent = [&engine](Text event) { engine.pendingEvent = std::move(event); };
+    context.mayClose = [&engine] { return engine.Finished(); };
+    return context;
+}
+
+ErrorSink RecordedErrors::Sink() {
+    return [this](ScriptError error) { codes_.push_back(error); };
+}
+
+DialogBuildContext DesignDialogContext(RecordedErrors& errors, Text scriptFolder,
+                                       std::vector<Text>* designEvents) {
+    DialogBuildContext context;
+    context.fail = errors.Sink();
+    context.scriptFolder = std::move(scriptFolder);
+    context.designMode = true;
+    context.designEvents = designEvents;
+    return context;
+}
