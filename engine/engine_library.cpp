@@ -11,4 +11,5 @@ void OpenEngineCommands(ScriptEngine& engine) {
     AttachExitWinCommand(engine);
     AttachIniCommands(engine);
     AttachWindowCommand(engine);
+    AttachWinHelpCommand(engine);
 }

@@ -13,6 +13,7 @@ void AttachClipboardCommand(ScriptEngine& engine);
 void AttachExitWinCommand(ScriptEngine& engine);
 void AttachIniCommands(ScriptEngine& engine);
 void AttachWindowCommand(ScriptEngine& engine);
+void AttachWinHelpCommand(ScriptEngine& engine);
 
 // Attaches every command family of the engine library. A program calls it once for its
 // engine, before the first run, from the one place that lists what the program contains.

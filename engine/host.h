@@ -52,6 +52,14 @@ public:
     // The desktop's standard beep.
     virtual void Beep() = 0;
 
+    // Shows the help collection file (the full path of an existing .qch) in the program's
+    // help window, at the page whose topic identifier is key (byIdentifier) or at the index
+    // keyword key. True when such a page was found and shown; false where no help window
+    // exists, which is the default.
+    virtual bool ShowHelp(TextView /*file*/, TextView /*key*/, bool /*byIdentifier*/) {
+        return false;
+    }
+
     // The caption of the script window: the path of the open script, "Untitled.GVC" for
     // a script never saved. %0 and the script's directory and keys come from it.
     virtual Text ScriptCaption() = 0;

@@ -7,6 +7,7 @@
 
 #include "exebuilder/create_exe_command.h"
 #include "exebuilder/make_exe_dlg.h"
+#include "help/help_window.h"
 #include "platform/gui/settings_store.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,6 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     SettingsStore settings;
-    OpenMakeExeDialog(nullptr, args[1], settings);
+    OpenMakeExeDialog(nullptr, args[1], settings, [](const QString& topic) { ShowHelpTopic(topic); });
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/script_engine.h"
+#include "engine/winhelp_command.h"
 #include "platform/paths.h"
 #include "runtime/hosts.h"
 
@@ -54,6 +55,14 @@ bool InterruptRequested() { return interrupted != 0; }
 void ConsoleHost::ProcessMessages() {
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
     if (interrupted && engine_ != nullptr) engine_->RequestStop();
+}
+
+bool ConsoleHost::ShowHelp(TextView file, TextView key, bool byIdentifier) {
+    const Text macro = HelpMacro(file, key, byIdentifier);
+    std::fprintf(stderr, "WINHELP: no help window in the console; %s not shown\n",
+                 ToUtf8(macro).c_str());
+    std::fflush(stderr);
+    return false;
 }
 
 int ConsoleHost::ShowMessage(TextView, TextView text, int flags) {

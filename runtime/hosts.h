@@ -36,6 +36,8 @@ public:
     bool InputBox(TextView title, TextView prompt, TextView initial, Text& answer) override;
     bool ChooseFile(TextView title, TextView filters, Text& path) override;
     bool ChooseFolder(TextView title, Text& path) override;
+    // No help window in a terminal: says so on standard error and reports failure.
+    bool ShowHelp(TextView file, TextView key, bool byIdentifier) override;
 
 private:
     ScriptEngine*& engine_;
@@ -46,6 +48,9 @@ private:
 class GuiHost : public EngineHost {
 public:
     GuiHost(ScriptEngine*& engine, Text caption) : engine_(engine), caption_(std::move(caption)) {}
+    // A help window that the script opened stays until the user closes it (or gvrun is
+    // interrupted), as a help window of its own would; then it goes with the host.
+    ~GuiHost() override;
     void ProcessMessages() override;
     int ShowMessage(TextView title, TextView text, int flags) override;
     int MessageBoxPause() const override { return 1000; }
@@ -59,6 +64,8 @@ public:
     bool InputBox(TextView title, TextView prompt, TextView initial, Text& answer) override;
     bool ChooseFile(TextView title, TextView filters, Text& path) override;
     bool ChooseFolder(TextView title, Text& path) override;
+    // WINHELP: the same help window as the environment's.
+    bool ShowHelp(TextView file, TextView key, bool byIdentifier) override;
 
     // Reports a script error in a window: the line number, the line's text, the message.
     void ReportError(int lineNumber, TextView lineText, int code);

@@ -1,0 +1,30 @@
+// Where the help collections are, and the per-user help engine file that registers them.
+#pragma once
+
+#include <QString>
+
+class QHelpEngine;
+
+namespace help_collection {
+
+// The namespaces of the two collections built from docs/.
+inline constexpr const char* kReferenceNamespace = "org.grovane.reference";
+inline constexpr const char* kTutorialNamespace = "org.grovane.tutorial";
+
+// The absolute path of a collection shipped with the programs ("grovane.qch",
+// "tutorial.qch"), or empty when it is nowhere. Looked for in $GROVANE_HELP_DIR, then
+// beside the program in the build tree (../help), then where the product is installed
+// (../share/grovane/help).
+QString ShippedCollection(const QString& fileName);
+
+// The help engine's own file: $XDG_CACHE_HOME/grovane/help/<program>.qhc (~/.cache when
+// XDG_CACHE_HOME is unset or relative). Each program keeps its own, so the environment
+// and a running script never write the same file.
+QString EngineFile();
+
+// Registers qchPath (made absolute) in engine unless it is registered already from that
+// path; a namespace registered from another path is registered anew from this one. The
+// namespace of the collection, or empty when the file is not a help collection.
+QString Register(QHelpEngine& engine, const QString& qchPath);
+
+}  // namespace help_collection
