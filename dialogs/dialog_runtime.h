@@ -34,6 +34,9 @@ class DialogRuntimeImpl final : public DialogRuntime {
 
     std::unique_ptr<StringList> FindList(TextView name) override;
     std::optional<std::vector<Text>> TakeDroppedFiles() override;
+    platform::DdeClient* DdeConversation() override {
+        return Showing() ? &form_->DdeClientConv() : nullptr;
+    }
 
     // A QApplication for the dialogs, created when the program has none. False when the
     // program runs a plain QCoreApplication, on which no window can be built.

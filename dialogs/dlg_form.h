@@ -14,6 +14,7 @@
 #include "dialogs/element_model.h"
 #include "dialogs/named_styles.h"
 #include "engine/text.h"
+#include "platform/dde_client.h"
 
 class QMenu;
 class QMouseEvent;
@@ -118,6 +119,9 @@ class TDlgForm : public QDialog {
     // file manager does); ignored unless the dialog accepts dropped files.
     void DropFiles(std::vector<Text> files);
 
+    // The DDE client conversation that DDE and @DDEITEM use; it ends with the form.
+    platform::DdeClient& DdeClientConv() { return ddeClientConv_; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -201,4 +205,5 @@ class TDlgForm : public QDialog {
     int baseHeight_ = 18;
     std::vector<Text> ownDesignEvents_;
     std::vector<Text>* designEvents_ = &ownDesignEvents_;
+    platform::DdeClient ddeClientConv_;
 };

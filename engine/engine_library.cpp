@@ -12,4 +12,6 @@ void OpenEngineCommands(ScriptEngine& engine) {
     AttachIniCommands(engine);
     AttachWindowCommand(engine);
     AttachWinHelpCommand(engine);
+    AttachExternalCommand(engine);
+    AttachDdeCommand(engine);
 }

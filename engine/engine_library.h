@@ -14,6 +14,9 @@ void AttachExitWinCommand(ScriptEngine& engine);
 void AttachIniCommands(ScriptEngine& engine);
 void AttachWindowCommand(ScriptEngine& engine);
 void AttachWinHelpCommand(ScriptEngine& engine);
+// EXTERNAL, and a line that starts with the loaded library's command word.
+void AttachExternalCommand(ScriptEngine& engine);
+void AttachDdeCommand(ScriptEngine& engine);
 
 // Attaches every command family of the engine library. A program calls it once for its
 // engine, before the first run, from the one place that lists what the program contains.

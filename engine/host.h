@@ -8,6 +8,10 @@
 #include "engine/string_list.h"
 #include "engine/text.h"
 
+namespace platform {
+class DdeClient;
+}
+
 // The program installs one host at start-up. Everything the engine needs from above
 // (message boxes, pumping window messages, highlighting a line, the debug window, the
 // script window's caption) comes through it, so the engine links QtCore at most.
@@ -71,6 +75,10 @@ public:
     virtual bool DebugWindowShown() { return false; }
     virtual void RefreshDebugWindow() {}
 
+    // The X11 window id of the program's main window, handed to an extension library's
+    // Init; 0 when there is none (no window, or not on X11).
+    virtual unsigned long MainWindowId() { return 0; }
+
     // The primary screen for @SYSINFO: its size in device-independent pixels and its
     // logical dots per inch (96 at 100 % scaling). Without a desktop these are the figures
     // of Qt's offscreen screen, on which the console host builds its dialogs.
@@ -113,6 +121,8 @@ public:
     // Takes the full paths of the local files most recently dropped on the dialog, in the
     // order of the drop; nothing when no drop arrived since the last call.
     virtual std::optional<std::vector<Text>> TakeDroppedFiles() { return std::nullopt; }
+    // The DDE client conversation of the showing dialog form; null when none is showing.
+    virtual platform::DdeClient* DdeConversation() { return nullptr; }
 };
 
 // Evaluates the @ function call at the scan position (see FunctionEvaluator).

@@ -66,6 +66,9 @@ inline constexpr size_t kValueSlots = 35;
 
 inline constexpr int kStackLimit = 8;  // entries 1..7 are usable; the 8th open entry fails
 
+// The library loaded by EXTERNAL (engine/external_command.h).
+struct ExtensionLibrary;
+
 class ScriptEngine {
 public:
     using CommandHandler = void (*)(ScriptEngine&);
@@ -250,6 +253,8 @@ public:
     ScriptOptions options;
     Text extensionCommandWord;
     CommandHandler extensionCommand = nullptr;
+    // The library loaded by EXTERNAL (engine/external_command.h); it stays across runs.
+    std::shared_ptr<ExtensionLibrary> extensionLibrary;
     Text scriptDirectory;
     Text scriptKey;
     LineCursor cursor;

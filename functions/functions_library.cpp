@@ -14,4 +14,6 @@ void OpenFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator) {
     AttachFileCommands(engine, evaluator);
     AttachRegistry(engine, evaluator);
     AttachWindowFunctions(engine, evaluator);
+    AttachExternalFunction(engine, evaluator);
+    AttachDdeItemFunction(engine, evaluator);
 }

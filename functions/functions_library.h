@@ -18,6 +18,9 @@ void AttachListFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator);
 void AttachFileCommands(ScriptEngine& engine, FunctionEvaluator& evaluator);
 void AttachRegistry(ScriptEngine& engine, FunctionEvaluator& evaluator);
 void AttachWindowFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator);
+// @WORD(...) of the loaded extension library, WORD being the word EXTERNAL registered.
+void AttachExternalFunction(ScriptEngine& engine, FunctionEvaluator& evaluator);
+void AttachDdeItemFunction(ScriptEngine& engine, FunctionEvaluator& evaluator);
 
 // Attaches every family of the function library.
 void OpenFunctions(ScriptEngine& engine, FunctionEvaluator& evaluator);

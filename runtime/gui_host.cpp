@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 
 #include "engine/script_engine.h"
 #include "engine/script_error.h"
@@ -29,6 +30,13 @@ EngineHost::ScreenFigures GuiHost::PrimaryScreen() {
     // pixels; scripts expect the dots per inch of the scaling itself (144 at 150 %).
     const int dotsPerInch = qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio());
     return {area.width(), area.height(), dotsPerInch};
+}
+
+unsigned long GuiHost::MainWindowId() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible()) return static_cast<unsigned long>(window->winId());
+    return 0;
 }
 
 Text GuiHost::ClipboardText() { return FromQString(QGuiApplication::clipboard()->text()); }

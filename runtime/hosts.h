@@ -57,6 +57,8 @@ public:
     void Beep() override;
     Text ScriptCaption() override { return caption_; }
     ScreenFigures PrimaryScreen() override;
+    // The first visible top-level window on X11 (the script's dialog), else 0.
+    unsigned long MainWindowId() override;
     // The desktop's clipboard (the X11 CLIPBOARD selection, through QClipboard).
     Text ClipboardText() override;
     void SetClipboardText(TextView text) override;

@@ -1,0 +1,31 @@
+// @DDEITEM(item): the data of an item from the dialog's DDE conversation.
+#include "functions/functions_library.h"
+
+#include "functions/function_evaluator.h"
+#include "platform/dde_client.h"
+
+namespace {
+
+// The status flag says whether a conversation is open: linked by DDE LINK and not ended
+// since (TERMINATE, a closed dialog, a server that went away). A request that fails
+// gives the empty text.
+void DdeItem(FunctionCall& call) {
+    ScriptEngine& engine = call.Engine();
+    if (!engine.DialogShowing()) {
+        call.Fail(ScriptError::NoDialogShowing);
+        return;
+    }
+    const Text item = call.NextArgument();
+    platform::DdeClient* conversation = engine.Dialog()->DdeConversation();
+    const bool open = engine.ddeLinked && conversation != nullptr && conversation->Linked();
+    engine.statusFlag = open;
+    if (!open) return;
+    if (std::optional<std::string> data = conversation->RequestData(ToUtf8(item)))
+        call.result = FromUtf8(*data);
+}
+
+}  // namespace
+
+void AttachDdeItemFunction(ScriptEngine&, FunctionEvaluator& evaluator) {
+    evaluator.Attach(FunctionId::DdeItem, DdeItem);
+}
