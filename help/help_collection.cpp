@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHelpEngine>
 
+#include "platform/install_layout.h"
+
 namespace help_collection {
 
 QString ShippedCollection(const QString& fileName) {
@@ -13,9 +15,10 @@ QString ShippedCollection(const QString& fileName) {
     const QString fromEnvironment = qEnvironmentVariable("GROVANE_HELP_DIR");
     if (!fromEnvironment.isEmpty()) folders << fromEnvironment;
     const QString programFolder = QCoreApplication::applicationDirPath();
-    folders << programFolder + QStringLiteral("/../help")
-            << programFolder + QStringLiteral("/../share/grovane/help")
-            << programFolder + QStringLiteral("/help");
+    folders << programFolder + QStringLiteral("/../help");
+    const std::string installed = platform::SharedDataFolder();
+    if (!installed.empty()) folders << QString::fromStdString(installed) + QStringLiteral("help");
+    folders << programFolder + QStringLiteral("/help");
     for (const QString& folder : std::as_const(folders)) {
         const QFileInfo candidate(folder + QLatin1Char('/') + fileName);
         if (candidate.isFile()) return QDir::cleanPath(candidate.absoluteFilePath());

@@ -13,8 +13,8 @@ inline constexpr const char* kTutorialNamespace = "org.grovane.tutorial";
 
 // The absolute path of a collection shipped with the programs ("grovane.qch",
 // "tutorial.qch"), or empty when it is nowhere. Looked for in $GROVANE_HELP_DIR, then
-// beside the program in the build tree (../help), then where the product is installed
-// (../share/grovane/help).
+// beside the program in the build tree (../help), then in the installed shared data folder
+// (platform::SharedDataFolder(): ../share/grovane/help).
 QString ShippedCollection(const QString& fileName);
 
 // The help engine's own file: $XDG_CACHE_HOME/grovane/help/<program>.qhc (~/.cache when

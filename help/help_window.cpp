@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHelpContentWidget>
@@ -115,7 +116,9 @@ void HelpWindow::BuildInterface() {
         index->filterIndices(text);
     });
     connect(engine_->indexModel(), &QHelpIndexModel::indexCreated, this, [this, index] {
-        indexReady_ = true;
+        // The end of a build that a newer one replaced (a collection registered while the
+        // first index was being made) arrives too; only the last build's end counts.
+        indexReady_ = !engine_->indexModel()->isCreatingIndex();
         index->filterIndices(indexFilter_->text());
     });
     connect(indexFilter_, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
@@ -272,8 +275,18 @@ HelpWindow::Tab HelpWindow::CurrentTab() const {
 
 QStringList HelpWindow::VisibleIndexKeywords() {
     QHelpIndexModel* model = engine_->indexModel();
-    // The index is built in a thread; it is ready when its end has been handled here.
-    while (!indexReady_) WaitFor(model, &QHelpIndexModel::indexCreated);
+    // The index is built in a thread; it is ready when its end has been handled here and
+    // no newer build is running. The filter is applied again to the finished index, since
+    // a filter applied while a build ran saw part of it.
+    QElapsedTimer waited;
+    waited.start();
+    while ((!indexReady_ || model->isCreatingIndex()) && waited.elapsed() < 60000) {
+        if (!indexReady_)
+            WaitFor(model, &QHelpIndexModel::indexCreated);
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    engine_->indexWidget()->filterIndices(indexFilter_->text());
     QStringList keywords;
     for (int row = 0; row < model->rowCount(); ++row)
         keywords << model->data(model->index(row, 0), Qt::DisplayRole).toString();
