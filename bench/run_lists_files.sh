@@ -2,7 +2,9 @@
 # Benchmarks of the string lists and of file listing: each job is done by a .gvc script
 # run with gvrun, and the same work by tclsh and by python3. Builds gvrun in Release
 # (build-release/ beside the sources), makes the data once, runs each side three times
-# and prints the best wall time and the peak memory of that run.
+# and prints the best wall time and the peak memory of that run. The list box jobs run
+# on a private Xvfb display, gvrun's dialog on it through Qt's xcb platform and tclsh's
+# through Tk; python3 has no peer there ("-").
 #
 #   bench/run_lists_files.sh            # data in ${TMPDIR:-/tmp}/grovane-bench-lists
 #   BENCH_DATA=/some/folder bench/run_lists_files.sh
@@ -15,7 +17,7 @@ build=${BUILD_DIR:-$root/build-release}
 data=${BENCH_DATA:-${TMPDIR:-/tmp}/grovane-bench-lists}
 runs=${BENCH_RUNS:-3}
 
-for tool in tclsh python3 cmake ninja; do
+for tool in tclsh python3 cmake ninja Xvfb; do
     command -v "$tool" >/dev/null || { echo "run_lists_files: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "run_lists_files: /usr/bin/time is missing (Debian package time)" >&2; exit 1; }
@@ -54,8 +56,24 @@ open(os.path.join(top, ".complete"), "w").close()
 PY
 fi
 
+if [ ! -f "$data/log400k.txt" ]; then
+    echo "Writing logs of 400,000 and 200,000 lines ..." >&2
+    python3 - "$data/log400k.txt" "$data/log200k.txt" <<'PY'
+import sys
+for path, count in ((sys.argv[1], 400000), (sys.argv[2], 200000)):
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        for i in range(count):
+            f.write("log line %06d something happened here\n" % i)
+PY
+fi
+
 timing=$(mktemp)
-trap 'rm -f "$timing" "$data"/out-*.txt' EXIT
+xvfb_pid=""
+cleanup() {
+    rm -f "$timing" "$data"/out-*.txt
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
 
 # Runs a command $runs times; prints "best-seconds peak-MB output" of the fastest run.
 measure() {
@@ -82,8 +100,29 @@ row() {
         "$([ "$go" = "$to" ] && [ "$to" = "$po" ] && echo "$go" || echo "MISMATCH $go/$to/$po")"
 }
 
+# A job with a list box: gvrun and tclsh (Tk) on the private display, no python3 peer.
+gui_row() {
+    local name=$1 script=$2; shift 2
+    read -r gs gm go <<<"$(measure env QT_QPA_PLATFORM=xcb "$gvrun" --console "$jobs/$script.gvc" "$@")"
+    read -r ts tm to <<<"$(measure tclsh "$jobs/$script.tcl" "$@")"
+    local ratio
+    ratio=$(awk "BEGIN{printf \"%.2f\", $gs / ($ts > 0 ? $ts : 0.01)}")
+    printf "%-26s %8s %7s %8s %7s %8s %7s %7s  %s\n" "$name" "$gs" "$gm" "$ts" "$tm" "-" "-" "$ratio" \
+        "$([ "$go" = "$to" ] && echo "$go" || echo "MISMATCH $go/$to")"
+}
+
 printf "%-26s %8s %7s %8s %7s %8s %7s %7s  %s\n" "job" "gvrun s" "MB" "tclsh s" "MB" "python s" "MB" "gv/tcl" "result"
 row "LIST ADD 1M + NEXT walk" list_add_next
 row "LOADFILE 100 MB" load_save "$data/text100.txt"
 row "LOADFILE+SAVEFILE 100 MB" load_save "$data/text100.txt" "$data/out-save.txt"
 row "FILELIST 100,000 files" filelist "$data/tree"
+row "DELETE first x5000 of 400k" list_delete_ends "$data/log400k.txt" FIRST 5000
+row "DELETE last x5000 of 400k" list_delete_ends "$data/log400k.txt" LAST 5000
+
+display_number=$((90 + RANDOM % 400))
+Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display_number"
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display_number" ] && break; sleep 0.1; done
+gui_row "list box fill 400k" listbox_fill "$data/log400k.txt"
+gui_row "log tail 200k -> 100 shown" log_tail "$data/log200k.txt"

@@ -24,6 +24,9 @@ void TCheckBox::nextCheckState() {
 
 TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of text in the box's font: with uniform sizes the view lays
+    // out and scrolls hundreds of thousands of rows without measuring each one.
+    setUniformItemSizes(true);
     connect(this, &QListWidget::itemClicked, this, [this] { emit UserClicked(); });
 }
 
@@ -227,6 +230,54 @@ void AddListItem(QWidget& box, TextView text) {
         const int row = combo->sorted ? SortedPosition(ComboTexts{*combo}, item, combo->count())
                                       : combo->count();
         combo->InsertItemKeepingSelection(row, item);
+    }
+}
+
+void AddListItems(QWidget& box, std::vector<Text>&& texts) {
+    auto* list = qobject_cast<TListBox*>(&box);
+    auto* combo = qobject_cast<TComboBox*>(&box);
+    if (list == nullptr && combo == nullptr) return;
+    const bool sorted = list != nullptr ? list->sorted : combo->sorted;
+    const int count = list != nullptr ? list->count() : combo->count();
+    if (sorted && count > 0) {
+        // Each goes into its place among the items already there, as Add puts it.
+        for (const Text& text : texts)
+            AddListItem(box, text);
+        return;
+    }
+    QStringList items;
+    items.reserve(qsizetype(texts.size()));
+    for (const Text& text : texts)
+        items.push_back(TextOf(text));
+    if (sorted) {
+        // Adding one by one puts an item after those that compare equal to it: a stable
+        // sort gives the same order.
+        std::vector<QString> keys;
+        keys.reserve(texts.size());
+        for (const QString& item : items)
+            keys.push_back(item.toCaseFolded());
+        std::vector<qsizetype> order(texts.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = qsizetype(i);
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            return QString::localeAwareCompare(keys[size_t(a)], keys[size_t(b)]) < 0;
+        });
+        QStringList placed;
+        placed.reserve(items.size());
+        for (const qsizetype i : order)
+            placed.push_back(items[i]);
+        items = std::move(placed);
+    }
+    if (list != nullptr) {
+        list->insertItems(count, items);
+        return;
+    }
+    const int selected = combo->currentIndex();
+    const QString edited = combo->currentText();
+    combo->insertItems(count, items);
+    if (selected < 0) {
+        combo->setCurrentIndex(-1);
+        if (combo->isEditable()) combo->setEditText(edited);
     }
 }
 

@@ -147,3 +147,6 @@ void AutoSizeLabel(QLabel& label);
 // Adds an item to a list or combo box: in order (case-insensitive, by the locale) when
 // the box is sorted, else at the end.
 void AddListItem(QWidget& box, TextView text);
+// Adds every text, with the result of one AddListItem after another, in one insertion
+// where it can: into an unsorted box, and into an empty sorted box after a stable sort.
+void AddListItems(QWidget& box, std::vector<Text>&& texts);

@@ -94,8 +94,7 @@ class BoxList final : public StringList {
     void AddAll(std::vector<Text>&& items) override {
         QWidget& box = Box();
         box.setUpdatesEnabled(false);
-        for (const Text& item : items)
-            AddListItem(box, item);
+        AddListItems(box, std::move(items));
         box.setUpdatesEnabled(true);
     }
 
@@ -113,16 +112,6 @@ class BoxList final : public StringList {
     TListBox* list_ = nullptr;
     TComboBox* combo_ = nullptr;
 };
-
-QtMessageHandler previousMessageHandler = nullptr;
-
-// Standard error belongs to the script (WARN, error reports) when the program runs
-// without a desktop; Qt's own notes and warnings there (a missing XDG_RUNTIME_DIR, say)
-// are dropped. Critical and fatal messages still go through.
-void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
-    if (previousMessageHandler != nullptr) previousMessageHandler(type, context, message);
-}
 
 }  // namespace
 
@@ -145,9 +134,6 @@ DialogRuntimeImpl::~DialogRuntimeImpl() {
 bool DialogRuntimeImpl::EnsureApplication() {
     if (QCoreApplication* app = QCoreApplication::instance())
         return qobject_cast<QApplication*>(app) != nullptr;
-    // Someone who sets logging rules wants to see Qt's messages.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        previousMessageHandler = qInstallMessageHandler(QuietQtMessages);
     // The program's application, on the offscreen platform in the console host.
     platform::EnsureApplication();
     QApplication::setQuitOnLastWindowClosed(false);

@@ -29,19 +29,26 @@ BlockLine ClassifyBlockLine(const Text& line) {
 bool ReadCondition(ScriptEngine& engine) { return engine.NextCondition(); }
 
 // Finds the first label line whose name equals the target (ASCII case ignored) and
-// makes it the current line; error 12 when there is none.
+// makes it the current line; error 12 when there is none, with the label looked for, as
+// the line gave it, as the error's detail.
 void FindLabel(ScriptEngine& engine) {
     const int32_t remembered = engine.currentLine;
-    Text& target = engine.RequiredParameterInPlace();
-    UpperAsciiInPlace(target);
+    const Text& target = engine.RequiredParameterInPlace();
     if (engine.Failed()) return;
-    const int32_t line = engine.FindLabelLine(target);
+    // The upper-cased copy keeps its capacity from jump to jump, so a loop of jumps
+    // allocates nothing.
+    static Text upperTarget;
+    upperTarget.assign(target);
+    UpperAsciiInPlace(upperTarget);
+    const int32_t line = engine.FindLabelLine(upperTarget);
     if (line >= 0) {
         engine.currentLine = line;
         engine.LoadCursorLine(line);
         return;
     }
-    engine.Fail(ScriptError::LabelNotFound);
+    Text detail = Ascii("Label: ");
+    detail += target;
+    engine.Fail(ScriptError::LabelNotFound, detail);
     engine.currentLine = remembered;
 }
 

@@ -29,6 +29,8 @@ struct RunResult {
     int32_t errorCode = 0;
     // The error's message; for Unexpected the exception's own text.
     Text message;
+    // A line that says more than the message (the label a GOTO looked for), or empty.
+    Text detail;
     // 0-based index of the line the run was on: the failing line, the line where an
     // exception escaped, otherwise the line that ran last (-1 before the first).
     int32_t reportLine = -1;

@@ -19,6 +19,7 @@ bool FindCommand(TextView word, Command& command) {
 // line index.
 [[gnu::noinline]] void ScriptEngine::RunLoop() {
     errorCode = 0;
+    errorDetail.clear();
     finished_ = false;
     stopRequest_ = false;
     breakpointSeen_ = false;

@@ -101,7 +101,7 @@ Text ScriptEngine::NextParameterOr(TextView fallback) {
 
 Text ScriptEngine::RequiredParameter() {
     Text value = NextParameter();
-    if (value.empty()) Fail(ScriptError::MissingParameter);
+    if (value.empty()) FailMissingParameter();
     return value;
 }
 
@@ -115,13 +115,13 @@ Text& ScriptEngine::NextParameterInPlace() {
 
 Text& ScriptEngine::RequiredParameterInPlace() {
     Text& value = NextParameterInPlace();
-    if (value.empty()) Fail(ScriptError::MissingParameter);
+    if (value.empty()) FailMissingParameter();
     return value;
 }
 
 int ScriptEngine::SubcommandPosition(TextView word, std::string_view table) {
     if (word.empty()) {
-        Fail(ScriptError::MissingParameter);
+        FailMissingParameter();
         return -1;
     }
     // A loop names the same sub-command of the same table again and again: the answer,

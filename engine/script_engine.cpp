@@ -57,6 +57,7 @@ bool ScriptEngine::PrepareRun(TextView commandLine) {
     ParseFields(commandLine, Ascii(kParameterNames), U' ');
     // ParseFields may have stored an error 5 that no run has seen yet; a run starts clean.
     errorCode = 0;
+    errorDetail.clear();
     statusFlag = true;
     currentLine = 0;
     repeatDepth = 0;
@@ -128,7 +129,10 @@ RunResult ScriptEngine::ResultOfPass() const {
     result.line = currentLine;
     result.errorCode = errorCode;
     result.reportLine = lastLineRun_;
-    if (errorCode > 0) result.message = FromUtf8(ErrorMessage(errorCode));
+    if (errorCode > 0) {
+        result.message = FromUtf8(ErrorMessage(errorCode));
+        result.detail = errorDetail;
+    }
     const bool pauseCode = errorCode == int32_t(ScriptError::BreakpointReached) ||
                            errorCode == int32_t(ScriptError::StoppedByUser);
     if (pausedAtBreakpoint_)
@@ -217,7 +221,7 @@ void ScriptEngine::AfterFinishedRun() {
 int ScriptEngine::ShowMessageBox(TextView title, TextView text, int flags) {
     int result = 0;
     if (text.empty())
-        Fail(ScriptError::MissingParameter);
+        FailMissingParameter();
     else
         result = host_.ShowMessage(title, text, flags);
     int pause = host_.MessageBoxPause();
@@ -228,7 +232,7 @@ int ScriptEngine::ShowMessageBox(TextView title, TextView text, int flags) {
 int ScriptEngine::AskMessageBox(TextView title, TextView text, int flags) {
     int result = 0;
     if (text.empty())
-        Fail(ScriptError::MissingParameter);
+        FailMissingParameter();
     else
         result = host_.AskMessage(title, text, flags);
     int pause = host_.MessageBoxPause();

@@ -152,7 +152,21 @@ public:
     // --- Errors ---
 
     // Stores a script error code; the run ends after the current line.
-    void Fail(ScriptError error) { errorCode = int32_t(error); }
+    void Fail(ScriptError error) {
+        errorCode = int32_t(error);
+        errorDetail.clear();
+    }
+    // Fail, with a line of text that says more than the message (the label a GOTO looked
+    // for); the reports show it under the failing line.
+    void Fail(ScriptError error, TextView detail) {
+        errorCode = int32_t(error);
+        errorDetail = detail;
+    }
+    // Error 2 for an empty parameter, unless reading it already set an error: a call
+    // that failed inside the parameter left it empty, and its own error is the cause.
+    void FailMissingParameter() {
+        if (!Failed()) Fail(ScriptError::MissingParameter);
+    }
     bool Failed() const { return errorCode > 0; }
 
     // --- Parameter scanning ---
@@ -234,6 +248,8 @@ public:
 
     int32_t currentLine = 0;
     int32_t errorCode = 0;
+    // What the error's message alone does not say; empty for most errors.
+    Text errorDetail;
     bool statusFlag = true;
     int32_t lastExitCode = 0;
     int32_t repeatDepth = 0;

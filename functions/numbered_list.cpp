@@ -158,11 +158,11 @@ void PlaceAdded(std::vector<Text>& items, std::vector<Text>&& addedInOrder) {
 
 }  // namespace
 
-std::vector<Text>& NumberedList::Items() const {
+ListItems& NumberedList::Items() const {
     if (!pending_.empty()) {
         std::vector<Text> added = std::move(pending_);
         pending_.clear();
-        PlaceAdded(items_, std::move(added));
+        PlaceAdded(items_.Compact(), std::move(added));
     }
     return items_;
 }
@@ -171,48 +171,51 @@ void NumberedList::Add(Text text) {
     if (sorted_)
         pending_.push_back(std::move(text));
     else
-        items_.push_back(std::move(text));
+        items_.PushBack(std::move(text));
 }
 
 bool NumberedList::Insert(int index, TextView text) {
-    std::vector<Text>& items = Items();
-    if (index < 0 || size_t(index) > items.size()) return false;
-    items.emplace(items.begin() + index, text);
+    ListItems& items = Items();
+    if (index < 0 || size_t(index) > items.Size()) return false;
+    items.Insert(size_t(index), Text(text));
     return true;
 }
 
 bool NumberedList::Replace(int index, TextView text) {
-    std::vector<Text>& items = Items();
-    if (index < 0 || size_t(index) >= items.size()) return false;
+    ListItems& items = Items();
+    if (index < 0 || size_t(index) >= items.Size()) return false;
     items[size_t(index)] = text;
     return true;
 }
 
 bool NumberedList::Remove(int index) {
-    std::vector<Text>& items = Items();
-    if (index < 0 || size_t(index) >= items.size()) return false;
-    items.erase(items.begin() + index);
+    ListItems& items = Items();
+    if (index < 0 || size_t(index) >= items.Size()) return false;
+    items.Erase(size_t(index));
     return true;
 }
 
 void NumberedList::Clear() {
-    items_.clear();
+    items_.Clear();
     pending_.clear();
     cursor_ = 0;
 }
 
 void NumberedList::AddAll(std::vector<Text>&& items) {
-    std::vector<Text>& target = sorted_ ? pending_ : items_;
-    if (target.empty()) {
-        target = std::move(items);
+    if (!sorted_) {
+        items_.Append(std::move(items));
         return;
     }
-    target.reserve(target.size() + items.size());
-    std::move(items.begin(), items.end(), std::back_inserter(target));
+    if (pending_.empty()) {
+        pending_ = std::move(items);
+        return;
+    }
+    pending_.reserve(pending_.size() + items.size());
+    std::move(items.begin(), items.end(), std::back_inserter(pending_));
 }
 
 void NumberedList::ReplaceAll(std::vector<Text>&& items) {
-    items_.clear();
+    items_.Clear();
     pending_.clear();
     AddAll(std::move(items));
 }

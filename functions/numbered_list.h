@@ -2,8 +2,10 @@
 #pragma once
 
 #include "engine/string_list.h"
+#include "functions/list_items.h"
 
-// A numbered list (LIST CREATE): items in a vector, a cursor that is a plain number.
+// A numbered list (LIST CREATE): items in a ListItems store, so that deleting near
+// either end is cheap, and a cursor that is a plain number.
 // A sorted list keeps its items in ascending order by the locale's case-insensitive
 // comparison and holds no two items that compare equal; additions wait in pending and
 // are put in their places, all at once, when the list is next read or changed otherwise,
@@ -14,7 +16,7 @@ class NumberedList final : public StringList {
 
     Kind ListKind() const override { return Kind::Numbered; }
     bool Sorted() const override { return sorted_; }
-    int Count() const override { return int(Items().size()); }
+    int Count() const override { return int(Items().Size()); }
     Text Item(int index) const override { return Items()[size_t(index)]; }
     TextView View(int index, Text&) const override { return Items()[size_t(index)]; }
     int Cursor() const override { return cursor_; }
@@ -31,9 +33,9 @@ class NumberedList final : public StringList {
 
   private:
     // The items, with the additions not yet in place put there first.
-    std::vector<Text>& Items() const;
+    ListItems& Items() const;
 
-    mutable std::vector<Text> items_;
+    mutable ListItems items_;
     mutable std::vector<Text> pending_;
     int cursor_ = 0;
     bool sorted_ = false;

@@ -115,9 +115,13 @@ void HelpWindow::BuildInterface() {
     connect(indexFilter_, &QLineEdit::textChanged, index, [index](const QString& text) {
         index->filterIndices(text);
     });
+    // The engine starts builds of its own too (when its setup is done again, or the filter
+    // changes), and each start empties the list. Readiness follows the model itself: a
+    // start empties it, and only the end of the last build fills it. The end of a build
+    // that a newer one replaced arrives too; it counts only when nothing runs any more.
+    connect(engine_->indexModel(), &QHelpIndexModel::indexCreationStarted, this,
+            [this] { indexReady_ = false; });
     connect(engine_->indexModel(), &QHelpIndexModel::indexCreated, this, [this, index] {
-        // The end of a build that a newer one replaced (a collection registered while the
-        // first index was being made) arrives too; only the last build's end counts.
         indexReady_ = !engine_->indexModel()->isCreatingIndex();
         index->filterIndices(indexFilter_->text());
     });
@@ -275,9 +279,11 @@ HelpWindow::Tab HelpWindow::CurrentTab() const {
 
 QStringList HelpWindow::VisibleIndexKeywords() {
     QHelpIndexModel* model = engine_->indexModel();
-    // The index is built in a thread; it is ready when its end has been handled here and
-    // no newer build is running. The filter is applied again to the finished index, since
-    // a filter applied while a build ran saw part of it.
+    // The index is built in a thread; it is ready when the end of the last build started
+    // has been handled here. A build whose thread is done may still have its end waiting
+    // in the event queue, with the list empty until then, so the wait is for that end and
+    // not for the thread. The filter is applied again to the finished index, since a
+    // filter applied while a build ran saw part of it.
     QElapsedTimer waited;
     waited.start();
     while ((!indexReady_ || model->isCreatingIndex()) && waited.elapsed() < 60000) {

@@ -1,11 +1,12 @@
 // The desktop host: message boxes as windows, the error report window and the clipboard.
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
 
+#include "dialogs/error_dialog.h"
 #include "engine/script_engine.h"
+#include "help/help_window.h"
 #include "engine/script_error.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/prompts.h"
@@ -45,14 +46,12 @@ void GuiHost::SetClipboardText(TextView text) { QGuiApplication::clipboard()->se
 
 void GuiHost::ClearClipboard() { QGuiApplication::clipboard()->clear(); }
 
-void GuiHost::ReportError(int lineNumber, TextView lineText, int code) {
-    QString report;
-    report += QStringLiteral("Line No: ") +
-              (lineNumber > 0 ? QString::number(lineNumber) : QStringLiteral("Unknown")) + "\n";
-    if (lineNumber > 0) report += QStringLiteral("Command: ") + ToQString(lineText) + "\n";
-    report += QStringLiteral("Error: ") + QString::fromStdString(ErrorMessage(code));
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Script Error"), report, QMessageBox::Ok);
-    box.exec();
+void GuiHost::ReportError(int lineNumber, TextView lineText, int code, TextView detail) {
+    // Help opens the error messages' page in the help window.
+    TErrorDlg::SetHelpHandler([](const QString& topic) { ShowHelpTopic(topic); });
+    TErrorDlg dialog;
+    dialog.FillScriptError(lineNumber, ToQString(lineText), code, ToQString(detail));
+    dialog.exec();
 }
 
 bool GuiHost::InputBox(TextView title, TextView prompt, TextView initial, Text& answer) {

@@ -69,8 +69,9 @@ public:
     // WINHELP: the same help window as the environment's.
     bool ShowHelp(TextView file, TextView key, bool byIdentifier) override;
 
-    // Reports a script error in a window: the line number, the line's text, the message.
-    void ReportError(int lineNumber, TextView lineText, int code);
+    // Reports a script error in a window: the line number, the line's text, the error's
+    // detail when it has one, the message.
+    void ReportError(int lineNumber, TextView lineText, int code, TextView detail);
 
 private:
     ScriptEngine*& engine_;

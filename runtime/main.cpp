@@ -48,10 +48,13 @@ int ExitStatusFor(int code) {
     return code > 255 ? 255 : code;
 }
 
-// Prints FILE:LINE: error CODE: MESSAGE and, indented by two blanks, the line's text.
-void PrintErrorReport(const std::string& file, int lineNumber, TextView lineText, int code) {
+// Prints FILE:LINE: error CODE: MESSAGE and, indented by two blanks, the line's text and
+// the error's detail when it has one.
+void PrintErrorReport(const std::string& file, int lineNumber, TextView lineText, int code,
+                      TextView detail) {
     std::fprintf(stderr, "%s:%d: error %d: %s\n  %s\n", file.c_str(), lineNumber, code,
                  ErrorMessage(code).c_str(), ToUtf8(lineText).c_str());
+    if (!detail.empty()) std::fprintf(stderr, "  %s\n", ToUtf8(detail).c_str());
     std::fflush(stderr);
 }
 
@@ -140,8 +143,8 @@ int main(int argc, char** argv) {
     TextView lineText = lineNumber >= 1 && size_t(lineNumber) <= lines.size()
                             ? TrimControl(lines[size_t(lineNumber - 1)])
                             : TextView();
-    PrintErrorReport(file, lineNumber, lineText, code);
+    PrintErrorReport(file, lineNumber, lineText, code, result.detail);
     if (guiHost != nullptr && code != int(ScriptError::StoppedByUser))
-        guiHost->ReportError(lineNumber, lineText, code);
+        guiHost->ReportError(lineNumber, lineText, code, result.detail);
     return ExitStatusFor(code);
 }

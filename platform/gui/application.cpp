@@ -2,6 +2,7 @@
 #include "platform/gui/application.h"
 
 #include <QApplication>
+#include <QtGlobal>
 #include <clocale>
 #include <cstdlib>
 #include <memory>
@@ -20,12 +21,28 @@ char platformOption[] = "-platform";
 char offscreenName[] = "offscreen";
 char* applicationArgv[] = {applicationName, platformOption, offscreenName, nullptr};
 
+QtMessageHandler previousMessageHandler = nullptr;
+bool quietMessages = false;
+
+// Standard error belongs to the script (WARN, error reports), in a terminal and on the
+// desktop alike; Qt's own notes and warnings (a missing XDG_RUNTIME_DIR, say) are
+// dropped. Critical and fatal messages still go through.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+    if (previousMessageHandler != nullptr) previousMessageHandler(type, context, message);
+}
+
 }  // namespace
 
 void SetOffscreenApplication(bool offscreen) { offscreenApplication = offscreen; }
 
 QApplication& EnsureApplication() {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+    // Someone who sets logging rules wants to see Qt's messages.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES") && !quietMessages) {
+        previousMessageHandler = qInstallMessageHandler(QuietQtMessages);
+        quietMessages = true;
+    }
     const char* chosen = std::getenv("QT_QPA_PLATFORM");
     applicationArgc = (offscreenApplication && (chosen == nullptr || *chosen == '\0')) ? 3 : 1;
     application = std::make_unique<QApplication>(applicationArgc, applicationArgv);

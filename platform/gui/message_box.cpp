@@ -1,6 +1,8 @@
 // QMessageBox with the Windows message-box style values decoded.
 #include "platform/gui/message_box.h"
 
+#include "platform/gui/message_box_fit.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -51,6 +53,7 @@ int ShowMessageBox(const QString& title, const QString& text, int flags) {
     for (const ButtonChoice& choice : choices)
         if (choice.button == QMessageBox::Cancel) escape = choice.button;
     box.setEscapeButton(escape);
+    FitMessageBox(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const ButtonChoice& choice : choices)

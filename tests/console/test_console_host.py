@@ -69,7 +69,8 @@ class ConsoleHost(unittest.TestCase):
         path = self.script("err.gvc", "\n  GOTO nowhere  \n")
         result = run(["--console", path])
         self.assertEqual(result.returncode, 12)
-        self.assertEqual(result.stderr, "%s:2: error 12: Label not found\n  GOTO nowhere\n" % path)
+        self.assertEqual(result.stderr, "%s:2: error 12: Label not found\n  GOTO nowhere\n"
+                         "  Label: nowhere\n" % path)
 
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")

@@ -77,6 +77,32 @@ TEST_F(DialogListsTest, SortedBoxesKeepOrderWithoutRegardToCase) {
     }
 }
 
+// AddAll fills a box in one insertion; the result is that of one Add after another, for
+// sorted and unsorted boxes, empty or not, and a combo box keeps its edit text.
+TEST_F(DialogListsTest, AddingAllAtOnceEqualsAddingOneByOne) {
+    const std::vector<Text> batch = {U"pear", U"Apple", U"banana", U"apple", U"Pear", U"fig"};
+    for (const char* name : {"Files", "Sorted", "Pick", "Fixed"}) {
+        auto box = lists->FindList(FromUtf8(name));
+        for (const bool startFilled : {false, true}) {
+            box->Clear();
+            if (startFilled)
+                for (const char32_t* item : {U"cherry", U"APPLE"})
+                    box->Add(item);
+            box->AddAll(std::vector<Text>(batch));
+            const std::vector<Text> atOnce = box->Items();
+            box->Clear();
+            if (startFilled)
+                for (const char32_t* item : {U"cherry", U"APPLE"})
+                    box->Add(item);
+            for (const Text& item : batch)
+                box->Add(item);
+            EXPECT_EQ(atOnce, box->Items()) << name << (startFilled ? " filled" : " empty");
+            EXPECT_EQ(box->Cursor(), -1) << name;
+        }
+    }
+    EXPECT_EQ(Eval("@DLGTEXT(Pick)"), "typed");
+}
+
 TEST_F(DialogListsTest, AComboBoxKeepsItsEditTextThroughItemChanges) {
     auto pick = lists->FindList(U"Pick");
     pick->Add(U"one");

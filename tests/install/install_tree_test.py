@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """cmake --install into a temporary DESTDIR, then the installed programs run from another
 working folder with the build and source folders hidden: gvrun --console on an example,
-gvrun16 (the link), the launchers' runtime links, and grovane --create-exe when the build
-has the environment."""
+gvrun16 (the link), the launchers' runtime links, and grovane --create-exe when the build's
+environment offers it."""
 import argparse
 import os
 import shutil
@@ -87,11 +87,11 @@ def main():
             return 1
 
         grovane = prefix + "/bin/grovane"
-        if os.path.exists(grovane):
+        if offers_create_exe(run_prefix, grovane, work, env):
             if not create_exe(run_prefix, prefix, script, work, env):
                 return 1
         else:
-            print("this build has no grovane: grovane --create-exe not tried")
+            print("this build's grovane has no --create-exe: not tried")
     return 0
 
 
@@ -124,6 +124,16 @@ def extension(run_prefix, prefix, work, env):
         return False
     print("the installed extension demo ran, and one built against the installed header")
     return True
+
+
+def offers_create_exe(run_prefix, grovane, work, env):
+    """Whether the installed environment has Create EXE on its command line (its usage
+    names --create-exe)."""
+    if not os.path.exists(grovane):
+        return False
+    usage = subprocess.run(run_prefix + [grovane, "--help"], cwd=work, env=env, capture_output=True,
+                           text=True, timeout=60)
+    return "--create-exe" in usage.stdout
 
 
 def create_exe(run_prefix, prefix, script, work, env):

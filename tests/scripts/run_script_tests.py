@@ -61,7 +61,7 @@ DEFAULT_TIMEOUT = 20.0
 
 # A directive line: optional blanks/tabs, REM in any case, then the directive.
 DIRECTIVE_RE = re.compile(r"^[ \t]*[Rr][Ee][Mm][ \t]+([A-Za-z][A-Za-z-]*)(:(.*)|[ \t]*)$")
-KNOWN_DIRECTIVES = {"case", "expect", "stderr", "error", "exit", "args", "stdin",
+KNOWN_DIRECTIVES = {"case", "expect", "stderr", "error", "detail", "exit", "args", "stdin",
                     "env", "timeout", "any-output"}
 REM_LINE_RE = re.compile(r"^[Rr][Ee][Mm](\s|$)")
 
@@ -119,6 +119,7 @@ class Case:
         self.stdout = []                    # [(line number of directive, text)]
         self.stderr = []
         self.error = None                   # (code, line) or None
+        self.detail = None                  # the report's detail line, or None for none
         self.exit = None
         self.args = []
         self.stdin = []
@@ -216,6 +217,10 @@ def load_cases(path):
                     if err_line is None:
                         raise TestFileError("%s: no script line above the error directive" % where)
                 case.error = (code, err_line)
+            elif kind == "detail":
+                if case.detail is not None:
+                    raise TestFileError("%s: second detail directive in one case" % where)
+                case.detail = value
             elif kind == "exit":
                 if not re.fullmatch(r"\s*\d+\s*", value):
                     raise TestFileError("%s: bad exit directive %r" % (where, value))
@@ -364,13 +369,17 @@ def check(outcome, script_path, base, text_lines):
         code, line = case.error
         expected_report = ["%s:%d: error %d: %s" % (base, line, code, error_message(code)),
                            "  " + trim_controls(text_lines[line - 1])]
-        tail = stderr_lines[-2:]
+        if case.detail is not None:
+            expected_report.append("  " + case.detail)
+        tail = stderr_lines[-len(expected_report):]
         if tail != expected_report:
             problems.append("error report: expected %r, seen %r" % (expected_report, tail))
         else:
-            stderr_lines = stderr_lines[:-2]
+            stderr_lines = stderr_lines[:-len(expected_report)]
         want_status = case.exit if case.exit is not None else (130 if code == 31 else min(code, 255))
     else:
+        if case.detail is not None:
+            problems.append("a detail directive without an error directive")
         want_status = case.exit if case.exit is not None else 0
         if case.exit is None:
             for l in stderr_lines:

@@ -1,0 +1,142 @@
+// grovane: the development environment's start-up.
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "engine/program_starting.h"
+#include "engine/text.h"
+#include "exebuilder/create_exe_command.h"
+#include "exebuilder/make_exe_dlg.h"
+#include "help/help_window.h"
+#include "iconeditor/icon_editor_program.h"
+#include "ide/ide_application.h"
+#include "ide/main_window.h"
+#include "ide/splash_screen.h"
+#include "platform/gui/settings_store.h"
+
+namespace {
+
+constexpr int kExitUsage = 64;
+
+const char kUsage[] =
+    "usage: grovane [--no-splash] [SCRIPT]\n"
+    "       grovane --icon-editor [FILE]\n"
+    "       grovane --create-exe SCRIPT.gvc [--output FILE] [--integrated | --launcher]\n"
+    "                            [--16-bit | --32-bit] [--icon FILE.ico | --no-icon]\n"
+    "Starts the Visual Grovane development environment, with SCRIPT open when given.\n"
+    "  --no-splash    start without the splash screen\n"
+    "  --icon-editor  run the icon editor on its own, on FILE when given\n"
+    "  --create-exe   build a program from SCRIPT without any window\n";
+
+// The tools of the environment that are part of this program, one line each; a tool that
+// is not wired here leaves its menu entries out (the dialog editor and the wizard come with
+// their own issues).
+ExternalTools EnvironmentTools(SettingsStore& settings) {
+    ExternalTools tools;
+    tools.helpTopic = [](const QString& topic) { ShowHelpTopic(topic); };
+    tools.helpContents = [] { ShowHelpContents(); };
+    tools.helpSearch = [](const QString& key) { ShowHelpSearch(key); };
+    tools.helpTutorial = [] { ShowTutorial(); };
+    tools.helpOnHelp = [] { ShowHowToUseHelp(); };
+    tools.iconEditor = [&settings](QWidget* parent) {
+        IconEditorHooks hooks;
+        hooks.showHelp = [](const QString& topic) { ShowHelpTopic(topic); };
+        OpenIconEditor(parent, settings, hooks);
+    };
+    tools.createExe = [&settings](QWidget* parent, const QString& caption) {
+        OpenMakeExeDialog(parent, caption, settings,
+                          [](const QString& topic) { ShowHelpTopic(topic); });
+    };
+    // Window Spy through the runtime, as the other tool programs run, without waiting.
+    tools.windowSpy = [] {
+        const QString spy = QDir(QCoreApplication::applicationDirPath()).filePath("winspy");
+        const QString runtime = ToQString(FindRuntime(false));
+        if (QFileInfo(spy).isFile() && !runtime.isEmpty()) QProcess::startDetached(runtime, {spy});
+    };
+    return tools;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Command-line dispatch: the modes in which grovane runs one of its tools without the
+    // environment are recognised here, before any window exists, each as one branch;
+    // --create-exe builds a program from a script (Create EXE from the command line).
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--icon-editor") == 0)
+            return RunIconEditorProgram(i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1])
+                                                     : QString());
+        if (std::strcmp(argv[i], "--create-exe") == 0) {
+            QStringList args;
+            for (int j = i; j < argc; ++j) args.push_back(QString::fromLocal8Bit(argv[j]));
+            return CreateExeCommandLine(args);
+        }
+        if (std::strcmp(argv[i], "--") == 0) break;
+    }
+
+    IdeApplication app(argc, argv);
+    // The application title is the main window's caption; no display name is set, so the
+    // desktop shows every window title exactly as the environment gives it.
+    IdeApplication::setApplicationName(QStringLiteral("grovane"));
+    IdeApplication::setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutes();
+
+    bool splash = true;
+    QStringList scripts;
+    const QStringList arguments = IdeApplication::arguments();
+    bool options = true;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (options && argument == QStringLiteral("--")) {
+            options = false;
+        } else if (options && argument == QStringLiteral("--no-splash")) {
+            splash = false;
+        } else if (options && argument.startsWith(QStringLiteral("--"))) {
+            std::fprintf(stderr, "grovane: unknown option %s\n%s",
+                         argument.toLocal8Bit().constData(), kUsage);
+            return kExitUsage;
+        } else {
+            scripts.append(argument);
+        }
+    }
+
+    TSplashScreen* splashScreen = nullptr;
+    if (splash) {
+        splashScreen = new TSplashScreen;
+        splashScreen->show();
+        splashScreen->repaint();
+        IdeApplication::processEvents();
+    }
+
+    SettingsStore settings;
+    TMainWin mainWin(settings, EnvironmentTools(settings), IdePrompts::Desktop(), scripts);
+    app.exceptionHandler = [&mainWin](const QString& message) { mainWin.AppException(message); };
+    // The program ends with its main window, whatever the other windows say: quit() would
+    // ask them, and a paused script's dialog refuses to close.
+    QObject::connect(&mainWin, &TMainWin::closed, &app, [] { QCoreApplication::exit(0); });
+
+    auto start = [&mainWin] {
+        mainWin.show();
+        mainWin.TipOfDay();
+    };
+    if (splashScreen != nullptr) {
+        // The splash closes after 2.5 s or at a click; the environment appears then.
+        QObject::connect(splashScreen, &QObject::destroyed, &mainWin, start);
+        QTimer::singleShot(2500, splashScreen, &QWidget::close);
+    } else {
+        start();
+    }
+    const int status = IdeApplication::exec();
+    CloseHelpWindow();
+    return status;
+}

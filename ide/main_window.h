@@ -1,0 +1,191 @@
+// TMainWin: the environment's main window strip, its menus, toolbar and run control.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QPrinter>
+#include <QStringList>
+
+#include <memory>
+
+#include "ide/ide_hooks.h"
+#include "ide/run_control.h"
+#include "ide/watch_window.h"
+
+class QAction;
+class QMenu;
+class QToolButton;
+class SettingsStore;
+class TScriptWin;
+
+// The thin strip at the top of the screen with the menu bar and the toolbar. It owns
+// the script window, the run control (and through it the engine) and, while it is
+// switched on, the debug window.
+class TMainWin : public QMainWindow, public RunWindows {
+    Q_OBJECT
+
+  public:
+    // arguments are the command line's parameters after the options; the first one, when
+    // it names an existing file, is opened when the window is first shown.
+    TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prompts,
+             QStringList arguments = {});
+    ~TMainWin() override;
+
+    TScriptWin* ScriptWindow() const { return scriptWin_; }
+    TWatchWin* WatchWindow() const { return watchWin_; }
+    RunControl& Run() { return *run_; }
+
+    // --- File (start-up, history, saving) ---
+    void ScriptOpened();
+    void QuerySave();
+    void NewScript(bool wizard);
+    void Open();
+    // Opens path as the script in use, as the command line does; false when it cannot be
+    // read (an error message has been shown).
+    bool OpenPath(const QString& path);
+    void Save();
+    void SaveAs();
+    void Print();
+    void PrintSetup();
+    void UpdateHistoryMenu();
+    void HistoryItemClick(QAction* item);
+    const QStringList& HistoryList() const { return history_; }
+    QString CommandParameters() const { return commandParameters_; }
+
+    // --- Tools and help ---
+    void LoadUserTools();
+    void RunTool(QAction* item);
+    void AddInTools();
+    void BitmapEditor();
+    void ShowAbout();
+    // Runs the tip program unless "Show Tip" in "TipOfDay" holds anything.
+    void TipOfDay();
+
+    // --- Run control ---
+    enum class RunKind { Run, Trace, Continue, Step };
+    void RunHandler(RunKind kind);
+    void Stop();
+    void Reset();
+    void CommandLine();
+    // Applies a six-letter enable pattern ("T" enables, "-" keeps, anything else disables).
+    void SetRunButtons(const QString& pattern);
+    // The current pattern read back from the controls ("T"/"F" for each group).
+    QString RunButtons() const;
+    void ScriptEnded(bool finished, int32_t line, int32_t code);
+    void AppException(const QString& message);
+    void MinimizeForRun();
+    void RestoreAfterRun();
+    bool IsRunning() const { return running_; }
+
+    // --- Debug window and preferences ---
+    void ToggleDebugWindow();
+    void RefreshDebugWindow() override;
+    void Preferences();
+    bool MinOnRun() const { return minOnRun_; }
+    bool DebugShowLists() const { return dbList_; }
+    bool DebugOnTop() const { return dbOnTop_; }
+
+    // RunWindows
+    QString ScriptCaption() override;
+    void HighlightLine(int lineIndex) override;
+    bool DebugWindowShown() override { return watchWin_ != nullptr; }
+    int ScriptMessage(const QString& title, const QString& text, int flags) override;
+    int MessagePause() const override { return prompts_.messagePauseMs; }
+    unsigned long MainWindowId() override;
+
+    QMenu* FileMenu() const { return fileMenu_; }
+    QMenu* RunMenu() const { return runMenu_; }
+    QMenu* ToolsMenu() const { return toolsMenu_; }
+    QMenu* HelpMenu() const { return helpMenu_; }
+
+    QAction* actNewScript;
+    QAction* actNewWizard;
+    QAction* actOpen;
+    QAction* actSave;
+    QAction* actSaveAs;
+    QAction* actPrint;
+    QAction* actPrintSetup;
+    QAction* actExit;
+    QAction* actRun;
+    QAction* actTrace;
+    QAction* actStop;
+    QAction* actContinue;
+    QAction* actStep;
+    QAction* actReset;
+    QAction* actDebugWindow;
+    QAction* actCommandLine;
+    QAction* actCreateExe;
+    QAction* actPreferences;
+    QAction* actDialogEditor;
+    QAction* actAddInTools;
+    QAction* actAbout;
+
+    QToolButton* NewBtn;
+    QToolButton* OpenBtn;
+    QToolButton* SaveBtn;
+    QToolButton* PrintBtn;
+    QToolButton* CutBtn;
+    QToolButton* CopyBtn;
+    QToolButton* PasteBtn;
+    QToolButton* SearchBtn;
+    QToolButton* RunBtn;
+    QToolButton* TraceBtn;
+    QToolButton* ContinueBtn;
+    QToolButton* StopBtn;
+    QToolButton* StepBtn;
+    QToolButton* WatchBtn;
+    QToolButton* MakeEXEBtn;
+    QToolButton* HelpBtn;
+    QToolButton* HelpSrchBtn;
+
+  signals:
+    // The window was closed: the program ends.
+    void closed();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void BuildToolbar();
+    void ApplyGeometryRule();
+    void PushCurrentScript();
+    void LoadInto(const QString& path);
+    int Message(const QString& text, int flags);
+    int ExecDialog(QDialog& dialog);
+    QString ToolPath(const QString& name) const;
+    void RunToolThroughRuntime(const QString& name, bool wait);
+
+    SettingsStore& settings_;
+    ExternalTools tools_;
+    IdePrompts prompts_;
+    QStringList arguments_;
+    std::unique_ptr<RunControl> run_;
+    TScriptWin* scriptWin_ = nullptr;
+    QPointer<TWatchWin> watchWin_;
+    QPrinter printer_;
+
+    QMenu* fileMenu_;
+    QMenu* runMenu_;
+    QMenu* toolsMenu_;
+    QMenu* helpMenu_;
+    QAction* historySeparator_ = nullptr;  // the separator before the history and Exit
+    QAction* historyEnd_ = nullptr;        // the separator that closes the history block
+    QAction* toolsSeparator_ = nullptr;    // the separator before "&Add-in Tools..."
+    QList<QAction*> userTools_;
+
+    QStringList history_;
+    QString lastOpenName_;
+    QString commandParameters_;
+    bool scriptInUse_ = false;
+    bool running_ = false;
+    bool closing_ = false;
+    bool minOnRun_ = false;
+    bool dbList_ = false;
+    bool dbOnTop_ = false;
+    bool minimizedForRun_ = false;
+    Qt::WindowStates mainState_;
+    Qt::WindowStates scriptState_;
+    Qt::WindowStates watchState_;
+};

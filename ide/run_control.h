@@ -1,0 +1,101 @@
+// RunControl: the environment's one door to the embedded script engine.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/text.h"
+
+class ScriptEngine;
+class FunctionEvaluator;
+class IdeEngineHost;
+
+// What the engine needs from the environment's windows while a script runs.
+class RunWindows {
+  public:
+    virtual ~RunWindows() = default;
+    // The script window's caption: the script's path, or "Untitled.GVC".
+    virtual QString ScriptCaption() = 0;
+    // Called after every traced line with the index of the line that runs next.
+    virtual void HighlightLine(int lineIndex) = 0;
+    virtual bool DebugWindowShown() = 0;
+    virtual void RefreshDebugWindow() = 0;
+    // A script's message box (Windows style flags; the Windows number of the button) and
+    // the pause after it, in milliseconds.
+    virtual int ScriptMessage(const QString& title, const QString& text, int flags);
+    virtual int MessagePause() const { return 1000; }
+    // The X11 window id of the environment's main window, for an extension library's
+    // Init; 0 when there is none.
+    virtual unsigned long MainWindowId() { return 0; }
+};
+
+// How one pass ended, as the run handler needs it.
+struct PassResult {
+    enum class Status { NotRun, Finished, Paused, Failed, Unexpected };
+    Status status = Status::NotRun;
+    bool finished = true;
+    int32_t line = 0;       // the engine's current line index after the pass
+    int32_t errorCode = 0;  // 0, 1..31, above 31 from extension libraries
+    QString message;        // Unexpected: the exception's text
+};
+
+// Owns the engine, its function evaluator (with every function family, the dialog
+// runtime among them) and the host that connects them to the windows. Every call into
+// the engine that the environment makes goes through here, so that the engine's
+// run-control interface is used in this one file pair only.
+//
+// The engine is not re-entrant: Run while a pass is active (a click served by a nested
+// event loop) does nothing and returns NotRun.
+class RunControl {
+  public:
+    explicit RunControl(RunWindows& windows);
+    ~RunControl();
+    RunControl(const RunControl&) = delete;
+    RunControl& operator=(const RunControl&) = delete;
+
+    // The engine's reset for a run from the first line: variables and lists cleared,
+    // the dialog closed, %1..%9 from the words of commandLine (double quotes group).
+    void PrepareRun(const QString& commandLine);
+    // One pass over lines with the given flags. The end-of-run hook has been called when
+    // it returns, except for Unexpected (an exception escaped a command), which the
+    // caller reports itself.
+    PassResult Run(const std::vector<Text>& lines, bool singleStep, bool trace);
+    bool Running() const;
+    // Ends the active pass after its current line (code 31); ignored outside a pass.
+    void RequestStop();
+    // Installs the hook the engine calls after every pass: finished, line, code.
+    void SetRunEndedHook(std::function<void(bool finished, int32_t line, int32_t code)> hook);
+
+    // The editor inserted or removed whole lines at index at: a paused run keeps its
+    // place on the same script line, and so do its REPEAT and GOSUB returns.
+    void LinesInserted(int32_t at, int32_t count);
+    void LinesRemoved(int32_t at, int32_t count);
+
+    // The state the debug window shows.
+    QString Parameter(int n) const;       // %1..%9
+    QString Variable(char letter) const;  // %A..%Z
+    bool ListExists(int n) const;         // lists 1..9
+    int ListCount(int n) const;
+    QString ListItem(int n, int index) const;
+    int ListPosition(int n) const;
+    bool Status() const;
+    int32_t CurrentLine() const;
+    // What the last error is about (the label a GOTO looked for); empty for most errors.
+    QString ErrorDetail() const;
+    bool DialogShowing() const;
+
+    // Starts a program as SHELL does (verb "open", no parameters, normal priority,
+    // shown normally): the exit code, 0 without waiting, negative when nothing started.
+    int StartProgram(const QString& file, bool wait);
+    // Runs a packaged tool with the runtime program; -1 when either cannot be found.
+    int RunWithRuntime(const QString& file, bool wait);
+
+  private:
+    std::unique_ptr<IdeEngineHost> host_;
+    std::unique_ptr<ScriptEngine> engine_;
+    std::unique_ptr<FunctionEvaluator> evaluator_;
+};

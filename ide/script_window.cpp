@@ -1,0 +1,836 @@
+// TScriptWin: the editor, its status bar, Edit and context menus, Tab and Smart Enter,
+// breakpoint lines, Find and Replace, and the dialog lines the dialog editor exchanges.
+#include "ide/script_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <climits>
+#include <string>
+
+#include "ide/find_dialog.h"
+#include "ide/script_lexer.h"
+#include "platform/file_system.h"
+#include "platform/gui/settings_store.h"
+#include "platform/paths.h"
+#include "platform/text_file.h"
+
+namespace {
+
+constexpr int kBreakMarker = 1;
+constexpr int kErrorMarker = 2;
+constexpr int kMarkMargin = 1;
+
+bool IsWordChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
+}
+
+// The context menu's test: the trimmed line begins with "BREAK", ignoring case.
+bool TrimmedStartsWithBreak(const QString& line) {
+    return line.trimmed().left(5).compare(QStringLiteral("BREAK"), Qt::CaseInsensitive) == 0;
+}
+
+// Clear All's test: the line's first five characters, trimmed, are "BREAK" (so an
+// indented BREAK does not count).
+bool FirstFiveAreBreak(const QString& line) {
+    return line.left(5).trimmed().compare(QStringLiteral("BREAK"), Qt::CaseInsensitive) == 0;
+}
+
+QString WithoutLineBreak(QString line) {
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
+}  // namespace
+
+qsizetype FindOccurrence(const QString& text, const QString& what, qsizetype selectionStart,
+                         qsizetype selectionEnd, const SearchOptions& options) {
+    if (what.isEmpty()) return -1;
+    const Qt::CaseSensitivity cs = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    auto wholeWordAt = [&](qsizetype at) {
+        if (!options.wholeWord) return true;
+        if (at > 0 && IsWordChar(text[at - 1])) return false;
+        const qsizetype after = at + what.size();
+        return after >= text.size() || !IsWordChar(text[after]);
+    };
+    if (options.down) {
+        for (qsizetype at = text.indexOf(what, selectionEnd, cs); at >= 0;
+             at = text.indexOf(what, at + 1, cs))
+            if (wholeWordAt(at)) return at;
+        return -1;
+    }
+    qsizetype from = selectionStart - what.size();
+    while (from >= 0) {
+        const qsizetype at = text.lastIndexOf(what, from, cs);
+        if (at < 0) return -1;
+        if (wholeWordAt(at)) return at;
+        from = at - 1;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------
+
+ScriptEditor::ScriptEditor(QWidget* parent) : QsciScintilla(parent) {}
+
+bool ScriptEditor::event(QEvent* event) {
+    // Tab is the editor's own key, never a focus change.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+            if (tabKey) tabKey();
+            return true;
+        }
+    }
+    return QsciScintilla::event(event);
+}
+
+void ScriptEditor::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) &&
+        enterKey && enterKey()) {
+        event->accept();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+void ScriptEditor::keyReleaseEvent(QKeyEvent* event) {
+    QsciScintilla::keyReleaseEvent(event);
+    if (cursorMoved) cursorMoved();
+}
+
+void ScriptEditor::mousePressEvent(QMouseEvent* event) {
+    QsciScintilla::mousePressEvent(event);
+    if (cursorMoved) cursorMoved();
+}
+
+void ScriptEditor::contextMenuEvent(QContextMenuEvent* event) {
+    emit contextMenuWanted(event->globalPos());
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------
+
+TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
+                       const IdePrompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      settings_(settings),
+      tools_(tools),
+      prompts_(prompts) {
+    setObjectName(QStringLiteral("TScriptWin"));
+    setWindowTitle(QStringLiteral("Untitled.GVC"));
+    resize(640, 440);
+    move(0, 110);
+
+    mmScript = new ScriptEditor(this);
+    mmScript->setObjectName(QStringLiteral("mmScript"));
+    mmScript->setFrameShape(QFrame::NoFrame);
+    mmScript->setUtf8(true);
+    mmScript->setWrapMode(QsciScintilla::WrapNone);
+    mmScript->setAutoIndent(false);
+    mmScript->setIndentationsUseTabs(false);
+    mmScript->setEolMode(QsciScintilla::EolUnix);
+    mmScript->setCaretLineVisible(false);
+    mmScript->setSelectionBackgroundColor(QColor(0x33, 0x66, 0xCC));
+    mmScript->setSelectionForegroundColor(Qt::white);
+    mmScript->SendScintilla(QsciScintilla::SCI_SETHSCROLLBAR, 1);
+    mmScript->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTHTRACKING, 1);
+    mmScript->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTH, 1);
+    // Line numbers, then the margin of BREAK lines and of the line that failed.
+    mmScript->setMarginType(0, QsciScintilla::NumberMargin);
+    mmScript->setMarginLineNumbers(0, true);
+    mmScript->setMarginsForegroundColor(QColor(0x60, 0x60, 0x60));
+    mmScript->setMarginsBackgroundColor(QColor(0xF0, 0xF0, 0xF0));
+    mmScript->setMarginType(kMarkMargin, QsciScintilla::SymbolMargin);
+    mmScript->setMarginWidth(kMarkMargin, 14);
+    mmScript->setMarginMarkerMask(kMarkMargin, (1 << kBreakMarker) | (1 << kErrorMarker));
+    mmScript->markerDefine(QsciScintilla::Circle, kBreakMarker);
+    mmScript->setMarkerBackgroundColor(QColor(0xC0, 0x10, 0x10), kBreakMarker);
+    mmScript->setMarkerForegroundColor(QColor(0x80, 0x00, 0x00), kBreakMarker);
+    mmScript->markerDefine(QsciScintilla::RightArrow, kErrorMarker);
+    mmScript->setMarkerBackgroundColor(QColor(0xE0, 0x90, 0x00), kErrorMarker);
+    mmScript->setMarkerForegroundColor(QColor(0x80, 0x40, 0x00), kErrorMarker);
+    // The editor's left edge: its text starts 10 pixels from the margins.
+    mmScript->setMarginWidth(2, 0);
+    mmScript->SendScintilla(QsciScintilla::SCI_SETMARGINLEFT, 0, 10L);
+    lexer_ = new ScriptLexer(mmScript);
+    mmScript->setLexer(lexer_);
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setSizeGripEnabled(true);
+    QFont panelFont(QStringLiteral("Arial"));
+    panelFont.setPixelSize(12);
+    statusBar_->setFont(panelFont);
+    positionPanel_ = new QLabel;
+    positionPanel_->setFixedWidth(160);
+    modifiedPanel_ = new QLabel;
+    modifiedPanel_->setFixedWidth(72);
+    auto* third = new QLabel;
+    third->setFixedWidth(50);
+    for (QLabel* panel : {positionPanel_, modifiedPanel_, third}) {
+        panel->setFont(panelFont);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        statusBar_->addWidget(panel);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(mmScript, 1);
+    layout->addWidget(statusBar_);
+
+    BuildActions();
+
+    mmScript->tabKey = [this] { return TabKey(); };
+    mmScript->enterKey = [this] { return EnterKey(); };
+    mmScript->cursorMoved = [this] { UpdateCursorPosn(); };
+    connect(mmScript, &ScriptEditor::contextMenuWanted, this,
+            [this](const QPoint& at) { contextMenu_->popup(at); });
+    connect(
+        mmScript, &QsciScintilla::SCN_MODIFIED, this,
+        [this](int position, int type, const char* text, int length, int linesAdded, int line, int,
+               int, int, int) { OnModified(position, type, text, length, linesAdded, line); });
+    connect(mmScript, &QsciScintilla::modificationChanged, this, [this](bool) {
+        UpdateCursorPosn();
+        if (modificationChanged) modificationChanged();
+    });
+    connect(mmScript, &QsciScintilla::cursorPositionChanged, this,
+            [this](int, int) { UpdateCursorPosn(); });
+    mmScript->SendScintilla(
+        QsciScintilla::SCI_SETMODEVENTMASK,
+        QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE);
+    connect(mmScript, &QsciScintilla::SCN_UPDATEUI, this, [this](int) { UpdatePendingMarks(); });
+
+    // Creation: placement, font, tab interval and Smart Enter from the settings.
+    settings_.ReadFormPos("Sourcewin", *this, true);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(12);
+    QColor color = Qt::black;
+    if (settings_.ReadInt("Sourcewin", "Color", 999) != 999) {
+        StoredFont stored = settings_.ReadFont("Sourcewin");
+        font = stored.font;
+        color = stored.color;
+    }
+    SetEditorFont(font, color);
+    tabInterval_ = settings_.ReadInt("Sourcewin", "TabSet", 1);
+    smartEnter_ = settings_.ReadInt("Sourcewin", "IE", 0) != 0;
+    tracking_ = true;
+    UpdateCursorPosn();
+}
+
+TScriptWin::~TScriptWin() {
+    settings_.WriteFormPos("Sourcewin", *this, true);
+}
+
+void TScriptWin::closeEvent(QCloseEvent* event) {
+    // The window has no close button and lives as long as the program.
+    event->ignore();
+}
+
+void TScriptWin::BuildActions() {
+    auto make = [this](const QString& text, QKeySequence key, void (TScriptWin::*slot)()) {
+        auto* action = new QAction(text, this);
+        if (!key.isEmpty()) action->setShortcut(key);
+        if (slot != nullptr) connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    actUndo = make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TScriptWin::Undo);
+    actCut = make(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), &TScriptWin::Cut);
+    actCopy = make(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &TScriptWin::Copy);
+    actPaste =
+        make(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), &TScriptWin::Paste);
+    actDelete = make(QStringLiteral("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                     &TScriptWin::Delete);
+    actSelectAll = make(QStringLiteral("Se&lect All"), {}, &TScriptWin::SelectAll);
+    actSearch = make(QStringLiteral("&Search..."), {}, &TScriptWin::Search);
+    actGoToLine = make(QStringLiteral("&Go to Line..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+                       &TScriptWin::GoToLine);
+    actGoToLine->setShortcutContext(Qt::ApplicationShortcut);
+    actHelpAtCursor = make(QStringLiteral("&Help at Cursor"), QKeySequence(Qt::CTRL | Qt::Key_F1),
+                           &TScriptWin::HelpAtCursor);
+    actCommandReference = make(QStringLiteral("&Command Reference"), {}, nullptr);
+    connect(actCommandReference, &QAction::triggered, this,
+            [this] { ShowTopic(QStringLiteral("cmdref")); });
+    actFunctionReference = make(QStringLiteral("&Function Reference"), {}, nullptr);
+    connect(actFunctionReference, &QAction::triggered, this,
+            [this] { ShowTopic(QStringLiteral("funcref")); });
+    actBreakpoint = make(QStringLiteral("Add &Breakpoint at Cursor"),
+                         QKeySequence(Qt::ALT | Qt::Key_B), &TScriptWin::BreakpointAtCursor);
+    actClearBreakpoints = make(QStringLiteral("Clear &All Breakpoints"),
+                               QKeySequence(Qt::ALT | Qt::Key_C), &TScriptWin::ClearAllBreakpoints);
+    actDialogEditor = make(QStringLiteral("Dialog &Editor"), QKeySequence(Qt::Key_F2),
+                           &TScriptWin::DialogEditorAtCursor);
+    actPasteDialog = make(QStringLiteral("Paste Dialo&g"), QKeySequence(Qt::Key_F3),
+                          &TScriptWin::PasteDialogLines);
+
+    // The Edit menu's shortcuts are the editor's own keys inside this window; the menu's
+    // copies act while the main window is active.
+    editMenu_ = new QMenu(QStringLiteral("&Edit"), this);
+    for (QAction* a : {actUndo, actCut, actCopy, actPaste, actDelete})
+        editMenu_->addAction(a);
+    editMenu_->addSeparator();
+    editMenu_->addAction(actSelectAll);
+    editMenu_->addSeparator();
+    editMenu_->addAction(actSearch);
+    editMenu_->addAction(actGoToLine);
+    connect(editMenu_, &QMenu::aboutToShow, this, &TScriptWin::UpdateEditMenu);
+
+    // The context menu's keys act in this window; entries whose tool is missing are left
+    // out.
+    contextMenu_ = new QMenu(this);
+    connect(contextMenu_, &QMenu::aboutToShow, this, &TScriptWin::UpdateContextMenu);
+    for (QAction* a : {actUndo, actCut, actCopy, actPaste, actDelete, actSelectAll})
+        contextMenu_->addAction(a);
+    if (tools_.helpTopic) {
+        contextMenu_->addSeparator();
+        for (QAction* a : {actHelpAtCursor, actCommandReference, actFunctionReference}) {
+            contextMenu_->addAction(a);
+        }
+        addAction(actHelpAtCursor);
+    }
+    contextMenu_->addSeparator();
+    contextMenu_->addAction(actBreakpoint);
+    contextMenu_->addAction(actClearBreakpoints);
+    addAction(actBreakpoint);
+    addAction(actClearBreakpoints);
+    if (tools_.dialogEditor) {
+        contextMenu_->addSeparator();
+        contextMenu_->addAction(actDialogEditor);
+        contextMenu_->addAction(actPasteDialog);
+        addAction(actDialogEditor);
+        addAction(actPasteDialog);
+    }
+    for (QAction* a :
+         {actBreakpoint, actClearBreakpoints, actDialogEditor, actPasteDialog, actHelpAtCursor})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(actGoToLine);
+}
+
+void TScriptWin::UpdateEditMenu() {
+    const bool writable = !mmScript->isReadOnly();
+    const bool selection = mmScript->hasSelectedText();
+    actCut->setEnabled(selection && writable);
+    actCopy->setEnabled(selection && writable);
+    actDelete->setEnabled(selection && writable);
+    actPaste->setEnabled(writable && !QGuiApplication::clipboard()->text().isEmpty());
+    actUndo->setEnabled(writable && mmScript->isUndoAvailable());
+    actSelectAll->setEnabled(writable);
+}
+
+void TScriptWin::UpdateContextMenu() {
+    UpdateEditMenu();
+    UpdateCursorPosn();
+    breakpointRemove_ = CursorLineIsBreakpoint();
+    actBreakpoint->setText(breakpointRemove_ ? QStringLiteral("Remove &Breakpoint at Cursor")
+                                             : QStringLiteral("Add &Breakpoint at Cursor"));
+    actPasteDialog->setEnabled(!dialogLineBuffer_.empty());
+    for (QAction* a : {actHelpAtCursor, actCommandReference, actFunctionReference, actBreakpoint,
+                       actClearBreakpoints, actDialogEditor})
+        a->setEnabled(true);
+}
+
+// --- The script --------------------------------------------------------------------------
+
+bool TScriptWin::LoadFile(const QString& path, QString* error) {
+    std::string reason;
+    std::optional<std::string> bytes =
+        platform::ReadWholeFile(platform::FileSystemPath(path.toStdString()), &reason);
+    if (!bytes) {
+        if (error != nullptr) *error = QString::fromStdString(reason);
+        return false;
+    }
+    // The first line break decides the file's line ending; new files get LF.
+    QsciScintilla::EolMode mode = QsciScintilla::EolUnix;
+    eol_ = QStringLiteral("\n");
+    const size_t at = bytes->find_first_of("\r\n");
+    if (at != std::string::npos && (*bytes)[at] == '\r') {
+        const bool crlf = at + 1 < bytes->size() && (*bytes)[at + 1] == '\n';
+        mode = crlf ? QsciScintilla::EolWindows : QsciScintilla::EolMac;
+        eol_ = crlf ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    }
+    const Text text = DecodeFileText(*bytes);
+    bytes.reset();
+    loading_ = true;
+    mmScript->setEolMode(mode);
+    mmScript->setText(ToQString(text));
+    mmScript->convertEols(mode);
+    mmScript->setModified(false);
+    forcedModified_ = false;
+    mmScript->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    loading_ = false;
+    errorLine_ = -1;
+    UpdateBreakMarks(0, mmScript->lines() - 1);
+    mmScript->setCursorPosition(0, 0);
+    mmScript->ensureLineVisible(0);
+    UpdateCursorPosn();
+    return true;
+}
+
+bool TScriptWin::WriteFile(const QString& path, QString* error) {
+    platform::AtomicFileWriter writer;
+    const QByteArray bytes = mmScript->text().toUtf8();
+    if (!writer.Open(platform::FileSystemPath(path.toStdString())) ||
+        !writer.Write(std::string_view(bytes.constData(), size_t(bytes.size()))) ||
+        !writer.Commit()) {
+        if (error != nullptr) *error = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void TScriptWin::Clear() {
+    loading_ = true;
+    mmScript->clear();
+    mmScript->setEolMode(QsciScintilla::EolUnix);
+    eol_ = QStringLiteral("\n");
+    mmScript->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    mmScript->markerDeleteAll();
+    mmScript->setModified(false);
+    forcedModified_ = false;
+    loading_ = false;
+    errorLine_ = -1;
+    UpdateCursorPosn();
+}
+
+std::vector<Text> TScriptWin::Lines() {
+    UpdatePendingMarks();
+    const QByteArray bytes = mmScript->text().toUtf8();
+    return SplitLines(FromUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))));
+}
+
+QString TScriptWin::LineText(int line) const {
+    if (line < 0 || line >= mmScript->lines()) return {};
+    return WithoutLineBreak(mmScript->text(line));
+}
+
+int TScriptWin::LineCount() const {
+    return mmScript->lines();
+}
+bool TScriptWin::Modified() const {
+    return mmScript->isModified() || forcedModified_;
+}
+
+// QScintilla can only clear its modified flag; marking a script modified without an edit
+// (Save As does) is kept here.
+void TScriptWin::SetModified(bool modified) {
+    forcedModified_ = modified;
+    if (!modified) mmScript->setModified(false);
+    UpdateCursorPosn();
+}
+void TScriptWin::SetReadOnly(bool readOnly) {
+    mmScript->setReadOnly(readOnly);
+}
+bool TScriptWin::ReadOnly() const {
+    return mmScript->isReadOnly();
+}
+
+int TScriptWin::LineStart(int line) const {
+    return int(mmScript->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line));
+}
+
+void TScriptWin::SetEditorFont(const QFont& fontIn, const QColor& color) {
+    // QScintilla sizes its styles in points: a font given in pixels is converted at the
+    // screen's resolution.
+    QFont font = fontIn;
+    if (font.pixelSize() > 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+        font.setPointSizeF(font.pixelSize() * 72.0 / dpi);
+    }
+    editorFont_ = font;
+    editorColor_ = color;
+    lexer_->SetEditorFont(font, color);
+    mmScript->setMarginsFont(font);
+    QFontMetrics metrics(font);
+    mmScript->setMarginWidth(0, metrics.horizontalAdvance(QStringLiteral("000000")) + 6);
+    // The lexer's new fonts reach the editor through its style table.
+    mmScript->recolor();
+}
+
+// --- Status -------------------------------------------------------------------------------
+
+void TScriptWin::UpdateCursorPosn() {
+    if (!tracking_) return;
+    const long caret = mmScript->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    cursorLine_ = int(mmScript->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caret));
+    cursorColumn_ = int(
+        mmScript->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, LineStart(cursorLine_), caret));
+    positionPanel_->setText(PositionText());
+    modifiedPanel_->setText(ModifiedText());
+}
+
+QString TScriptWin::PositionText() const {
+    return QStringLiteral("  Line: %1  Col: %2").arg(cursorLine_ + 1).arg(cursorColumn_ + 1);
+}
+
+QString TScriptWin::ModifiedText() const {
+    return Modified() ? QStringLiteral("  Modified") : QString();
+}
+
+void TScriptWin::HighlightLine(int lineIndex) {
+    const int count = mmScript->lines();
+    long from;
+    long to;
+    if (lineIndex >= 0 && lineIndex < count) {
+        from = LineStart(lineIndex);
+        to = mmScript->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, lineIndex);
+    } else {
+        from = to = mmScript->SendScintilla(QsciScintilla::SCI_GETLENGTH);
+    }
+    mmScript->SendScintilla(QsciScintilla::SCI_SETSEL, from, to);
+    mmScript->SendScintilla(QsciScintilla::SCI_SCROLLCARET);
+    QCoreApplication::processEvents();
+    UpdateCursorPosn();
+}
+
+void TScriptWin::SetErrorLine(int lineIndex) {
+    mmScript->markerDeleteAll(kErrorMarker);
+    errorLine_ = lineIndex;
+    if (lineIndex >= 0 && lineIndex < mmScript->lines())
+        mmScript->markerAdd(lineIndex, kErrorMarker);
+}
+
+// --- Editing the lines --------------------------------------------------------------------
+
+// The editor reports insertions and deletions before they happen. QScintilla answers the
+// notifications sent after them (SC_MOD_INSERTTEXT, SC_MOD_DELETETEXT) with work that counts
+// the characters from the start of the document, which made every key in a long script
+// cost milliseconds; the editor therefore asks only for these two.
+void TScriptWin::OnModified(int position, int type, const char*, int length, int, int) {
+    if (loading_) return;
+    const int first = int(mmScript->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, position));
+    FlushInsertion();
+    if (type & QsciScintilla::SC_MOD_BEFOREINSERT) {
+        // How many lines the insertion adds is known once it is done (the text is not
+        // always passed along): FlushInsertion reports it.
+        insertion_ = {true, position == LineStart(first) ? first : first + 1, mmScript->lines()};
+        marksFrom_ = std::min(marksFrom_, first);
+        marksTo_ = std::max(marksTo_, first);
+    } else if (type & QsciScintilla::SC_MOD_BEFOREDELETE) {
+        // Whole lines leave when the deletion runs from a line's start to a line's start;
+        // otherwise the lines after the first are joined to it.
+        const int last =
+            int(mmScript->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, position + length));
+        const int count = last - first;
+        if (count > 0 && linesRemoved) {
+            const bool whole = position == LineStart(first) && position + length == LineStart(last);
+            linesRemoved(whole ? first : first + 1, count);
+        }
+        marksFrom_ = std::min(marksFrom_, first);
+        marksTo_ = std::max(marksTo_, first);
+    }
+}
+
+void TScriptWin::FlushInsertion() {
+    if (!insertion_.pending) return;
+    insertion_.pending = false;
+    const int added = mmScript->lines() - insertion_.linesBefore;
+    if (added <= 0) return;
+    marksTo_ = std::max(marksTo_, insertion_.at + added);
+    if (linesInserted) linesInserted(insertion_.at, added);
+}
+
+// The BREAK marks of the lines an edit touched, once the edit is done.
+void TScriptWin::UpdatePendingMarks() {
+    FlushInsertion();
+    if (marksFrom_ > marksTo_) return;
+    const int from = marksFrom_;
+    const int to = marksTo_;
+    marksFrom_ = INT_MAX;
+    marksTo_ = -1;
+    UpdateBreakMarks(from, to);
+}
+
+void TScriptWin::UpdateBreakMarks(int fromLine, int toLine) {
+    const int count = mmScript->lines();
+    for (int line = std::max(fromLine, 0); line <= toLine && line < count; ++line) {
+        const bool isBreak = TrimmedStartsWithBreak(LineText(line));
+        const bool marked = (mmScript->markersAtLine(line) & (1 << kBreakMarker)) != 0;
+        if (isBreak && !marked) mmScript->markerAdd(line, kBreakMarker);
+        // Deleting a line moves its mark to the line that takes its place, so a line may
+        // hold several.
+        while (!isBreak && (mmScript->markersAtLine(line) & (1 << kBreakMarker)) != 0)
+            mmScript->markerDelete(line, kBreakMarker);
+    }
+}
+
+void TScriptWin::InsertLine(int at, const QString& text) {
+    const int count = mmScript->lines();
+    if (at < count) {
+        mmScript->SendScintilla(QsciScintilla::SCI_INSERTTEXT, long(LineStart(at)),
+                                (text + eol_).toUtf8().constData());
+    } else {
+        // After the last line: a line break first, unless the text ends with one.
+        const long end = mmScript->SendScintilla(QsciScintilla::SCI_GETLENGTH);
+        const QString last = mmScript->text(count - 1);
+        const bool ended = last.endsWith(QLatin1Char('\n')) || last.endsWith(QLatin1Char('\r'));
+        const QString insert = (ended || end == 0) ? text : eol_ + text;
+        mmScript->SendScintilla(QsciScintilla::SCI_INSERTTEXT, end, insert.toUtf8().constData());
+    }
+}
+
+void TScriptWin::RemoveLine(int at) {
+    const int count = mmScript->lines();
+    if (at < 0 || at >= count) return;
+    long from = LineStart(at);
+    long to =
+        at + 1 < count ? LineStart(at + 1) : mmScript->SendScintilla(QsciScintilla::SCI_GETLENGTH);
+    if (at + 1 >= count && at > 0) {
+        // The last line takes the line break before it along.
+        from = mmScript->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, at - 1);
+    }
+    mmScript->SendScintilla(QsciScintilla::SCI_DELETERANGE, from, to - from);
+}
+
+bool TScriptWin::CursorLineIsBreakpoint() const {
+    return TrimmedStartsWithBreak(LineText(cursorLine_));
+}
+
+void TScriptWin::BreakpointAtCursor() {
+    UpdateCursorPosn();
+    if (mmScript->isReadOnly()) return;
+    if (CursorLineIsBreakpoint())
+        RemoveLine(cursorLine_);
+    else
+        InsertLine(cursorLine_, QStringLiteral("BREAK"));
+    UpdatePendingMarks();
+    UpdateCursorPosn();
+}
+
+void TScriptWin::ClearAllBreakpoints() {
+    if (mmScript->isReadOnly()) return;
+    mmScript->beginUndoAction();
+    for (int line = mmScript->lines() - 1; line >= 0; --line)
+        if (FirstFiveAreBreak(LineText(line))) RemoveLine(line);
+    mmScript->endUndoAction();
+    UpdatePendingMarks();
+    UpdateCursorPosn();
+}
+
+// --- Keys ---------------------------------------------------------------------------------
+
+bool TScriptWin::TabKey() {
+    if (mmScript->isReadOnly()) return true;
+    UpdateCursorPosn();
+    const int interval = tabInterval_;
+    if (interval > 1) {
+        tracking_ = false;
+        const int spaces = interval - (cursorColumn_ % interval);
+        mmScript->SendScintilla(QsciScintilla::SCI_REPLACESEL, 0UL,
+                                QString(spaces, QLatin1Char(' ')).toUtf8().constData());
+        tracking_ = true;
+        UpdateCursorPosn();
+    }
+    return true;
+}
+
+bool TScriptWin::EnterKey() {
+    if (!smartEnter_ || mmScript->isReadOnly()) return false;
+    smartEnter_ = false;
+    tracking_ = false;
+    const QString line = LineText(cursorLine_);
+    mmScript->beginUndoAction();
+    mmScript->SendScintilla(QsciScintilla::SCI_NEWLINE);
+    // The old line's leading spaces, but never its last character: a line of spaces only
+    // gives one space fewer than its length.
+    int spaces = 0;
+    while (spaces + 1 < line.size() && line[spaces] == QLatin1Char(' '))
+        ++spaces;
+    if (spaces > 0)
+        mmScript->SendScintilla(QsciScintilla::SCI_REPLACESEL, 0UL,
+                                QString(spaces, QLatin1Char(' ')).toUtf8().constData());
+    mmScript->endUndoAction();
+    tracking_ = true;
+    UpdateCursorPosn();
+    smartEnter_ = true;
+    return true;
+}
+
+// --- Edit commands ------------------------------------------------------------------------
+
+void TScriptWin::Undo() {
+    mmScript->undo();
+    UpdateCursorPosn();
+}
+
+void TScriptWin::Cut() {
+    mmScript->cut();
+    UpdateCursorPosn();
+    dialogLineBuffer_.clear();
+}
+
+void TScriptWin::Copy() {
+    mmScript->copy();
+    if (isVisible()) mmScript->setFocus();
+    dialogLineBuffer_.clear();
+}
+
+void TScriptWin::Paste() {
+    mmScript->paste();
+    UpdateCursorPosn();
+}
+
+void TScriptWin::Delete() {
+    mmScript->removeSelectedText();
+    UpdateCursorPosn();
+}
+
+void TScriptWin::SelectAll() {
+    mmScript->selectAll(true);
+    if (isVisible()) mmScript->setFocus();
+}
+
+void TScriptWin::Search() {
+    if (findDialog_ == nullptr) findDialog_ = new FindReplaceDialog(*this);
+    if (mmScript->hasSelectedText()) findDialog_->FindEdit()->setText(mmScript->selectedText());
+    findDialog_->show();
+    findDialog_->raise();
+    findDialog_->activateWindow();
+}
+
+void TScriptWin::GoToLine() {
+    bool ok = false;
+    const int line =
+        QInputDialog::getInt(this, QStringLiteral("Go to Line"), QStringLiteral("Line number:"),
+                             cursorLine_ + 1, 1, std::max(1, mmScript->lines()), 1, &ok);
+    if (!ok) return;
+    mmScript->setCursorPosition(line - 1, 0);
+    mmScript->ensureLineVisible(line - 1);
+    UpdateCursorPosn();
+}
+
+void TScriptWin::ShowTopic(const QString& topic) {
+    if (tools_.helpTopic) tools_.helpTopic(topic);
+}
+
+QString TScriptWin::HelpTopicAtCursor() const {
+    const QString line = LineText(cursorLine_);
+    int p = std::min<int>(cursorColumn_ + 1, int(line.size()) + 1);  // 1-based
+    while (p > 1 && line[p - 2] != QLatin1Char(' ') && line[p - 2] != QLatin1Char('@'))
+        --p;
+    int end = p;
+    while (end <= line.size() && line[end - 1] != QLatin1Char(' ') &&
+           line[end - 1] != QLatin1Char('('))
+        ++end;
+    const QString word = line.mid(p - 1, end - p).toUpper();
+    if (word.isEmpty()) return {};
+    const bool function = p > 1 && line[p - 2] == QLatin1Char('@');
+    return (function ? QStringLiteral("fn_") : QStringLiteral("key_")) + word;
+}
+
+void TScriptWin::HelpAtCursor() {
+    UpdateCursorPosn();
+    const QString topic = HelpTopicAtCursor();
+    // On an empty word the command reference is the most useful page.
+    ShowTopic(topic.isEmpty() ? QStringLiteral("cmdref") : topic);
+}
+
+void TScriptWin::DialogEditorAtCursor() {
+    if (!tools_.dialogEditor || mmScript->isReadOnly()) return;
+    UpdateCursorPosn();
+    const QString first = LineText(cursorLine_).trimmed();
+    const bool describes =
+        first.left(5).compare(QStringLiteral("DIALO"), Qt::CaseInsensitive) == 0 &&
+        first.mid(7, 31).trimmed().left(6).compare(QStringLiteral("CREATE"), Qt::CaseInsensitive) ==
+            0;
+    int taken = 0;
+    dialogLineBuffer_.clear();
+    if (describes) {
+        dialogLineBuffer_.push_back(first);
+        taken = 1;
+        while (dialogLineBuffer_.back().endsWith(QLatin1Char('-')) &&
+               cursorLine_ + taken < mmScript->lines()) {
+            const QString next = LineText(cursorLine_ + taken).trimmed();
+            if (next.isEmpty()) break;
+            dialogLineBuffer_.push_back(next);
+            ++taken;
+        }
+    }
+    if (!tools_.dialogEditor(this, dialogLineBuffer_)) return;
+    mmScript->beginUndoAction();
+    for (int i = 0; i < taken; ++i)
+        RemoveLine(cursorLine_);
+    PasteDialogLines();
+    mmScript->endUndoAction();
+    UpdateCursorPosn();
+}
+
+void TScriptWin::PasteDialogLines() {
+    if (mmScript->isReadOnly()) return;
+    UpdateCursorPosn();
+    tracking_ = false;
+    bool firstLine = true;
+    for (const QString& line : dialogLineBuffer_) {
+        InsertLine(cursorLine_, firstLine ? line : QStringLiteral("  ") + line);
+        firstLine = false;
+        ++cursorLine_;
+        UpdatePendingMarks();
+    }
+    tracking_ = true;
+}
+
+// --- Find and Replace ---------------------------------------------------------------------
+
+bool TScriptWin::FindText(const QString& what, const SearchOptions& options) {
+    const QString text = mmScript->text();
+    const QByteArray bytes = text.toUtf8();
+    const long selStartByte = mmScript->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+    const long selEndByte = mmScript->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+    const qsizetype selStart = QString::fromUtf8(bytes.constData(), selStartByte).size();
+    const qsizetype selEnd = QString::fromUtf8(bytes.constData(), selEndByte).size();
+    const qsizetype at = FindOccurrence(text, what, selStart, selEnd, options);
+    if (at < 0) return false;
+    const long from = text.left(at).toUtf8().size();
+    const long to = from + text.mid(at, what.size()).toUtf8().size();
+    mmScript->SendScintilla(QsciScintilla::SCI_SETSEL, from, to);
+    mmScript->SendScintilla(QsciScintilla::SCI_SCROLLCARET);
+    UpdateCursorPosn();
+    return true;
+}
+
+void TScriptWin::Message(const QString& title, const QString& text, int flags) {
+    if (prompts_.messageBox) prompts_.messageBox(title, text, flags);
+}
+
+void TScriptWin::FindNext(const QString& what, const SearchOptions& options) {
+    if (what.isEmpty()) return;
+    if (!FindText(what, options))
+        Message(QStringLiteral("Find"), QStringLiteral("Cannot find \"%1\"").arg(what), 48);
+}
+
+void TScriptWin::Replace(const QString& what, const QString& with, const SearchOptions& options,
+                         bool all) {
+    if (what.isEmpty() || mmScript->isReadOnly()) return;
+    // Searching up goes on from the start of the replacement, so a replacement that holds
+    // the search string is not found again.
+    auto replaceSelection = [&] {
+        const long start = mmScript->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+        mmScript->replaceSelectedText(with);
+        if (!options.down) mmScript->SendScintilla(QsciScintilla::SCI_SETSEL, start, start);
+    };
+    mmScript->beginUndoAction();
+    if (mmScript->selectedText().compare(what, Qt::CaseInsensitive) == 0) replaceSelection();
+    bool found = FindText(what, options);
+    while (all && found) {
+        replaceSelection();
+        found = FindText(what, options);
+    }
+    mmScript->endUndoAction();
+    UpdateCursorPosn();
+    if (!found && !all)
+        Message(QStringLiteral("Replace"), QStringLiteral("Cannot find \"%1\"").arg(what), 48);
+}

@@ -1,0 +1,218 @@
+// TScriptWin: the window in which the one open script is edited.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <climits>
+#include <functional>
+#include <vector>
+
+#include "engine/text.h"
+#include "ide/ide_hooks.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class ScriptLexer;
+class FindReplaceDialog;
+class SettingsStore;
+
+// The editor mmScript: QScintilla with the Tab interval and Smart Enter keys.
+class ScriptEditor : public QsciScintilla {
+    Q_OBJECT
+
+  public:
+    explicit ScriptEditor(QWidget* parent = nullptr);
+
+    // Called for Tab (always swallowed) and, with Smart Enter on, for Enter; true when
+    // the key was handled.
+    std::function<bool()> tabKey;
+    std::function<bool()> enterKey;
+    // After every key release and mouse press.
+    std::function<void()> cursorMoved;
+
+  protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  signals:
+    void contextMenuWanted(const QPoint& globalPos);
+};
+
+// The search of Find and Replace over the editor's text. Searching down considers
+// occurrences that start at or after selectionEnd, searching up those that end at or
+// before selectionStart, nearest first. Whole word: the occurrence begins a word and is
+// followed by a delimiter or the end (word characters are ASCII letters and digits).
+// Returns the occurrence's start, -1 when there is none.
+struct SearchOptions {
+    bool down = true;
+    bool matchCase = false;
+    bool wholeWord = false;
+};
+qsizetype FindOccurrence(const QString& text, const QString& what, qsizetype selectionStart,
+                         qsizetype selectionEnd, const SearchOptions& options);
+
+// The script window. Its caption is the identity of the open script; it lives as long
+// as the program and cannot be closed by the user.
+class TScriptWin : public QWidget {
+    Q_OBJECT
+
+  public:
+    TScriptWin(SettingsStore& settings, const ExternalTools& tools, const IdePrompts& prompts,
+               QWidget* parent = nullptr);
+    ~TScriptWin() override;
+
+    ScriptEditor* Editor() const { return mmScript; }
+    QMenu* EditMenu() const { return editMenu_; }
+    QMenu* ContextMenu() const { return contextMenu_; }
+
+    // --- The script ---
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    // Loads a script file (UTF-8, or Windows-1252 when not valid UTF-8), keeping its line
+    // ending; the caret goes to the start. False, with the editor unchanged, when the file
+    // cannot be read.
+    bool LoadFile(const QString& path, QString* error = nullptr);
+    // Writes the lines to path in UTF-8 with the script's line ending, atomically.
+    bool WriteFile(const QString& path, QString* error = nullptr);
+    void Clear();
+    // The script's lines (the engine hears of the last edit first).
+    std::vector<Text> Lines();
+    QString LineText(int line) const;
+    int LineCount() const;
+    bool Modified() const;
+    void SetModified(bool modified);
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const;
+
+    // --- Operations other windows use ---
+    void UpdateCursorPosn();
+    int CursorLine() const { return cursorLine_; }
+    int CursorColumn() const { return cursorColumn_; }
+    // Selects line n and brings it into view; an empty selection at the end of the text
+    // when n is beyond the last line.
+    void HighlightLine(int lineIndex);
+    // The margin mark of the line where the last run failed; -1 clears it.
+    void SetErrorLine(int lineIndex);
+    int ErrorLine() const { return errorLine_; }
+    void PasteDialogLines();
+    std::vector<QString>& DialogLineBuffer() { return dialogLineBuffer_; }
+
+    // --- Edit commands (menu, context menu and toolbar) ---
+    void Undo();
+    void Cut();
+    void Copy();
+    void Paste();
+    void Delete();
+    void SelectAll();
+    void Search();
+    void HelpAtCursor();
+    // The help topic for the word at the caret: "fn_" + NAME or "key_" + WORD; empty for
+    // an empty word.
+    QString HelpTopicAtCursor() const;
+    void BreakpointAtCursor();
+    void ClearAllBreakpoints();
+    void DialogEditorAtCursor();
+    void GoToLine();
+    bool CursorLineIsBreakpoint() const;
+
+    // --- Find and Replace ---
+    // Searches from the selection; selects and shows an occurrence; false when none.
+    bool FindText(const QString& what, const SearchOptions& options);
+    void FindNext(const QString& what, const SearchOptions& options);
+    void Replace(const QString& what, const QString& with, const SearchOptions& options, bool all);
+
+    // --- Options (Preferences) ---
+    void SetTabInterval(int interval) { tabInterval_ = interval; }
+    int TabInterval() const { return tabInterval_; }
+    void SetSmartEnter(bool on) { smartEnter_ = on; }
+    bool SmartEnter() const { return smartEnter_; }
+    void SetEditorFont(const QFont& font, const QColor& color);
+    QFont EditorFont() const { return editorFont_; }
+    QColor EditorColor() const { return editorColor_; }
+
+    // The status bar's panels.
+    QString PositionText() const;
+    QString ModifiedText() const;
+
+    // The engine's side of editing while a run is paused.
+    std::function<void(int at, int count)> linesInserted;
+    std::function<void(int at, int count)> linesRemoved;
+    // The editor's modified flag changed.
+    std::function<void()> modificationChanged;
+
+    QAction* actUndo;
+    QAction* actCut;
+    QAction* actCopy;
+    QAction* actPaste;
+    QAction* actDelete;
+    QAction* actSelectAll;
+    QAction* actSearch;
+    QAction* actGoToLine;
+    QAction* actHelpAtCursor;
+    QAction* actCommandReference;
+    QAction* actFunctionReference;
+    QAction* actBreakpoint;
+    QAction* actClearBreakpoints;
+    QAction* actDialogEditor;
+    QAction* actPasteDialog;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildActions();
+    void UpdateEditMenu();
+    void UpdateContextMenu();
+    bool TabKey();
+    bool EnterKey();
+    void OnModified(int position, int type, const char* text, int length, int linesAdded, int line);
+    void UpdateBreakMarks(int fromLine, int toLine);
+    void UpdatePendingMarks();
+    void FlushInsertion();
+    void InsertLine(int at, const QString& text);
+    void RemoveLine(int at);
+    int LineStart(int line) const;
+    void Message(const QString& title, const QString& text, int flags);
+    void ShowTopic(const QString& topic);
+
+    SettingsStore& settings_;
+    const ExternalTools& tools_;
+    const IdePrompts& prompts_;
+    ScriptEditor* mmScript;
+    ScriptLexer* lexer_;
+    QStatusBar* statusBar_;
+    QLabel* positionPanel_;
+    QLabel* modifiedPanel_;
+    QMenu* editMenu_;
+    QMenu* contextMenu_;
+    QPointer<FindReplaceDialog> findDialog_;
+    int cursorLine_ = 0;
+    int cursorColumn_ = 0;
+    bool tracking_ = true;
+    int tabInterval_ = 1;
+    bool smartEnter_ = false;
+    bool breakpointRemove_ = false;
+    bool loading_ = false;
+    bool forcedModified_ = false;
+    int marksFrom_ = INT_MAX;  // the lines whose BREAK marks an edit may have changed
+    int marksTo_ = -1;
+    struct Insertion {
+        bool pending = false;
+        int at = 0;           // the line index new lines go to
+        int linesBefore = 0;  // the line count before the insertion
+    } insertion_;
+    int errorLine_ = -1;
+    QFont editorFont_;
+    QColor editorColor_ = Qt::black;
+    std::vector<QString> dialogLineBuffer_;
+    QString eol_ = QStringLiteral("\n");
+};

@@ -1,0 +1,307 @@
+// Guards the script window (ide/script_window.cpp, ide/find_dialog.cpp, ide/script_lexer.cpp):
+// Tab and Smart Enter, help at the cursor, breakpoint lines, Find and Replace, the status
+// bar, the dialog lines of the dialog editor, and the colouring by the engine's keywords.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "ide/find_dialog.h"
+#include "ide/script_lexer.h"
+#include "ide_fixture.h"
+
+namespace {
+
+class EditorTest : public IdeTest {
+  protected:
+    void SetUp() override {
+        tools.helpTopic = [this](const QString& topic) { topics.push_back(topic.toStdString()); };
+        tools.dialogEditor = [this](QWidget*, std::vector<QString>& lines) {
+            editorSaw = lines;
+            if (designed.empty()) return false;
+            lines = designed;
+            return true;
+        };
+        Main();
+        main->show();
+    }
+    ScriptEditor* Ed() { return Script().Editor(); }
+    void Text(const std::string& text) { Load(text); }
+    void Caret(int line, int column) {
+        Ed()->setCursorPosition(line, column);
+        Script().UpdateCursorPosn();
+    }
+    std::string Line(int n) { return Script().LineText(n).toStdString(); }
+    std::string All() { return Ed()->text().toStdString(); }
+
+    std::vector<std::string> topics;
+    std::vector<QString> editorSaw;
+    std::vector<QString> designed;
+};
+
+TEST_F(EditorTest, TabInsertsSpacesToTheNextIntervalAndNeverATab) {
+    struct Case {
+        int interval, column, spaces;
+    };
+    for (const Case c : {Case{4, 6, 2}, Case{4, 8, 4}, Case{4, 0, 4}, Case{1, 3, 0}, Case{3, 2, 1},
+                         Case{5, 9, 1}}) {
+        Text("0123456789\n");
+        Script().SetTabInterval(c.interval);
+        Caret(0, c.column);
+        QTest::keyClick(Ed(), Qt::Key_Tab);
+        const std::string expected =
+            std::string("0123456789").insert(size_t(c.column), std::string(size_t(c.spaces), ' '));
+        EXPECT_EQ(Line(0), expected) << c.interval << " at " << c.column;
+        EXPECT_EQ(Script().CursorColumn(), c.column + c.spaces);
+        EXPECT_EQ(All().find('\t'), std::string::npos);
+    }
+}
+
+TEST_F(EditorTest, SmartEnterCopiesTheLeadingSpaces) {
+    struct Case {
+        const char* line;
+        bool smart;
+        const char* newLine;
+    };
+    for (const Case c : {Case{"    INFO x", true, "    "}, Case{"   ", true, "  "},
+                         Case{"INFO x", true, ""}, Case{"    INFO x", false, ""}}) {
+        Text(std::string(c.line) + "\nREM next\n");
+        Script().SetSmartEnter(c.smart);
+        Caret(0, int(std::string(c.line).size()));
+        QTest::keyClick(Ed(), Qt::Key_Return);
+        EXPECT_EQ(Line(0), c.line);
+        EXPECT_EQ(Line(1), c.newLine) << '"' << c.line << '"';
+        EXPECT_EQ(Line(2), "REM next");
+        EXPECT_EQ(Script().CursorLine(), 1);
+        EXPECT_EQ(Script().CursorColumn(), int(std::string(c.newLine).size()));
+        EXPECT_TRUE(Script().SmartEnter() == c.smart);
+    }
+}
+
+TEST_F(EditorTest, HelpAtTheCursorUpperCasesTheWord) {
+    struct Case {
+        const char* line;
+        int column;
+        const char* topic;
+    };
+    for (const Case c :
+         {Case{"  %A = @substr(%B,1,2)", 10, "fn_SUBSTR"}, Case{"  goto Label", 4, "key_GOTO"},
+          Case{"info hello", 0, "key_INFO"}, Case{"IF @equal(%A,1)", 15, "fn_EQUAL"},
+          Case{"INFO one,two", 10, "key_ONE,TWO"}, Case{"", 0, "cmdref"}}) {
+        Text(std::string(c.line) + "\n");
+        topics.clear();
+        Caret(0, c.column);
+        Script().actHelpAtCursor->trigger();
+        ASSERT_EQ(topics.size(), 1u);
+        EXPECT_EQ(topics[0], c.topic) << c.line;
+    }
+    // The reference entries of the context menu.
+    topics.clear();
+    Script().actCommandReference->trigger();
+    Script().actFunctionReference->trigger();
+    EXPECT_EQ(topics, (std::vector<std::string>{"cmdref", "funcref"}));
+}
+
+TEST_F(EditorTest, TheBreakpointItemAddsOrRemovesTheLineAtTheCaret) {
+    Text("%A = 1\n  break here\n%B = 2\n");
+    Caret(2, 2);
+    Script().ContextMenu()->popup({0, 0});
+    Script().ContextMenu()->hide();
+    EXPECT_EQ(Script().actBreakpoint->text().toStdString(), "Add &Breakpoint at Cursor");
+    Script().actBreakpoint->trigger();
+    EXPECT_EQ(Line(2), "BREAK");
+    EXPECT_EQ(Line(3), "%B = 2");
+    EXPECT_EQ(Script().CursorLine(), 3);
+    // The trimmed line decides: an indented BREAK line is removed.
+    Caret(1, 0);
+    Script().ContextMenu()->popup({0, 0});
+    Script().ContextMenu()->hide();
+    EXPECT_EQ(Script().actBreakpoint->text().toStdString(), "Remove &Breakpoint at Cursor");
+    Script().actBreakpoint->trigger();
+    EXPECT_EQ(Line(1), "BREAK");
+    EXPECT_EQ(Script().LineCount(), 4);
+}
+
+TEST_F(EditorTest, BreakLinesCarryAMarginMark) {
+    Text("REM a\nBREAK\nREM b\n");
+    auto marked = [&](int line) { return Ed()->markersAtLine(line) != 0; };
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
+    Caret(2, 0);
+    QTest::keyClicks(Ed(), "break ");
+    Script().Lines();  // the edit is done
+    EXPECT_TRUE(marked(2)) << Script().LineText(2).toStdString() << " " << Ed()->markersAtLine(2);
+    Script().actClearBreakpoints->trigger();
+    for (int line = 0; line < Script().LineCount(); ++line)
+        EXPECT_FALSE(marked(line)) << line;
+}
+
+TEST_F(EditorTest, ClearAllRemovesEveryBreakLineButIndentedOnes) {
+    Text("BREAK\nbreak\nBREAKPOINT\n%A = 1\n  BREAK\n%B = 2\nBreak\n");
+    Script().actClearBreakpoints->trigger();
+    EXPECT_EQ(All(), "%A = 1\n  BREAK\n%B = 2\n");
+}
+
+TEST_F(EditorTest, FindNextAndItsMessage) {
+    Text("alpha beta ALPHA alphabet\nbeta alpha\n");
+    Script().actSearch->trigger();
+    auto* dialog = Script().findChild<FindReplaceDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    Caret(0, 0);
+    dialog->FindEdit()->setText(QStringLiteral("alpha"));
+    std::vector<int> found;
+    for (int i = 0; i < 4; ++i) {
+        dialog->FindNextButton()->click();
+        found.push_back(int(Ed()->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART)));
+    }
+    EXPECT_EQ(found, (std::vector<int>{0, 11, 17, 31}));
+    EXPECT_TRUE(messages.empty());
+    dialog->FindNextButton()->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Cannot find \"alpha\"");
+    EXPECT_EQ(titles[0], "Find");
+    EXPECT_EQ(messageFlags[0], 48);
+
+    // Up, whole word and match case.
+    dialog->Up()->setChecked(true);
+    dialog->WholeWord()->setChecked(true);
+    dialog->FindNextButton()->click();  // from "alpha" on line 2 upwards
+    EXPECT_EQ(Ed()->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART), 11);
+    dialog->MatchCase()->setChecked(true);
+    dialog->FindNextButton()->click();
+    EXPECT_EQ(Ed()->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART), 0);
+}
+
+TEST_F(EditorTest, ReplaceAndReplaceAll) {
+    Text("cat Cat concat cat\n");
+    Script().actSearch->trigger();
+    auto* dialog = Script().findChild<FindReplaceDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->FindEdit()->setText(QStringLiteral("cat"));
+    dialog->ReplaceEdit()->setText(QStringLiteral("dog"));
+    dialog->WholeWord()->setChecked(true);
+    Caret(0, 0);
+    dialog->ReplaceButton()->click();  // nothing selected yet: finds the first
+    EXPECT_EQ(All(), "cat Cat concat cat\n");
+    dialog->ReplaceButton()->click();  // replaces it, finds "Cat"
+    EXPECT_EQ(All(), "dog Cat concat cat\n");
+    dialog->ReplaceAllButton()->click();
+    EXPECT_EQ(All(), "dog dog concat dog\n");
+    EXPECT_TRUE(messages.empty());  // Replace All ends silently
+    dialog->ReplaceButton()->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Cannot find \"cat\"");
+    EXPECT_EQ(titles[0], "Replace");
+    // A replacement that holds the search string, searching up, ends.
+    Text("a a a\n");
+    dialog->FindEdit()->setText(QStringLiteral("a"));
+    dialog->ReplaceEdit()->setText(QStringLiteral("ba"));
+    dialog->Up()->setChecked(true);
+    Caret(0, 5);
+    dialog->ReplaceAllButton()->click();
+    EXPECT_EQ(All(), "ba ba ba\n");
+}
+
+TEST_F(EditorTest, FindOccurrenceRules) {
+    const QString text = QStringLiteral("Go go GOTO go_ go");
+    struct Case {
+        qsizetype selStart, selEnd;
+        SearchOptions options;
+        qsizetype expected;
+    };
+    const Case cases[] = {
+        {0, 0, {true, false, false}, 0},     {0, 2, {true, false, false}, 3},
+        {0, 2, {true, true, false}, 3},      {0, 5, {true, true, false}, 11},
+        {0, 5, {true, false, true}, 11},     {0, 12, {true, false, true}, 15},
+        {17, 17, {false, false, false}, 15}, {15, 17, {false, false, true}, 11},
+        {3, 5, {false, true, true}, -1},     {17, 17, {true, false, false}, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindOccurrence(text, QStringLiteral("go"), c.selStart, c.selEnd, c.options),
+                  c.expected)
+            << c.selStart << "," << c.selEnd << " down " << c.options.down << " case "
+            << c.options.matchCase << " word " << c.options.wholeWord;
+    }
+    EXPECT_EQ(FindOccurrence(text, QString(), 0, 0, {}), -1);
+}
+
+TEST_F(EditorTest, StatusBarShowsPositionAndModification) {
+    Text("first\nsecond line\n");
+    Caret(1, 3);
+    EXPECT_EQ(Script().PositionText().toStdString(), "  Line: 2  Col: 4");
+    EXPECT_EQ(Script().ModifiedText().toStdString(), "");
+    QTest::keyClicks(Ed(), "x");
+    EXPECT_EQ(Script().ModifiedText().toStdString(), "  Modified");
+    EXPECT_EQ(Script().PositionText().toStdString(), "  Line: 2  Col: 5");
+}
+
+TEST_F(EditorTest, EditMenuEnablingFollowsTheEditorsState) {
+    Text("some text\n");
+    Caret(0, 0);
+    QMetaObject::invokeMethod(Script().EditMenu(), "aboutToShow");
+    EXPECT_FALSE(Script().actCut->isEnabled());
+    EXPECT_TRUE(Script().actSelectAll->isEnabled());
+    Ed()->setSelection(0, 0, 0, 4);
+    QMetaObject::invokeMethod(Script().EditMenu(), "aboutToShow");
+    EXPECT_TRUE(Script().actCut->isEnabled());
+    EXPECT_TRUE(Script().actCopy->isEnabled());
+    Script().SetReadOnly(true);
+    QMetaObject::invokeMethod(Script().EditMenu(), "aboutToShow");
+    EXPECT_FALSE(Script().actCut->isEnabled());
+    EXPECT_FALSE(Script().actPaste->isEnabled());
+    EXPECT_FALSE(Script().actSelectAll->isEnabled());
+}
+
+TEST_F(EditorTest, DialogEditorTakesTheDescriptionAndPastesTheDesignedLines) {
+    Text(
+        "REM before\nDIALOG CREATE,Old,-1,0,100,50,-\n    BUTTON(B;1;1;40;20;OK),-\n  "
+        "TEXT(T;30;1;;;Hi)\n%A = after\n");
+    designed = {QStringLiteral("DIALOG CREATE,New,-1,0,200,80,-"),
+                QStringLiteral("EDIT(E;1;1;80;;x)")};
+    Caret(1, 3);
+    Script().actDialogEditor->trigger();
+    ASSERT_EQ(editorSaw.size(), 3u);
+    EXPECT_EQ(editorSaw[1].toStdString(), "BUTTON(B;1;1;40;20;OK),-");
+    EXPECT_EQ(All(),
+              "REM before\nDIALOG CREATE,New,-1,0,200,80,-\n  EDIT(E;1;1;80;;x)\n%A = after\n");
+    // On a line that describes no dialog the buffer starts empty; Paste Dialog inserts it.
+    Caret(0, 0);
+    Script().actDialogEditor->trigger();
+    EXPECT_TRUE(editorSaw.empty());
+    EXPECT_EQ(Line(0), "DIALOG CREATE,New,-1,0,200,80,-");
+    designed.clear();
+    Script().actCut->trigger();
+    EXPECT_TRUE(Script().DialogLineBuffer().empty());
+}
+
+TEST(ScriptColouring, WordsAreRecognisedAsTheEngineRecognisesThem) {
+    using S = ScriptStyle;
+    auto styles = [](const std::string& line, bool continuation = false) {
+        std::string out;
+        ClassifyLine(line, out, continuation);
+        return out;
+    };
+    auto at = [&](const std::string& line, size_t i, bool continuation = false) {
+        return S(styles(line, continuation)[i]);
+    };
+    // A leading part of a command word selects it, as in the run loop.
+    EXPECT_EQ(at("INF hello", 0), S::Command);
+    EXPECT_EQ(at("  goto x", 2), S::Command);
+    EXPECT_EQ(at("FROB x", 0), S::Unknown);
+    EXPECT_EQ(at("REM %A @SUM(1)", 8), S::Comment);
+    EXPECT_EQ(at(":Label", 3), S::Label);
+    EXPECT_EQ(at("%A = @SUBSTR(%B,1)", 0), S::Variable);
+    EXPECT_EQ(at("%A = @SUBSTR(%B,1)", 5), S::Function);
+    EXPECT_EQ(at("%A = @SUBSTR(%B,1)", 12), S::Default);
+    EXPECT_EQ(at("%A = @SUBSTR(%B,1)", 13), S::Variable);
+    EXPECT_EQ(at("%A = @NOSUCH(1)", 6), S::Default);
+    EXPECT_EQ(at("INFO \"%A\" %A", 6), S::Quoted);
+    EXPECT_EQ(at("INFO \"%A\" %A", 10), S::Variable);
+    EXPECT_EQ(at("DIALOG CREATE,T,1,1,9,9,BUTTON(B;1;1;9;9;OK)", 24), S::Element);
+    EXPECT_EQ(at("  EDIT(E;1;1;9;;x),-", 2, true), S::Element);
+    EXPECT_EQ(at("  EDIT(E;1;1;9;;x),-", 2, false), S::Unknown);
+    EXPECT_TRUE(ContinuesOnNextLine("DIALOG CREATE,T,-  "));
+    EXPECT_FALSE(ContinuesOnNextLine("%A = 1 - 2 x"));
+}
+
+}  // namespace

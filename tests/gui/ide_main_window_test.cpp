@@ -1,0 +1,224 @@
+// Guards ide/main_window.cpp's File menu and start-up: the history list and menu, Save and
+// its backup, Save As, QuerySave, the command-line script, user tools and the window rules.
+#include <QFileInfo>
+
+#include "ide_fixture.h"
+
+namespace {
+
+class MainWindowTest : public IdeTest {
+  protected:
+    QStringList HistoryItems() {
+        QStringList items;
+        bool inBlock = false;
+        for (QAction* a : main->FileMenu()->actions()) {
+            if (a->text() == QStringLiteral("P&rint Setup...")) {
+                inBlock = true;
+                continue;
+            }
+            if (inBlock && a == main->actExit) break;
+            if (inBlock && !a->isSeparator()) items << a->text();
+        }
+        return items;
+    }
+    void OpenThroughDialog(const QString& path) {
+        nextFile = path;
+        main->actOpen->trigger();
+    }
+};
+
+TEST_F(MainWindowTest, WindowTitlesAndTheStripsGeometry) {
+    Main();
+    main->show();
+    EXPECT_EQ(main->windowTitle().toStdString(), "Visual Grovane");
+    EXPECT_EQ(Script().windowTitle().toStdString(), "Untitled.GVC");
+    EXPECT_EQ(main->minimumHeight(), main->maximumHeight());
+    EXPECT_EQ(main->minimumWidth(), 640);
+    EXPECT_TRUE(QApplication::applicationDisplayName() == QApplication::applicationName());
+    // Nothing stored: the strip opens at the top left corner and no history is listed.
+    EXPECT_EQ(main->pos(), QPoint(0, 0));
+    EXPECT_TRUE(HistoryItems().isEmpty());
+    EXPECT_FALSE(main->actSave->isEnabled());
+    EXPECT_FALSE(main->SaveBtn->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheCommandLineScriptOpensWithItsPathAsGiven) {
+    const QString path = WriteScript(QStringLiteral("given.gvc"), "INFO hi\n");
+    Main({path});
+    main->show();
+    EXPECT_EQ(Script().Caption(), path);
+    EXPECT_TRUE(Script().isVisible());
+    EXPECT_EQ(Script().LineText(0).toStdString(), "INFO hi");
+    main.reset();
+    Main({folder.filePath(QStringLiteral("missing.gvc"))});
+    main->show();
+    EXPECT_EQ(Script().Caption().toStdString(), "Untitled.GVC");
+    EXPECT_FALSE(Script().isVisible());
+    EXPECT_FALSE(main->RunMenu()->menuAction()->isVisible());
+}
+
+TEST_F(MainWindowTest, HistoryKeepsEightAndNeverListsTheOpenScript) {
+    Main();
+    main->show();
+    std::vector<QString> paths;
+    for (int i = 1; i <= 10; ++i)
+        paths.push_back(WriteScript(QStringLiteral("s%1.gvc").arg(i), "REM\n"));
+    for (int i = 0; i < 9; ++i)
+        OpenThroughDialog(paths[size_t(i)]);
+    QStringList items = HistoryItems();
+    ASSERT_EQ(items.size(), 8);
+    EXPECT_EQ(items[0], QStringLiteral("&1: ") + paths[7]);
+    EXPECT_EQ(items[7], QStringLiteral("&8: ") + paths[0]);
+    OpenThroughDialog(paths[9]);
+    items = HistoryItems();
+    ASSERT_EQ(items.size(), 8);
+    EXPECT_EQ(items[0], QStringLiteral("&1: ") + paths[8]);
+    EXPECT_FALSE(items.join(' ').contains(paths[0]));  // the oldest dropped
+    EXPECT_FALSE(items.join(' ').contains(paths[9]));  // the open script
+    EXPECT_TRUE(openHistory.contains(paths[7]));       // the dialog's drop-down history
+
+    // A history item opens its script; the one that was open is listed first.
+    QAction* third = nullptr;
+    for (QAction* a : main->FileMenu()->actions())
+        if (a->text().startsWith(QStringLiteral("&3: "))) third = a;
+    ASSERT_NE(third, nullptr);
+    third->trigger();
+    EXPECT_EQ(Script().Caption(), paths[6]);
+    items = HistoryItems();
+    EXPECT_EQ(items[0], QStringLiteral("&1: ") + paths[9]);
+    EXPECT_FALSE(items.join(' ').contains(paths[6]));
+
+    // Cancelling Open lists nothing new.
+    const QStringList before = HistoryItems();
+    main->actOpen->trigger();
+    EXPECT_EQ(HistoryItems(), before);
+
+    // At the end the list is written, the open script first.
+    main->close();
+    main.reset();
+    EXPECT_EQ(QString::fromStdString(settings.ReadString("History", "History0", "")), paths[6]);
+    EXPECT_EQ(QString::fromStdString(settings.ReadString("History", "History1", "")), paths[9]);
+}
+
+TEST_F(MainWindowTest, HistoryIsReadUpToTheFirstGapAndSkipsMissingFiles) {
+    for (int n : {0, 1, 2, 3, 4, 6}) {
+        const QString path = n == 2 ? folder.filePath(QStringLiteral("gone.gvc"))
+                                    : WriteScript(QStringLiteral("h%1.gvc").arg(n), "REM\n");
+        settings.WriteString("History", "History" + std::to_string(n), path.toStdString());
+    }
+    Main();
+    main->show();
+    ASSERT_EQ(main->HistoryList().size(), 4);
+    EXPECT_TRUE(main->HistoryList()[2].endsWith(QStringLiteral("h3.gvc")));
+    EXPECT_EQ(HistoryItems().size(), 4);
+}
+
+TEST_F(MainWindowTest, SaveKeepsABackupAndSkipsAnUnmodifiedScript) {
+    Main();
+    main->show();
+    const QString path = WriteScript(QStringLiteral("keep.gvc"), "REM old\r\nINFO x\r\n");
+    const QString backup = folder.filePath(QStringLiteral("keep.~gv"));
+    ASSERT_TRUE(main->OpenPath(path));
+    main->actSave->trigger();
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    Script().Editor()->setCursorPosition(0, 0);
+    QTest::keyClicks(Script().Editor(), "X");
+    EXPECT_TRUE(Script().Modified());
+    main->SaveBtn->click();
+    EXPECT_FALSE(Script().Modified());
+    EXPECT_EQ(ReadFile(path), "XREM old\r\nINFO x\r\n");  // the line ending is kept
+    EXPECT_EQ(ReadFile(backup), "REM old\r\nINFO x\r\n");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainWindowTest, SaveAsWritesEvenAnUnmodifiedScriptAndUntitledSaveAsks) {
+    Main();
+    main->show();
+    main->actNewScript->trigger();
+    EXPECT_EQ(Script().Caption().toStdString(), "Untitled.GVC");
+    QTest::keyClicks(Script().Editor(), "INFO new");
+    const QString target = folder.filePath(QStringLiteral("new.gvc"));
+    nextFile = target;
+    main->actSave->trigger();  // untitled: Save As
+    EXPECT_EQ(Script().Caption(), target);
+    EXPECT_EQ(ReadFile(target), "INFO new");
+    const QString copy = folder.filePath(QStringLiteral("copy.gvc"));
+    nextFile = copy;
+    main->actSaveAs->trigger();
+    EXPECT_EQ(ReadFile(copy), "INFO new");
+    EXPECT_EQ(Script().Caption(), copy);
+    EXPECT_EQ(main->HistoryList().value(0), target);
+}
+
+TEST_F(MainWindowTest, QuerySaveAsksWithYesAndNo) {
+    Main();
+    main->show();
+    const QString path = WriteScript(QStringLiteral("ask.gvc"), "REM 1\n");
+    for (int reply : {7, 6}) {
+        ASSERT_TRUE(main->OpenPath(path));
+        QTest::keyClicks(Script().Editor(), "Z");
+        messages.clear();
+        answer = reply;
+        main->actNewScript->trigger();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], path.toStdString() + " has changed.\nSave changes?");
+        EXPECT_EQ(messageFlags[0], 4 + 32);
+        EXPECT_EQ(titles[0], "Visual Grovane");
+        EXPECT_EQ(ReadFile(path), reply == 6 ? "ZREM 1\n" : "REM 1\n");
+    }
+}
+
+TEST_F(MainWindowTest, UserToolsUpToTheFirstGapAndTheirFailure) {
+    settings.WriteString("Tools\\Tool1", "Name", "Alpha");
+    settings.WriteString("Tools\\Tool1", "Path", "/no/such/tool");
+    settings.WriteString("Tools\\Tool3", "Name", "Gamma");
+    Main();
+    QStringList names;
+    QAction* alpha = nullptr;
+    for (QAction* a : main->ToolsMenu()->actions()) {
+        if (!a->isSeparator()) names << a->text();
+        if (a->objectName() == QStringLiteral("Tool1")) alpha = a;
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("Alpha")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Gamma")));
+    ASSERT_NE(alpha, nullptr);
+    alpha->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Unable to run tool /no/such/tool");
+    EXPECT_EQ(messageFlags[0], 48);
+}
+
+TEST_F(MainWindowTest, EntriesOfMissingToolsAreLeftOut) {
+    Main();
+    QStringList entries;
+    for (QMenu* menu : {main->ToolsMenu(), main->HelpMenu(), main->RunMenu()})
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator()) entries << a->text();
+    EXPECT_FALSE(entries.contains(QStringLiteral("&Dialog Editor")));
+    EXPECT_FALSE(entries.contains(QStringLiteral("Create E&XE")));
+    EXPECT_FALSE(entries.contains(QStringLiteral("&Contents")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("&Bitmap Editor")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("&About...")));
+    main.reset();
+    // A hook makes its entry appear.
+    bool opened = false;
+    tools.createExe = [&](QWidget*, const QString&) { opened = true; };
+    Main();
+    EXPECT_TRUE(main->actCreateExe->isVisible());
+    main->actCreateExe->trigger();
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(MainWindowTest, PlacementIsRememberedWithoutSize) {
+    Main();
+    main->show();
+    main->move(40, 30);
+    QTest::qWait(20);
+    main.reset();
+    EXPECT_EQ(settings.ReadInt("Main", "Left", -1), 40);
+    EXPECT_EQ(settings.ReadInt("Main", "Width", -1), -1);
+    Main();
+    EXPECT_EQ(main->pos(), QPoint(40, 30));
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// Guards the run control of ide/main_window.cpp and ide/run_control.cpp: the run handler
+// and its enable patterns, Stop, Continue, Reset, errors, BREAK, breakpoints added while
+// paused, Command Line quoting, MinimizeForRun and the exception handler.
+#include <QInputDialog>
+#include <QTimer>
+
+#include "ide_fixture.h"
+
+namespace {
+
+class RunControlTest : public IdeTest {
+  protected:
+    void SetUp() override {
+        Main();
+        main->show();
+    }
+    std::string Pattern() { return main->RunButtons().toStdString(); }
+    int HighlightedLine() { return Script().CursorLine(); }
+};
+
+TEST_F(RunControlTest, ScriptOpenedEnablesTheRunControls) {
+    EXPECT_FALSE(main->RunMenu()->menuAction()->isVisible());
+    EXPECT_FALSE(main->RunBtn->isEnabled());
+    EXPECT_FALSE(Script().isVisible());
+    Load("%A = 1\n");
+    EXPECT_TRUE(main->RunMenu()->menuAction()->isVisible());
+    EXPECT_EQ(Pattern(), "TTFFTT");
+    EXPECT_TRUE(main->WatchBtn->isEnabled());
+    EXPECT_TRUE(Script().isVisible());
+}
+
+TEST_F(RunControlTest, SingleStepRunAndTheirPatterns) {
+    Load("%A = 1\n%B = 2\n%C = 3\n");
+    main->actStep->trigger();
+    EXPECT_EQ(Pattern(), "TTFTTT");
+    EXPECT_EQ(HighlightedLine(), 1);
+    EXPECT_EQ(Var('A'), "1");
+    EXPECT_EQ(Var('B'), "");
+    main->StepBtn->click();
+    EXPECT_EQ(Var('B'), "2");
+    EXPECT_EQ(HighlightedLine(), 2);
+    // Run resumes the paused run at full speed.
+    main->actRun->trigger();
+    EXPECT_EQ(Pattern(), "TTFFTT");
+    EXPECT_EQ(Var('C'), "3");
+    EXPECT_EQ(Var('A'), "1");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(RunControlTest, RunOnAnEmptyScriptDoesNothing) {
+    Load("");
+    main->actStep->trigger();
+    EXPECT_EQ(Pattern(), "TTFFTT");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(RunControlTest, AFailingLineIsReportedAndHighlighted) {
+    Load("REM one\nREM two\n  GOTO nowhere  \nREM four\n");
+    main->actRun->trigger();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].lineNumber, "3");
+    // The label looked for stands on a line of its own under the command.
+    EXPECT_EQ(errors[0].command, "GOTO nowhere\nLabel: nowhere");
+    EXPECT_EQ(errors[0].message, "Label not found");
+    EXPECT_EQ(HighlightedLine(), 2);
+    EXPECT_EQ(Script().ErrorLine(), 2);
+    EXPECT_EQ(Script().Editor()->selectedText().toStdString(), "  GOTO nowhere  ");
+    EXPECT_EQ(Pattern(), "TTFFTT");
+    // The next run starts afresh and clears the error mark.
+    main->actTrace->trigger();
+    EXPECT_EQ(errors.size(), 2u);
+}
+
+TEST_F(RunControlTest, BreakPausesAndContinueResumesWithTracing) {
+    Load("%A = 1\nBREAK\n%B = 2\n%C = 3\n");
+    main->actRun->trigger();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "Breakpoint reached");
+    EXPECT_EQ(errors[0].lineNumber, "2");
+    EXPECT_EQ(errors[0].command, "%B = 2");
+    EXPECT_EQ(HighlightedLine(), 2);
+    EXPECT_EQ(Pattern(), "TTFTTT");
+    EXPECT_TRUE(main->actReset->isEnabled());
+    EXPECT_EQ(Var('B'), "");
+
+    main->ContinueBtn->click();
+    EXPECT_EQ(Var('B'), "2");
+    EXPECT_EQ(Var('C'), "3");
+    EXPECT_EQ(Var('A'), "1");  // the same run went on
+    EXPECT_EQ(Pattern(), "TTFFTT");
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(RunControlTest, TraceAlwaysStartsAfreshAndHighlightsEveryLine) {
+    Load("%A = @SUCC(%A)\nBREAK\n%B = @SUCC(%B)\n");
+    main->actTrace->trigger();
+    EXPECT_EQ(Var('A'), "1");
+    main->actTrace->trigger();  // from the first line again: %A is 1 again, not 2
+    EXPECT_EQ(Var('A'), "1");
+    std::vector<int> lines;
+    QObject::connect(Script().Editor(), &QsciScintilla::selectionChanged, Script().Editor(),
+                     [&] { lines.push_back(Script().CursorLine()); });
+    main->actContinue->trigger();
+    EXPECT_EQ(Var('B'), "1");
+    // Tracing selected the next line after each line ran (the end of the text last).
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), 3);
+}
+
+TEST_F(RunControlTest, BreakpointsAddedAndRemovedAboveAPausedLine) {
+    struct Case {
+        const char* name;
+        bool removeAgain;
+    };
+    for (const Case& c : {Case{"added", false}, Case{"added and removed", true}}) {
+        Load("%A = 1\nBREAK\n%B = @SUCC(%B)\n%C = done\n");
+        errors.clear();
+        main->actRun->trigger();
+        ASSERT_EQ(main->Run().CurrentLine(), 2) << c.name;
+        Script().Editor()->setCursorPosition(0, 3);
+        Script().UpdateCursorPosn();
+        Script().actBreakpoint->trigger();
+        EXPECT_EQ(Script().LineText(0).toStdString(), "BREAK") << c.name;
+        EXPECT_EQ(main->Run().CurrentLine(), 3) << c.name;
+        if (c.removeAgain) {
+            Script().Editor()->setCursorPosition(0, 0);
+            Script().UpdateCursorPosn();
+            ASSERT_TRUE(Script().CursorLineIsBreakpoint());
+            Script().actBreakpoint->trigger();
+            EXPECT_EQ(main->Run().CurrentLine(), 2) << c.name;
+        }
+        main->actContinue->trigger();
+        // The run went on at the same script line: %B ran once, the first BREAK not again.
+        EXPECT_EQ(Var('B'), "1") << c.name;
+        EXPECT_EQ(Var('C'), "done") << c.name;
+        EXPECT_EQ(errors.size(), 1u) << c.name;
+    }
+}
+
+TEST_F(RunControlTest, LinesTypedAndDeletedAboveAPausedLineKeepItsPlace) {
+    Load("%A = 1\nBREAK\n%B = @SUCC(%B)\n");
+    main->actRun->trigger();
+    ASSERT_EQ(main->Run().CurrentLine(), 2);
+    Script().Editor()->setCursorPosition(0, 0);
+    QTest::keyClick(Script().Editor(), Qt::Key_Return);
+    QTest::keyClick(Script().Editor(), Qt::Key_Return);
+    EXPECT_EQ(Script().LineText(2).toStdString(), "%A = 1");
+    QTest::keyClick(Script().Editor(), Qt::Key_Backspace);
+    main->actContinue->trigger();
+    EXPECT_EQ(Var('B'), "1");
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(RunControlTest, StopDuringAWaitPausesWithCode31) {
+    Load("%A = 1\nWAIT 5\n%B = 2\n");
+    std::string duringRun;
+    bool readOnly = false;
+    QTimer::singleShot(150, main.get(), [&] {
+        duringRun = Pattern();
+        readOnly = Script().ReadOnly();
+        main->StopBtn->click();
+    });
+    main->actRun->trigger();
+    EXPECT_EQ(duringRun, "FFTFFF");
+    EXPECT_TRUE(readOnly);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "Stopped by user");
+    EXPECT_EQ(Pattern(), "TTFTTT");
+    EXPECT_FALSE(Script().ReadOnly());
+    EXPECT_EQ(Var('B'), "");
+    main->actContinue->trigger();
+    EXPECT_EQ(Var('B'), "2");
+    // Stop outside a run is ignored.
+    main->actStop->trigger();
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(RunControlTest, ASecondRunWhileOneIsActiveDoesNothing) {
+    Load("%A = @SUCC(%A)\nWAIT 1\n");
+    QTimer::singleShot(100, main.get(), [&] { main->RunHandler(TMainWin::RunKind::Run); });
+    main->actRun->trigger();
+    EXPECT_EQ(Var('A'), "1");
+    EXPECT_EQ(Pattern(), "TTFFTT");
+}
+
+TEST_F(RunControlTest, CommandLineQuotingGivesThreeParameters) {
+    Load("%A = %2\n%B = %3\n");
+    onDialog = [](QDialog& dialog) {
+        auto* input = qobject_cast<QInputDialog*>(&dialog);
+        EXPECT_NE(input, nullptr);
+        if (input == nullptr) return int(QDialog::Rejected);
+        EXPECT_EQ(input->windowTitle().toStdString(), "Command Line");
+        EXPECT_EQ(input->labelText().toStdString(), "Enter command parameters");
+        input->setTextValue(QStringLiteral("first \"middle two\" last"));
+        return int(QDialog::Accepted);
+    };
+    main->actCommandLine->trigger();
+    EXPECT_EQ(main->Run().Parameter(1).toStdString(), "first");
+    EXPECT_EQ(main->Run().Parameter(2).toStdString(), "middle two");
+    EXPECT_EQ(main->Run().Parameter(3).toStdString(), "last");
+    main->actRun->trigger();
+    EXPECT_EQ(Var('A'), "middle two");
+    EXPECT_EQ(Var('B'), "last");
+    // Cancel keeps the parameters.
+    onDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    main->actCommandLine->trigger();
+    EXPECT_EQ(main->CommandParameters().toStdString(), "first \"middle two\" last");
+}
+
+TEST_F(RunControlTest, ResetWhilePausedClearsVariablesClosesTheDialogAndGoesToTheTop) {
+    Load("%A = 1\nDIALOG CREATE,Reset test,10,10,120,80,BUTTON(B;10;10;50;20;OK)\nBREAK\n%B = 2\n");
+    main->actRun->trigger();
+    ASSERT_EQ(Var('A'), "1");
+    ASSERT_TRUE(main->Run().DialogShowing());
+    main->actReset->trigger();
+    EXPECT_EQ(Var('A'), "");
+    EXPECT_FALSE(main->Run().DialogShowing());
+    EXPECT_EQ(main->Run().CurrentLine(), 0);
+}
+
+TEST_F(RunControlTest, ExceptionsInsideAndOutsideARun) {
+    main->AppException(QStringLiteral("boom"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Program error: boom");
+    EXPECT_EQ(titles[0], "Visual Grovane");
+    EXPECT_EQ(messageFlags[0], 48);
+
+    Load("%A = 1\nWAIT 1\n%B = 2\n");
+    std::string afterwards;
+    QTimer::singleShot(100, main.get(), [&] {
+        main->AppException(QStringLiteral("bad thing"));
+        afterwards = Pattern();
+    });
+    main->actRun->trigger();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].lineNumber, "2");
+    EXPECT_EQ(errors[0].command, "WAIT 1");
+    EXPECT_EQ(errors[0].message, "Unexpected error: bad thing");
+    EXPECT_EQ(afterwards, "TTFFTT");
+}
+
+TEST_F(RunControlTest, MinimiseOnRunHidesEveryWindowUntilTheEnd) {
+    main.reset();
+    settings.WriteInt("Program", "MinOnRun", 1);
+    Main();
+    main->show();
+    Load("%A = 1\nWAIT 1\n");
+    main->actDebugWindow->trigger();
+    ASSERT_NE(main->WatchWindow(), nullptr);
+    bool anyVisible = true;
+    QTimer::singleShot(100, main.get(), [&] {
+        anyVisible = main->isVisible() || Script().isVisible() || main->WatchWindow()->isVisible();
+    });
+    main->actRun->trigger();
+    EXPECT_FALSE(anyVisible);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(Script().isVisible());
+    EXPECT_TRUE(main->WatchWindow()->isVisible());
+    EXPECT_FALSE(main->isMinimized());
+    // Trace leaves the windows where they are.
+    QTimer::singleShot(100, main.get(), [&] { anyVisible = main->isVisible(); });
+    main->actTrace->trigger();
+    EXPECT_TRUE(anyVisible);
+}
+
+TEST_F(RunControlTest, ScriptMessagesUseTheEnvironmentsMessageBox) {
+    Load("TITLE Greeter\nINFO Hello there\n");
+    main->actRun->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Hello there");
+    EXPECT_EQ(titles[0], "Greeter");
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Guards functions/list_items.cpp and its use in functions/numbered_list.cpp: edits at
+// both ends and in the middle keep the items and their order, through the free room at
+// the front, its growth and its release.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "functions/list_items.h"
+#include "functions/numbered_list.h"
+
+namespace {
+
+Text Numbered(int n) { return Ascii("item" + std::to_string(n)); }
+
+void ExpectSame(const ListItems& items, const std::vector<Text>& model, int step) {
+    ASSERT_EQ(items.Size(), model.size()) << "after step " << step;
+    for (size_t i = 0; i < model.size(); ++i)
+        ASSERT_EQ(items[i], model[i]) << "item " << i << " after step " << step;
+}
+
+// Random edits, weighted towards the ends where the free room is made and used, against
+// a plain vector doing the same.
+TEST(ListItemsTest, RandomEditsAtBothEndsMatchAPlainVector) {
+    std::mt19937 random(20240611);
+    ListItems items;
+    std::vector<Text> model;
+    int next = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const int kind = int(random() % 10);
+        const size_t size = model.size();
+        // 0..2 front, 3..5 back, 6..7 middle; deletions when the dice say so or the list
+        // has grown large, so that it empties and refills several times.
+        const bool erase = size > 0 && (random() % 2 == 0 || size > 600);
+        size_t at = kind < 3 ? 0 : kind < 6 ? size : size_t(random() % (size + 1));
+        if (erase) {
+            if (at >= size) at = size - 1;
+            items.Erase(at);
+            model.erase(model.begin() + ptrdiff_t(at));
+        } else if (kind == 9) {
+            items.PushBack(Numbered(next));
+            model.push_back(Numbered(next++));
+        } else {
+            items.Insert(at, Numbered(next));
+            model.insert(model.begin() + ptrdiff_t(at), Numbered(next++));
+        }
+        if (step % 97 == 0) ExpectSame(items, model, step);
+    }
+    ExpectSame(items, model, -1);
+    // The compacted vector is the same sequence.
+    const std::vector<Text>& compact = items.Compact();
+    EXPECT_EQ(compact, model);
+}
+
+TEST(ListItemsTest, EmptyingFromTheFrontAndRefillingKeepsOrder) {
+    ListItems items;
+    for (int i = 0; i < 1000; ++i)
+        items.PushBack(Numbered(i));
+    for (int i = 0; i < 999; ++i)
+        items.Erase(0);
+    ASSERT_EQ(items.Size(), 1u);
+    EXPECT_EQ(items[0], Numbered(999));
+    items.Erase(0);
+    EXPECT_TRUE(items.Empty());
+    for (int i = 0; i < 40; ++i)
+        items.Insert(0, Numbered(i));
+    ASSERT_EQ(items.Size(), 40u);
+    for (size_t i = 0; i < 40; ++i)
+        EXPECT_EQ(items[i], Numbered(39 - int(i)));
+}
+
+// The list's cursor is a plain number that a deletion leaves alone; items deleted at the
+// front leave the following items under it, in order.
+TEST(ListItemsTest, DeletingAtTheFrontOfANumberedListKeepsItemsAndCursor) {
+    NumberedList list(false);
+    std::vector<Text> items;
+    for (int i = 0; i < 5000; ++i)
+        items.push_back(Numbered(i));
+    list.AddAll(std::move(items));
+    list.SetCursor(0);
+    for (int i = 0; i < 4900; ++i)
+        ASSERT_TRUE(list.Remove(0));
+    EXPECT_EQ(list.Cursor(), 0);
+    ASSERT_EQ(list.Count(), 100);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(list.Item(i), Numbered(4900 + i));
+    list.SetCursor(3);
+    ASSERT_TRUE(list.Remove(0));
+    EXPECT_EQ(list.Cursor(), 3);
+    EXPECT_EQ(list.Item(3), Numbered(4904));
+    EXPECT_FALSE(list.Remove(99));
+    ASSERT_TRUE(list.Insert(0, U"first"));
+    EXPECT_EQ(list.Item(0), U"first");
+    EXPECT_EQ(list.Item(1), Numbered(4901));
+}
+
+// A sorted list places pending additions into the store after front deletions.
+TEST(ListItemsTest, SortedAdditionsAfterFrontDeletionsGoInTheirPlaces) {
+    NumberedList list(true);
+    for (const char* text : {"d", "b", "f", "a", "c", "e", "h", "g"})
+        list.Add(Ascii(text));
+    ASSERT_EQ(list.Count(), 8);
+    ASSERT_TRUE(list.Remove(0));  // a
+    ASSERT_TRUE(list.Remove(0));  // b
+    for (const char* text : {"a", "C", "z", "bb"})
+        list.Add(Ascii(text));
+    std::vector<Text> seen;
+    for (int i = 0; i < list.Count(); ++i)
+        seen.push_back(list.Item(i));
+    const std::vector<Text> expected = {U"a", U"bb", U"c", U"d", U"e", U"f", U"g", U"h", U"z"};
+    EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
