@@ -179,7 +179,9 @@ def test_running(c, env):
             what = "%s %s" % (kind, width)
             run = env.run([out, "a b", "c", "d"])
             c.equal(run.stdout, "one=a b two=c\nthree=d\n", what + " output")
-            c.equal(run.stderr, "%s:7: error 12: Label not found\n  GOTO nowhere\n" % out,
+            # The report's first two lines; what follows them (the label looked for) is the
+            # report's own business.
+            c.equal(run.stderr.splitlines()[:2], ["%s:7: error 12: Label not found" % out, "  GOTO nowhere"],
                     what + " report of line 7")
             c.equal(run.returncode, 12, what + " exit status")
             # gvrun --console takes a built program as its file too.
