@@ -7,8 +7,9 @@
 namespace {
 
 // The status flag says whether a conversation is open: linked by DDE LINK and not ended
-// since (TERMINATE, a closed dialog, a server that went away). A request that fails
-// gives the empty text.
+// since (TERMINATE, a closed dialog, a server that went away). It is taken after the
+// request, so a request that finds the server gone reports the ended conversation. A
+// request that fails gives the empty text.
 void DdeItem(FunctionCall& call) {
     ScriptEngine& engine = call.Engine();
     if (!engine.DialogShowing()) {
@@ -22,6 +23,7 @@ void DdeItem(FunctionCall& call) {
     if (!open) return;
     if (std::optional<std::string> data = conversation->RequestData(ToUtf8(item)))
         call.result = FromUtf8(*data);
+    engine.statusFlag = conversation->Linked();
 }
 
 }  // namespace

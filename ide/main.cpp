@@ -1,14 +1,14 @@
 // grovane: the development environment's start-up.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-
+#include "dialogeditor/dialog_editor_entry.h"
 #include "engine/program_starting.h"
 #include "engine/text.h"
 #include "exebuilder/create_exe_command.h"
@@ -34,9 +34,28 @@ const char kUsage[] =
     "  --icon-editor  run the icon editor on its own, on FILE when given\n"
     "  --create-exe   build a program from SCRIPT without any window\n";
 
+std::vector<Text> TextLines(const std::vector<QString>& lines) {
+    std::vector<Text> out;
+    out.reserve(lines.size());
+    for (const QString& line : lines) out.push_back(FromQString(line));
+    return out;
+}
+
+std::vector<QString> QStringLines(const std::vector<Text>& lines) {
+    std::vector<QString> out;
+    out.reserve(lines.size());
+    for (const Text& line : lines) out.push_back(ToQString(line));
+    return out;
+}
+
+DialogEditorHooks DesignerHooks() {
+    DialogEditorHooks hooks;
+    hooks.showHelp = [](const QString& topic) { ShowHelpTopic(topic); };
+    return hooks;
+}
+
 // The tools of the environment that are part of this program, one line each; a tool that
-// is not wired here leaves its menu entries out (the dialog editor and the wizard come with
-// their own issues).
+// is not wired here leaves its menu entries out.
 ExternalTools EnvironmentTools(SettingsStore& settings) {
     ExternalTools tools;
     tools.helpTopic = [](const QString& topic) { ShowHelpTopic(topic); };
@@ -44,6 +63,18 @@ ExternalTools EnvironmentTools(SettingsStore& settings) {
     tools.helpSearch = [](const QString& key) { ShowHelpSearch(key); };
     tools.helpTutorial = [] { ShowTutorial(); };
     tools.helpOnHelp = [] { ShowHowToUseHelp(); };
+    tools.dialogEditor = [&settings](QWidget* parent, std::vector<QString>& lines) {
+        std::vector<Text> buffer = TextLines(lines);
+        if (!EditDialogLines(parent, settings, buffer, DesignerHooks())) return false;
+        lines = QStringLines(buffer);
+        return true;
+    };
+    tools.dialogWizard = [&settings](QWidget* parent, std::vector<QString>& script) {
+        std::optional<std::vector<Text>> generated = RunDialogWizard(parent, settings, DesignerHooks());
+        if (!generated) return false;
+        script = QStringLines(*generated);
+        return true;
+    };
     tools.iconEditor = [&settings](QWidget* parent) {
         IconEditorHooks hooks;
         hooks.showHelp = [](const QString& topic) { ShowHelpTopic(topic); };

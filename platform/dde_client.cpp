@@ -1,9 +1,12 @@
 // DDE conversations as D-Bus calls on the session bus.
 #include "platform/dde_client.h"
 
+#include <algorithm>
+
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QXmlStreamReader>
 
 namespace platform {
@@ -40,14 +43,33 @@ bool ListsInterface(const QString& xml) {
 
 // Whether the server process of a conversation is still on the bus: a unique name is
 // never given to another process, so once it has no owner the server is gone for good.
-bool StillOnBus(QDBusConnection& bus, const std::string& peer) {
+// The bus handles a disconnection in full before it reads the next message, so a server
+// whose leaving made a call fail is already without its name here. When the bus gives no
+// answer within waitMs the server counts as still there.
+bool StillOnBus(QDBusConnection& bus, const std::string& peer, int waitMs) {
     QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask.setArguments({QString::fromStdString(peer)});
-    const QDBusMessage reply = bus.call(ask, QDBus::Block, 1000);
+    const QDBusMessage reply = bus.call(ask, QDBus::Block, waitMs);
     return reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1 ||
            reply.arguments().front().toBool();
+}
+
+// Whether a failed call shows that the conversation is over. A server that refuses, or
+// one too slow to answer, keeps it; one that has left the bus, or no longer serves the
+// topic's object (as a server does while it shuts down), ends it, and so does a bus that
+// has gone. The error name alone cannot tell a time-out from a server that left without
+// answering (the bus answers both with NoReply), so every failure that came before the
+// time-out asks the bus, with no more than the time that is left.
+bool ConversationOver(QDBusConnection& bus, const QDBusMessage& reply, const std::string& peer,
+                      qint64 elapsedMs, int timeoutMs) {
+    if (!bus.isConnected()) return true;
+    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")) return true;
+    constexpr qint64 kMaxAskMs = 1000;
+    const qint64 leftMs = std::min<qint64>(timeoutMs - elapsedMs, kMaxAskMs);
+    if (leftMs <= 0) return false;  // the call used all its time: the server is slow
+    return !StillOnBus(bus, peer, int(leftMs));
 }
 
 template <typename Result>
@@ -135,14 +157,11 @@ std::optional<Result> DdeClient::Call(const char* method, std::string_view first
     QList<QVariant> arguments{FromUtf8(CutAtZero(first))};
     if (second) arguments.append(FromUtf8(CutAtZero(*second)));
     call.setArguments(arguments);
+    QElapsedTimer clock;
+    clock.start();
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        // A refusal or a server too slow to answer leaves the conversation open; a server
-        // that has gone (or a bus that has) ends it. Only a quick failure is looked into,
-        // so that no call waits longer than its time-out.
-        const bool timedOut =
-            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply");
-        if (!bus.isConnected() || (!timedOut && !StillOnBus(bus, peer_))) CloseLink();
+        if (ConversationOver(bus, reply, peer_, clock.elapsed(), kCallTimeoutMs)) CloseLink();
         return std::nullopt;
     }
     return ReplyValue<Result>(reply);

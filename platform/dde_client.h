@@ -24,7 +24,8 @@ inline constexpr char kDdeInterface[] = "org.grovane.DDE1";
 // Every call waits at most kCallTimeoutMs for its answer and never serves window
 // messages meanwhile, so no script waits longer and nothing runs inside the wait. Once
 // linked, calls go to the server process that answered the link (its unique bus name):
-// when that server goes away, the conversation ends instead of reaching another one.
+// when that server goes away (or, shutting down, no longer serves the topic's object), the
+// conversation ends with the first call that fails, instead of reaching another server.
 class DdeClient {
   public:
     static constexpr int kCallTimeoutMs = 5000;

@@ -156,6 +156,7 @@ def main():
     try:
         bus.start_server(server, "Test Server", "Topic Ä")
         bus.start_server(server, "Vanish", "t")
+        bus.start_server(server, "Vanish Again", "t")
         bus.start_server(server, "Plain", "t", "--no-interface")
         run_harness(opts.harness, gvrun, bus, os.path.join(HERE, "dde", "dde.gvc"))
 

@@ -5,8 +5,9 @@
 // Request(item) answers what the last Poke of item stored, "executed" answers the last
 // Execute command, "never" is never answered and any other item is an error. Poke of the
 // item "refuse" and Execute of "refuse" answer false; Execute of "vanish" answers true
-// and ends the server. With --no-interface the topic object has no DDE interface. Prints
-// "ready" once it owns its name.
+// and ends the server, which answers nothing from then on, so that no call after it can
+// succeed however late the process gets to end. With --no-interface the topic object has
+// no DDE interface. Prints "ready" once it owns its name.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -31,6 +32,7 @@ class TestTopic : public QDBusVirtualObject {
     }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (vanished_) return true;  // leaving: the bus answers the caller once we are gone
         if (!dde_ || message.interface() != QLatin1String(platform::kDdeInterface)) return false;
         const QList<QVariant> a = message.arguments();
         const QString first = a.isEmpty() ? QString() : a[0].toString();
@@ -49,9 +51,11 @@ class TestTopic : public QDBusVirtualObject {
             connection.send(message.createReply(accept));
         } else if (member == QLatin1String("Execute")) {
             items_[QStringLiteral("executed")] = first;
-            connection.send(message.createReply(first != QLatin1String("refuse")));
-            if (first == QLatin1String("vanish"))
+            if (first == QLatin1String("vanish")) {
+                vanished_ = true;
                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            }
+            connection.send(message.createReply(first != QLatin1String("refuse")));
         } else {
             return false;
         }
@@ -60,6 +64,7 @@ class TestTopic : public QDBusVirtualObject {
 
   private:
     bool dde_;
+    bool vanished_ = false;
     std::map<QString, QString> items_;
 };
 

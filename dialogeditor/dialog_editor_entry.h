@@ -1,0 +1,45 @@
+// What the development environment calls to edit a script's dialog description, to run
+// the dialog wizard, and to put edited lines back into a script.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "dialogeditor/dialog_editor.h"
+#include "engine/text.h"
+
+class QWidget;
+class SettingsStore;
+
+// Shows the dialog editor modally on the lines of one description (empty: a new dialog).
+// True when it ended with OK: dialogLineBuffer then holds the description's lines, one
+// element per line without indentation (a dialog the user did not change keeps the lines
+// it came with). False leaves the buffer as it was.
+bool EditDialogLines(QWidget* parent, SettingsStore& settings, std::vector<Text>& dialogLineBuffer,
+                     const DialogEditorHooks& hooks = {});
+
+// What EditDialogLines makes of an editor that ended with result: the buffer it wrote
+// after OK (the original lines when the user changed nothing and there were any), else
+// the original lines. Returns whether the result was OK.
+bool TakeEditorResult(const TDlgEditor& editor, int result, const std::vector<Text>& original,
+                      std::vector<Text>& dialogLineBuffer);
+
+// Runs the dialog wizard modally. The generated script's lines when it ended with
+// Finish; none when it was cancelled.
+std::optional<std::vector<Text>> RunDialogWizard(QWidget* parent, SettingsStore& settings,
+                                                 const DialogEditorHooks& hooks = {});
+
+// Puts the lines of an edited description into a script in place of the oldCount lines
+// from firstLine on: the continuation lines are indented by two spaces, and a line whose
+// text (apart from its indentation) is the same as the old line in its place at the start
+// or the end of the description keeps its old form. Every other line of the script is
+// left alone.
+void ReplaceDialogLines(std::vector<Text>& script, size_t firstLine, size_t oldCount,
+                        const std::vector<Text>& newLines);
+
+// The script editor's Dialog Editor command in one call: edits the description that
+// begins at caretLine (none there: false, nothing shown) and puts it back. True when the
+// editor ended with OK.
+bool EditDialogAt(QWidget* parent, SettingsStore& settings, std::vector<Text>& script,
+                  size_t caretLine, const DialogEditorHooks& hooks = {});
