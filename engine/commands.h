@@ -7,6 +7,7 @@
 
 // Every command word. The run loop finds the word in the table of its first letter and
 // calls the handler attached to it; a word whose handler is not attached is error 1.
+// clang-format off: one row per keyword table
 enum class Command : uint8_t {
     Beep, Clipboard, Break,
     Dialog, Else, End, Dde, Exit, Directory, ExitWin, External,
@@ -15,6 +16,7 @@ enum class Command : uint8_t {
     Shift, Title, Until, Wait, Window, Warn, Shell, Stop, WinHelp,
     Count
 };
+// clang-format on
 
 inline constexpr size_t kCommandCount = size_t(Command::Count);
 

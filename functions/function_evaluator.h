@@ -11,6 +11,7 @@
 #include "functions/call_sites.h"
 
 // Every built-in function. NOT and NULL are two names of one function.
+// clang-format off: one row per keyword table
 enum class FunctionId : uint8_t {
     Asc, Chr, Ask, Click, Count, Cr, CurDir, Alt, Ctrl,
     Div, DdeItem, Diff, DlgText, DateTime, DirDlg,
@@ -23,6 +24,7 @@ enum class FunctionId : uint8_t {
     WinAtPoint,
     NumberOfFunctions
 };
+// clang-format on
 
 inline constexpr size_t kFunctionCount = size_t(FunctionId::NumberOfFunctions);
 

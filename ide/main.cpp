@@ -1,10 +1,18 @@
 // grovane: the development environment's start-up.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
 
 #include "dialogeditor/dialog_editor_entry.h"
+#include "engine/program_starting.h"
+#include "engine/text.h"
+#include "exebuilder/create_exe_command.h"
+#include "exebuilder/make_exe_dlg.h"
 #include "help/help_window.h"
 #include "iconeditor/icon_editor_program.h"
 #include "ide/ide_application.h"
@@ -19,9 +27,12 @@ constexpr int kExitUsage = 64;
 const char kUsage[] =
     "usage: grovane [--no-splash] [SCRIPT]\n"
     "       grovane --icon-editor [FILE]\n"
+    "       grovane --create-exe SCRIPT.gvc [--output FILE] [--integrated | --launcher]\n"
+    "                            [--16-bit | --32-bit] [--icon FILE.ico | --no-icon]\n"
     "Starts the Visual Grovane development environment, with SCRIPT open when given.\n"
     "  --no-splash    start without the splash screen\n"
-    "  --icon-editor  run the icon editor on its own, on FILE when given\n";
+    "  --icon-editor  run the icon editor on its own, on FILE when given\n"
+    "  --create-exe   build a program from SCRIPT without any window\n";
 
 std::vector<Text> TextLines(const std::vector<QString>& lines) {
     std::vector<Text> out;
@@ -69,6 +80,16 @@ ExternalTools EnvironmentTools(SettingsStore& settings) {
         hooks.showHelp = [](const QString& topic) { ShowHelpTopic(topic); };
         OpenIconEditor(parent, settings, hooks);
     };
+    tools.createExe = [&settings](QWidget* parent, const QString& caption) {
+        OpenMakeExeDialog(parent, caption, settings,
+                          [](const QString& topic) { ShowHelpTopic(topic); });
+    };
+    // Window Spy through the runtime, as the other tool programs run, without waiting.
+    tools.windowSpy = [] {
+        const QString spy = QDir(QCoreApplication::applicationDirPath()).filePath("winspy");
+        const QString runtime = ToQString(FindRuntime(false));
+        if (QFileInfo(spy).isFile() && !runtime.isEmpty()) QProcess::startDetached(runtime, {spy});
+    };
     return tools;
 }
 
@@ -76,8 +97,8 @@ ExternalTools EnvironmentTools(SettingsStore& settings) {
 
 int main(int argc, char** argv) {
     // Command-line dispatch: the modes in which grovane runs one of its tools without the
-    // environment are recognised here, before any window exists, each as one branch. Still
-    // to come with its issue: --create-exe ... (Create EXE from the command line).
+    // environment are recognised here, before any window exists, each as one branch;
+    // --create-exe builds a program from a script (Create EXE from the command line).
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
@@ -86,6 +107,11 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--icon-editor") == 0)
             return RunIconEditorProgram(i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1])
                                                      : QString());
+        if (std::strcmp(argv[i], "--create-exe") == 0) {
+            QStringList args;
+            for (int j = i; j < argc; ++j) args.push_back(QString::fromLocal8Bit(argv[j]));
+            return CreateExeCommandLine(args);
+        }
         if (std::strcmp(argv[i], "--") == 0) break;
     }
 

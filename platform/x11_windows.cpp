@@ -513,9 +513,16 @@ void RestoreWindow(WindowId id, const Pause& pause) {
     }
     WaitUntil(*c, window, pause, [&] { return Viewable(*c, window); });
     if (Maximised(*c, window)) {
+        // The manager drops the state before it gives the frame its old size back: the
+        // change is done when the frame has left the maximised one too.
+        const std::optional<ScreenRect> maximised = FrameOf(*c, window);
         x11::ChangeNetWmState(c->display, c->atoms, window, false, c->atoms.maximizedVert,
                               c->atoms.maximizedHorz);
-        WaitUntil(*c, window, pause, [&] { return !Maximised(*c, window); });
+        WaitUntil(*c, window, pause, [&] {
+            if (Maximised(*c, window)) return false;
+            const std::optional<ScreenRect> frame = FrameOf(*c, window);
+            return !maximised || !frame || !SameRect(*frame, *maximised);
+        });
     }
 }
 

@@ -9,16 +9,15 @@
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/gui/application.h"
-#include "platform/paths.h"
 #include "platform/terminal_text.h"
-#include "platform/text_file.h"
 #include "runtime/hosts.h"
 #include "runtime/libraries.h"
+#include "runtime/script_source.h"
+#include "runtime/window_icon.h"
 
 namespace {
 
 constexpr int kExitUsage = 64;
-constexpr int kExitNoInput = 66;
 constexpr int kExitSoftware = 70;
 constexpr int kExitInterrupted = 130;
 
@@ -66,9 +65,14 @@ void PrintErrorReport(const std::string& file, int lineNumber, TextView lineText
 }  // namespace
 
 int main(int argc, char** argv) {
+    // An integrated program runs the script appended to itself; all its arguments are the
+    // script's parameters.
+    int sourceStatus = 0;
+    std::optional<ScriptSource> source = LoadOwnScriptSource(sourceStatus);
+    if (sourceStatus != 0) return sourceStatus;
     bool console = false;
     int next = 1;
-    for (; next < argc && std::strncmp(argv[next], "--", 2) == 0; ++next) {
+    for (; !source && next < argc && std::strncmp(argv[next], "--", 2) == 0; ++next) {
         if (std::strcmp(argv[next], "--console") == 0) {
             console = true;
         } else if (std::strcmp(argv[next], "--help") == 0) {
@@ -82,21 +86,15 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
     }
-    if (next >= argc) {
+    if (!source && next >= argc) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
     }
-    const std::string file = argv[next];
-    const std::vector<std::string> parameters(argv + next + 1, argv + argc);
-
-    std::string reason;
-    std::optional<std::string> bytes = platform::ReadWholeFile(platform::FileSystemPath(file), &reason);
-    if (!bytes) {
-        std::fprintf(stderr, "gvrun: cannot read %s: %s\n", file.c_str(), reason.c_str());
-        return kExitNoInput;
-    }
-    const std::vector<Text> lines = SplitLines(DecodeFileText(*bytes));
-    bytes.reset();
+    if (!source && !(source = LoadScriptSource(argv[next++], sourceStatus))) return sourceStatus;
+    if (source->packaged && PackagedConsoleRequested()) console = true;
+    const std::string file = source->file;
+    const std::vector<std::string> parameters(argv + next, argv + argc);
+    const std::vector<Text> lines = std::move(source->lines);
 
     // The desktop host needs its application before any window; the console host starts
     // without one, and whatever needs Qt's event loop there creates it on the offscreen
@@ -107,10 +105,13 @@ int main(int argc, char** argv) {
     struct ApplicationScope {
         ~ApplicationScope() { platform::DestroyApplication(); }
     } applicationScope;
-    if (!console) platform::EnsureApplication();
+    if (!console) {
+        platform::EnsureApplication();
+        ApplyProgramWindowIcon(*source);
+    }
 
     ScriptEngine* enginePointer = nullptr;
-    const Text caption = FromUtf8(file);
+    const Text caption = source->caption;
     std::unique_ptr<EngineHost> host;
     GuiHost* guiHost = nullptr;
     if (console) {

@@ -12,7 +12,7 @@ googletest libgtest-dev libbenchmark-dev
 xvfb openbox trayer xdotool x11-utils x11-apps x11-xkb-utils xclip dbus-daemon imagemagick icoutils
 fonts-dejavu-core fonts-liberation2
 tcl tk libsqlite3-tcl time
-binutils-mingw-w64-x86-64 locales
+binutils-mingw-w64-x86-64 locales icoutils
 dpkg-dev lintian desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info libxml2-utils
 "
 

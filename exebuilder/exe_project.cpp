@@ -1,0 +1,48 @@
+// The Create EXE choices in the project section of the settings.
+#include "exebuilder/exe_project.h"
+
+#include "exebuilder/icon_image.h"
+#include "platform/gui/settings_store.h"
+
+namespace {
+
+std::string FileNamePart(const std::string& caption) {
+    const size_t separator = caption.find_last_of("/\\");
+    return separator == std::string::npos ? caption : caption.substr(separator + 1);
+}
+
+}  // namespace
+
+std::string ProjectSection(const std::string& caption) {
+    const std::string name = FileNamePart(caption);
+    return "Project\\" + name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
+}
+
+std::string DefaultExeName(const std::string& caption) {
+    const size_t separator = caption.find_last_of("/\\");
+    const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const size_t dot = caption.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart) return caption;
+    return caption.substr(0, dot);
+}
+
+ExeChoices ReadProjectChoices(const SettingsStore& settings, const std::string& caption) {
+    const std::string section = ProjectSection(caption);
+    ExeChoices choices;
+    choices.outputPath = settings.ReadString(section, "EXEName", DefaultExeName(caption));
+    choices.exeType = settings.ReadInt(section, "ExeType", 1);
+    choices.integrated = settings.ReadInt(section, "Integrated", 0) == 1;
+    choices.iconFile = settings.ReadString(section, "IconFile", "");
+    if (!choices.iconFile.empty() && !IsAcceptableIconFile(choices.iconFile))
+        choices.iconFile.clear();
+    return choices;
+}
+
+void StoreProjectChoices(SettingsStore& settings, const std::string& caption,
+                         const ExeChoices& choices) {
+    const std::string section = ProjectSection(caption);
+    settings.WriteString(section, "EXEName", choices.outputPath);
+    settings.WriteInt(section, "ExeType", choices.exeType);
+    settings.WriteInt(section, "Integrated", choices.integrated ? 1 : 0);
+    settings.WriteString(section, "IconFile", choices.iconFile);
+}
