@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "dialogs/dialog_runtime.h"
-#include "engine/script_engine.h"
-#include "functions/function_evaluator.h"
-#include "tests/gui/two_hundred_elements.h"
 #include "dialogs/dialogs_library.h"
 #include "engine/engine_library.h"
+#include "engine/script_engine.h"
+#include "functions/function_evaluator.h"
 #include "functions/functions_library.h"
+#include "tests/gui/two_hundred_elements.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     OpenEngineCommands(engine);
     OpenFunctions(engine, evaluator);
     OpenDialogs(engine, evaluator);
-    const std::vector<Text> lines = {FromUtf8(TwoHundredElements("Bench", "Open|Save", 10)), U"BREAK", U"REM"};
+    const std::vector<Text> lines = {FromUtf8(TwoHundredElements("Bench", "Open|Save", 10)),
+                                     U"BREAK", U"REM"};
     std::vector<double> create, close;
     for (int round = 0; round < rounds; ++round) {
         engine.PrepareRun(U"");

@@ -21,7 +21,9 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double Milliseconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+double Milliseconds(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 std::vector<Text> Rows(int count) {
     std::vector<Text> rows;

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "dialogs/dialogs_library.h"
 #include "dialogs/dialog_runtime.h"
+#include "dialogs/dialogs_library.h"
 #include "dialogs/task_icon.h"
 #include "engine/packed_keyword_table.h"
 #include "engine/script_engine.h"
@@ -33,21 +33,21 @@ enum class Subcommand : uint8_t {
 
 // A leading part selects a sub-command ("CR" is CREATE), "SETFOCUS" is SET, and "E" or
 // "ABLE" select nothing.
-constexpr auto kDialogSubcommands = KeywordTable<Subcommand>(
-    "TITLESETFOCUSCLEARCLEARSELCLOSECURSORHIDENABLEDISABLESHOWCREATEPOPUP",
-    {{"TITLE", Subcommand::Title},
-     {"SET", Subcommand::Set},
-     {"FOCUS", Subcommand::Focus},
-     {"CLEAR", Subcommand::Clear},
-     {"CLEARSEL", Subcommand::ClearSel},
-     {"CLOSE", Subcommand::Close},
-     {"CURSOR", Subcommand::Cursor},
-     {"HIDE", Subcommand::Hide},
-     {"ENABLE", Subcommand::Enable},
-     {"DISABLE", Subcommand::Disable},
-     {"SHOW", Subcommand::Show},
-     {"CREATE", Subcommand::Create},
-     {"POPUP", Subcommand::Popup}});
+constexpr auto kDialogSubcommands =
+    KeywordTable<Subcommand>("TITLESETFOCUSCLEARCLEARSELCLOSECURSORHIDENABLEDISABLESHOWCREATEPOPUP",
+                             {{"TITLE", Subcommand::Title},
+                              {"SET", Subcommand::Set},
+                              {"FOCUS", Subcommand::Focus},
+                              {"CLEAR", Subcommand::Clear},
+                              {"CLEARSEL", Subcommand::ClearSel},
+                              {"CLOSE", Subcommand::Close},
+                              {"CURSOR", Subcommand::Cursor},
+                              {"HIDE", Subcommand::Hide},
+                              {"ENABLE", Subcommand::Enable},
+                              {"DISABLE", Subcommand::Disable},
+                              {"SHOW", Subcommand::Show},
+                              {"CREATE", Subcommand::Create},
+                              {"POPUP", Subcommand::Popup}});
 
 // Makes the next script line the line being scanned, from its first character (the rest
 // of the current line after the mark is dropped). The continuation lines are not run as

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "dialogs/dialogs_library.h"
 #include "dialogs/dialog_runtime.h"
+#include "dialogs/dialogs_library.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/clock.h"
@@ -68,7 +68,8 @@ void Wait(ScriptEngine& engine) {
         SleepOnePoll(engine, interval);
         // Nanoseconds, so that a wait always lasts its full time.
         if (timeout) timedOut = platform::MonotonicNanoseconds() - start >= *timeout;
-        if ((waitForEvent && !engine.pendingEvent.empty()) || timedOut || engine.StopRequested()) break;
+        if ((waitForEvent && !engine.pendingEvent.empty()) || timedOut || engine.StopRequested())
+            break;
     }
     if (waitForEvent && timedOut && engine.pendingEvent.empty()) engine.pendingEvent = U"TIMER";
 }

@@ -1,6 +1,6 @@
 // The dialog runtime: the one dialog of a run, its life cycle and its lists.
-#include "dialogs/dialogs_library.h"
 #include "dialogs/dialog_runtime.h"
+#include "dialogs/dialogs_library.h"
 
 #include "platform/gui/application.h"
 

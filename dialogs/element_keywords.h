@@ -24,14 +24,12 @@ inline constexpr auto kDialogOptions =
 // (first found inside CROSS) is nothing. BITMAP takes no named style.
 enum class BitmapStyle : uint8_t { Click, Hand, Cross, Stretch };
 
-inline constexpr Keyword<BitmapStyle> kBitmapStyleNames[] = {
-    {"CLICK", BitmapStyle::Click},
-    {"HAND", BitmapStyle::Hand},
-    {"CROSS", BitmapStyle::Cross},
-    {"STRETCH", BitmapStyle::Stretch}};
+inline constexpr Keyword<BitmapStyle> kBitmapStyleNames[] = {{"CLICK", BitmapStyle::Click},
+                                                             {"HAND", BitmapStyle::Hand},
+                                                             {"CROSS", BitmapStyle::Cross},
+                                                             {"STRETCH", BitmapStyle::Stretch}};
 
-inline constexpr auto kBitmapStyles =
-    KeywordTable("CLICK;HAND;CROSS;STRETCH;", kBitmapStyleNames);
+inline constexpr auto kBitmapStyles = KeywordTable("CLICK;HAND;CROSS;STRETCH;", kBitmapStyleNames);
 
 // The keywords of the other types' style fields. These are whole words compared without
 // regard to case, and a named style of the same name hides them.

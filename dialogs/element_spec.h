@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "engine/packed_keyword_table.h"
-#include "engine/packed_keyword_table.h"
 #include "engine/text.h"
 
 // The element types, numbered by where their names start in the packed type string.
@@ -41,7 +40,7 @@ inline constexpr Keyword<ElementType> kElementTypeNames[] = {
 // is BUTTON, "EDITEXT" is EDIT and "ICON" (inside TASKICON) is nothing.
 inline constexpr auto kPackedTypeString =
     KeywordTable("STYLEBUTTONEDITEXTDLGTYPECHECKPROGRESSTATUSLISTBITMAPOPUPRADIOCOMBOTASKICON",
-                   kElementTypeNames);
+                 kElementTypeNames);
 
 // The name of a type ("TEXT" for ElementType::Label); empty for Invalid.
 constexpr std::string_view ElementTypeName(ElementType type) {

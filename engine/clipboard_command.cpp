@@ -6,10 +6,10 @@ namespace {
 
 enum class ClipboardSubcommand : uint8_t { Clear, Append, Set };
 
-constexpr auto kClipboardSubcommands = KeywordTable<ClipboardSubcommand>(
-    "CLEARAPPENDSET", {{"CLEAR", ClipboardSubcommand::Clear},
-                       {"APPEND", ClipboardSubcommand::Append},
-                       {"SET", ClipboardSubcommand::Set}});
+constexpr auto kClipboardSubcommands =
+    KeywordTable<ClipboardSubcommand>("CLEARAPPENDSET", {{"CLEAR", ClipboardSubcommand::Clear},
+                                                         {"APPEND", ClipboardSubcommand::Append},
+                                                         {"SET", ClipboardSubcommand::Set}});
 
 // APPEND and SET: the text parameter, after the clipboard's text and a line break for
 // APPEND when the clipboard holds text. The line break is a line feed, as in every text
@@ -33,9 +33,15 @@ void Clipboard(ScriptEngine& engine) {
         return;
     }
     switch (subcommand) {
-        case ClipboardSubcommand::Clear: engine.Host().ClearClipboard(); break;
-        case ClipboardSubcommand::Append: SetText(engine, true); break;
-        case ClipboardSubcommand::Set: SetText(engine, false); break;
+        case ClipboardSubcommand::Clear:
+            engine.Host().ClearClipboard();
+            break;
+        case ClipboardSubcommand::Append:
+            SetText(engine, true);
+            break;
+        case ClipboardSubcommand::Set:
+            SetText(engine, false);
+            break;
     }
 }
 

@@ -26,7 +26,9 @@ BlockLine ClassifyBlockLine(const Text& line) {
 }
 
 // Trimmed condition: true when anything but blanks and control characters is left.
-bool ReadCondition(ScriptEngine& engine) { return engine.NextCondition(); }
+bool ReadCondition(ScriptEngine& engine) {
+    return engine.NextCondition();
+}
 
 // Finds the first label line whose name equals the target (ASCII case ignored) and
 // makes it the current line; error 12 when there is none, with the label looked for, as
@@ -63,12 +65,17 @@ void SkipBlock(ScriptEngine& engine, bool countElse) {
         ++i;
         if (i < count) {
             switch (ClassifyBlockLine(lines[size_t(i)])) {
-                case BlockLine::If: ++level; break;
+                case BlockLine::If:
+                    ++level;
+                    break;
                 case BlockLine::Else:
                     if (countElse && level == 1) level = 0;
                     break;
-                case BlockLine::End: --level; break;
-                case BlockLine::Ordinary: break;
+                case BlockLine::End:
+                    --level;
+                    break;
+                case BlockLine::Ordinary:
+                    break;
             }
         }
     } while (level >= 1 && i < count);
@@ -80,7 +87,9 @@ void SkipBlock(ScriptEngine& engine, bool countElse) {
     }
 }
 
-void Goto(ScriptEngine& engine) { FindLabel(engine); }
+void Goto(ScriptEngine& engine) {
+    FindLabel(engine);
+}
 
 void Gosub(ScriptEngine& engine) {
     ++engine.gosubDepth;
@@ -96,7 +105,8 @@ void Exit(ScriptEngine& engine) {
         engine.Finish();
         return;
     }
-    const GosubEntry& entry = engine.gosubStack[size_t(std::min(engine.gosubDepth, kStackLimit - 1))];
+    const GosubEntry& entry =
+        engine.gosubStack[size_t(std::min(engine.gosubDepth, kStackLimit - 1))];
     engine.currentLine = entry.lineIndex;
     engine.repeatDepth = entry.repeatDepth;
     --engine.gosubDepth;
@@ -106,7 +116,9 @@ void If(ScriptEngine& engine) {
     if (!ReadCondition(engine)) SkipBlock(engine, true);
 }
 
-void Else(ScriptEngine& engine) { SkipBlock(engine, false); }
+void Else(ScriptEngine& engine) {
+    SkipBlock(engine, false);
+}
 
 void Nothing(ScriptEngine&) {}
 
@@ -126,12 +138,17 @@ void Until(ScriptEngine& engine) {
     if (ReadCondition(engine))
         --engine.repeatDepth;
     else
-        engine.currentLine = engine.repeatStack[size_t(std::min(engine.repeatDepth, kStackLimit - 1))];
+        engine.currentLine =
+            engine.repeatStack[size_t(std::min(engine.repeatDepth, kStackLimit - 1))];
 }
 
-void Stop(ScriptEngine& engine) { engine.Finish(); }
+void Stop(ScriptEngine& engine) {
+    engine.Finish();
+}
 
-void Break(ScriptEngine& engine) { engine.PauseAtBreak(); }
+void Break(ScriptEngine& engine) {
+    engine.PauseAtBreak();
+}
 
 }  // namespace
 

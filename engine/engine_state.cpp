@@ -23,7 +23,9 @@ TextView EngineStateView::Variable(char32_t letter) const {
     return engine_.valueSlots[size_t(ValueSlotOf(upper))];
 }
 
-bool EngineStateView::ListExists(int n) const { return ListOf(engine_, n) != nullptr; }
+bool EngineStateView::ListExists(int n) const {
+    return ListOf(engine_, n) != nullptr;
+}
 
 int EngineStateView::ListCount(int n) const {
     const StringList* list = ListOf(engine_, n);
@@ -44,8 +46,14 @@ int EngineStateView::ListPosition(int n) const {
     return list != nullptr ? list->Cursor() : 0;
 }
 
-bool EngineStateView::Status() const { return engine_.statusFlag; }
+bool EngineStateView::Status() const {
+    return engine_.statusFlag;
+}
 
-int32_t EngineStateView::CurrentLine() const { return engine_.currentLine; }
+int32_t EngineStateView::CurrentLine() const {
+    return engine_.currentLine;
+}
 
-bool EngineStateView::Finished() const { return engine_.Finished(); }
+bool EngineStateView::Finished() const {
+    return engine_.Finished();
+}

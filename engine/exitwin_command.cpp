@@ -5,17 +5,18 @@
 
 namespace {
 
-constexpr auto kExitWinWords = KeywordTable<PowerRequest>(
-    "SHUTDOWNPOWEROFFREBOOT", {{"SHUTDOWN", PowerRequest::Halt},
-                               {"POWEROFF", PowerRequest::PowerOff},
-                               {"REBOOT", PowerRequest::Reboot}});
+constexpr auto kExitWinWords =
+    KeywordTable<PowerRequest>("SHUTDOWNPOWEROFFREBOOT", {{"SHUTDOWN", PowerRequest::Halt},
+                                                          {"POWEROFF", PowerRequest::PowerOff},
+                                                          {"REBOOT", PowerRequest::Reboot}});
 
 void ExitWin(ScriptEngine& engine) {
     const Text word = engine.NextParameter();
     if (engine.Failed()) return;
     // Empty and a word the table does not hold shut the machine down, like SHUTDOWN.
     PowerRequest request = PowerRequest::Halt;
-    const int position = word.empty() ? 0 : PackedPosition(kExitWinWords.packed, UpperAsciiCopy(word));
+    const int position =
+        word.empty() ? 0 : PackedPosition(kExitWinWords.packed, UpperAsciiCopy(word));
     // A fragment such as "DOWN" or "R" (found inside POWEROFF) names no action; rather
     // than guess at a shutdown, the script gets an error.
     if (position != 0 && !kExitWinWords.FindAt(position, request)) {

@@ -33,7 +33,7 @@ enum class PowerRequest { Halt, PowerOff, Reboot };
 // (message boxes, pumping window messages, highlighting a line, the debug window, the
 // script window's caption) comes through it, so the engine links QtCore at most.
 class EngineHost {
-public:
+  public:
     virtual ~EngineHost() = default;
 
     // Serves the window messages that are pending now, once, without waiting.
@@ -121,14 +121,14 @@ public:
     // not recorded. The default asks the login manager.
     virtual void RequestPowerAction(ScriptEngine& engine, PowerRequest request);
 
-private:
+  private:
     Text ownClipboard_;
 };
 
 // The dialog runtime's side of the engine. Attached by the dialog runtime when it is
 // part of the program; without it no dialog is ever showing.
 class DialogRuntime {
-public:
+  public:
     virtual ~DialogRuntime() = default;
     virtual bool Showing() = 0;
     // Closes and destroys the dialog form.
@@ -153,7 +153,7 @@ public:
 
 // Evaluates the @ function call at the scan position (see FunctionEvaluator).
 class CallEvaluator {
-public:
+  public:
     virtual ~CallEvaluator() = default;
     // Entered with the scan position on the "@". Appends the call's result to out and
     // leaves the scan position on the first character after the call's text.

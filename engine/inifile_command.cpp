@@ -1,6 +1,6 @@
 // INIFILE OPEN and INIFILE WRITE: choosing the INI file of the run and writing values.
-#include "engine/engine_library.h"
 #include "engine/inifile_command.h"
+#include "engine/engine_library.h"
 
 #include "engine/script_engine.h"
 #include "platform/ini_file.h"
@@ -41,8 +41,12 @@ void IniFile(ScriptEngine& engine) {
         return;
     }
     switch (which) {
-        case IniSubcommand::Open: Open(engine); break;
-        case IniSubcommand::Write: Write(engine); break;
+        case IniSubcommand::Open:
+            Open(engine);
+            break;
+        case IniSubcommand::Write:
+            Write(engine);
+            break;
     }
 }
 

@@ -23,15 +23,19 @@ void Title(ScriptEngine& engine) {
     if (!engine.Failed()) engine.messageTitle = text;
 }
 
-void Beep(ScriptEngine& engine) { engine.Host().Beep(); }
+void Beep(ScriptEngine& engine) {
+    engine.Host().Beep();
+}
 
 enum class OptionName : uint8_t { FileName, SleepTime, FieldSep, RegBuf, Priority, KeyDelay };
 
 constexpr auto kOptionNames = KeywordTable<OptionName>(
-    "FILENAMESLEEPTIMEFIELDSEPREGBUFPRIORITYSKDELAY",
-    {{"FILENAME", OptionName::FileName}, {"SLEEPTIME", OptionName::SleepTime},
-     {"FIELDSEP", OptionName::FieldSep}, {"REGBUF", OptionName::RegBuf},
-     {"PRIORITY", OptionName::Priority}, {"SKDELAY", OptionName::KeyDelay}});
+    "FILENAMESLEEPTIMEFIELDSEPREGBUFPRIORITYSKDELAY", {{"FILENAME", OptionName::FileName},
+                                                       {"SLEEPTIME", OptionName::SleepTime},
+                                                       {"FIELDSEP", OptionName::FieldSep},
+                                                       {"REGBUF", OptionName::RegBuf},
+                                                       {"PRIORITY", OptionName::Priority},
+                                                       {"SKDELAY", OptionName::KeyDelay}});
 
 void Option(ScriptEngine& engine) {
     Text name = engine.RequiredParameter();
@@ -44,12 +48,23 @@ void Option(ScriptEngine& engine) {
         return;
     }
     switch (option) {
-        case OptionName::FileName: options.shortFileNames = EqualsIgnoringAsciiCase(value, U"SHORT"); break;
-        case OptionName::SleepTime: options.sleepTime = ToInteger(value); break;
-        case OptionName::FieldSep: options.fieldSeparator = value[0]; break;
-        case OptionName::RegBuf: options.registryBufferSize = ToInteger(value); break;
-        case OptionName::Priority: break;  // accepted and changes nothing
-        case OptionName::KeyDelay: options.keyDelay = ToInteger(value); break;
+        case OptionName::FileName:
+            options.shortFileNames = EqualsIgnoringAsciiCase(value, U"SHORT");
+            break;
+        case OptionName::SleepTime:
+            options.sleepTime = ToInteger(value);
+            break;
+        case OptionName::FieldSep:
+            options.fieldSeparator = value[0];
+            break;
+        case OptionName::RegBuf:
+            options.registryBufferSize = ToInteger(value);
+            break;
+        case OptionName::Priority:
+            break;  // accepted and changes nothing
+        case OptionName::KeyDelay:
+            options.keyDelay = ToInteger(value);
+            break;
     }
 }
 

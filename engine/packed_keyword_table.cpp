@@ -9,7 +9,8 @@ int PackedPosition(std::string_view packed, TextView word) {
     if (word.size() > sizeof narrow) {
         for (size_t start = 0; start + word.size() <= packed.size(); ++start) {
             size_t k = 0;
-            while (k < word.size() && char32_t(static_cast<unsigned char>(packed[start + k])) == word[k])
+            while (k < word.size() &&
+                   char32_t(static_cast<unsigned char>(packed[start + k])) == word[k])
                 ++k;
             if (k == word.size()) return int(start) + 1;
         }

@@ -14,11 +14,10 @@
 
 namespace {
 
-
-constexpr auto kPriorityNames = KeywordTable<int>(
-    "HIGHREALTIMEIDLE", {{"HIGH", kHighPriorityClass},
-                         {"REALTIME", kRealtimePriorityClass},
-                         {"IDLE", kIdlePriorityClass}});
+constexpr auto kPriorityNames =
+    KeywordTable<int>("HIGHREALTIMEIDLE", {{"HIGH", kHighPriorityClass},
+                                           {"REALTIME", kRealtimePriorityClass},
+                                           {"IDLE", kIdlePriorityClass}});
 
 // While waiting for a program, window messages are served after every 100 ms.
 constexpr int kWaitSliceMilliseconds = 100;

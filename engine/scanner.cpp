@@ -36,7 +36,8 @@ void ScriptEngine::ReadParameter(Text& out) {
     // around everything that reads it there.
     int p = c.position;
     if (p > n) return;
-    while (p < n && text[p] == U' ') ++p;
+    while (p < n && text[p] == U' ')
+        ++p;
     if (text[p] == U'@') {
         // Most parameters that compute something are one call to the end of the line.
         c.position = p;
@@ -58,7 +59,8 @@ void ScriptEngine::ReadParameter(Text& out) {
             case U'"': {
                 // Literal up to the next quote; without one, the rest of the line.
                 int q = p + 1;
-                while (q < n && text[q] != U'"') out.push_back(text[q++]);
+                while (q < n && text[q] != U'"')
+                    out.push_back(text[q++]);
                 if (q <= n && text[q] != U'"') out.push_back(text[q]);
                 p = q + 1;
                 break;
@@ -78,7 +80,8 @@ void ScriptEngine::ReadParameter(Text& out) {
                 int q = p + 1;
                 while (q <= n) {
                     const char32_t next = text[q];
-                    if (next == U',' || next == U' ' || next == U'"' || next == U'%' || next == U'@')
+                    if (next == U',' || next == U' ' || next == U'"' || next == U'%' ||
+                        next == U'@')
                         break;
                     ++q;
                 }

@@ -28,14 +28,17 @@ TextView DirectoryPart(TextView path) {
     return {};
 }
 
-TextView FileNamePart(TextView path) { return path.substr(DirectoryPart(path).size()); }
+TextView FileNamePart(TextView path) {
+    return path.substr(DirectoryPart(path).size());
+}
 
 ScriptEngine::ScriptEngine(EngineHost& host) : host_(host) {
     messageTitle = applicationTitle;
 }
 
 void ScriptEngine::DestroyLists() {
-    for (auto& list : lists) list.reset();
+    for (auto& list : lists)
+        list.reset();
 }
 
 void ScriptEngine::CloseDialogForRun() {
@@ -47,7 +50,8 @@ void ScriptEngine::CloseDialogForRun() {
 
 bool ScriptEngine::PrepareRun(TextView commandLine) {
     if (running_) return false;
-    for (Text& slot : valueSlots) slot.clear();
+    for (Text& slot : valueSlots)
+        slot.clear();
     DestroyLists();
     finished_ = true;
     freshRun_ = true;
@@ -167,9 +171,11 @@ void ScriptEngine::ClearBreakpoints() {
 }
 
 void ScriptEngine::MarkBreakpointLines() {
-    for (DecodedLine& decoded : decodedLines_) decoded.breakpoint = false;
+    for (DecodedLine& decoded : decodedLines_)
+        decoded.breakpoint = false;
     for (int32_t line : breakpoints_)
-        if (line >= 0 && size_t(line) < decodedLines_.size()) decodedLines_[size_t(line)].breakpoint = true;
+        if (line >= 0 && size_t(line) < decodedLines_.size())
+            decodedLines_[size_t(line)].breakpoint = true;
 }
 
 bool ScriptEngine::HasBreakpoint(int32_t lineIndex) const {

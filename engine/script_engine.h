@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/commands.h"
@@ -70,7 +70,7 @@ inline constexpr int kStackLimit = 8;  // entries 1..7 are usable; the 8th open 
 struct ExtensionLibrary;
 
 class ScriptEngine {
-public:
+  public:
     using CommandHandler = void (*)(ScriptEngine&);
     using RunEndedHook = std::function<void(bool finished, int32_t line, int32_t error)>;
 
@@ -275,7 +275,7 @@ public:
     Text scriptKey;
     LineCursor cursor;
 
-private:
+  private:
     // What the run loop has learned about one line of the current ScriptLines copy: where
     // its trimmed text lies and what its command word is. It depends on the line's text
     // alone, so it is worked out the first time the line runs and kept until RunScript

@@ -8,7 +8,6 @@
 
 #include "platform/unicode.h"
 
-
 Text FromUtf8(std::string_view utf8) {
     Text out;
     out.reserve(utf8.size());
@@ -30,7 +29,8 @@ Text FromUtf8(std::string_view utf8) {
 std::string ToUtf8(TextView text) {
     std::string out;
     out.reserve(text.size());
-    for (char32_t c : text) platform::AppendUtf8(out, c);
+    for (char32_t c : text)
+        platform::AppendUtf8(out, c);
     return out;
 }
 
@@ -40,7 +40,8 @@ Text DecodeFileText(std::string_view bytes) {
     if (valid) return FromUtf8(bytes);
     Text out;
     out.reserve(bytes.size());
-    for (char b : bytes) out.push_back(platform::Windows1252Char(static_cast<unsigned char>(b)));
+    for (char b : bytes)
+        out.push_back(platform::Windows1252Char(static_cast<unsigned char>(b)));
     return out;
 }
 
@@ -66,10 +67,13 @@ QString ToQString(TextView text) {
     return QString::fromUcs4(text.data(), qsizetype(text.size()));
 }
 
-Text Ascii(std::string_view ascii) { return Text(ascii.begin(), ascii.end()); }
+Text Ascii(std::string_view ascii) {
+    return Text(ascii.begin(), ascii.end());
+}
 
 void UpperAsciiInPlace(Text& text) {
-    for (char32_t& c : text) c = UpperAscii(c);
+    for (char32_t& c : text)
+        c = UpperAscii(c);
 }
 
 Text UpperAsciiCopy(TextView text) {
@@ -87,8 +91,10 @@ bool EqualsIgnoringAsciiCase(TextView a, TextView b) {
 
 TextView TrimControl(TextView text) {
     size_t begin = 0, end = text.size();
-    while (begin < end && text[begin] <= 32) ++begin;
-    while (end > begin && text[end - 1] <= 32) --end;
+    while (begin < end && text[begin] <= 32)
+        ++begin;
+    while (end > begin && text[end - 1] <= 32)
+        --end;
     return text.substr(begin, end - begin);
 }
 
@@ -106,7 +112,8 @@ int32_t ToInteger(TextView text) {
         if (i == text.size()) return value;
     }
     size_t i = 0;
-    while (i < text.size() && text[i] == U' ') ++i;
+    while (i < text.size() && text[i] == U' ')
+        ++i;
     if (i == text.size()) return kNonNumeric;
     if (text[i] == U'$') {
         ++i;

@@ -35,7 +35,9 @@ QString ToQString(TextView text);
 Text Ascii(std::string_view ascii);
 
 // Only the letters a to z are case-folded, as the language has always done.
-inline char32_t UpperAscii(char32_t c) { return (c >= U'a' && c <= U'z') ? c - 32 : c; }
+inline char32_t UpperAscii(char32_t c) {
+    return (c >= U'a' && c <= U'z') ? c - 32 : c;
+}
 void UpperAsciiInPlace(Text& text);
 Text UpperAsciiCopy(TextView text);
 bool EqualsIgnoringAsciiCase(TextView a, TextView b);
@@ -47,7 +49,9 @@ inline void AppendChars(Text& out, const char32_t* chars, size_t n) {
     else
         out.append(chars, n);
 }
-inline void AppendText(Text& out, TextView text) { AppendChars(out, text.data(), text.size()); }
+inline void AppendText(Text& out, TextView text) {
+    AppendChars(out, text.data(), text.size());
+}
 
 // Removes leading and trailing characters whose code is 32 or less.
 TextView TrimControl(TextView text);

@@ -27,7 +27,8 @@ void ScriptEngine::ParseFields(TextView textIn, TextView namesIn, char32_t separ
     Text names = UpperAsciiCopy(namesIn);
     for (;;) {
         size_t blanks = 0;
-        while (blanks < text.size() && text[blanks] == U' ') ++blanks;
+        while (blanks < text.size() && text[blanks] == U' ')
+            ++blanks;
         text.erase(0, blanks);
         if (!text.empty()) {
             // i is the 1-based end of the field, as the field's separator position.
@@ -40,7 +41,8 @@ void ScriptEngine::ParseFields(TextView textIn, TextView namesIn, char32_t separ
                     i = close + 1;
                 }
             }
-            while (i <= text.size() && text[i - 1] != separator) ++i;
+            while (i <= text.size() && text[i - 1] != separator)
+                ++i;
             size_t semicolon = names.find(U';');
             Text name = names.substr(0, semicolon);
             names.erase(0, semicolon == Text::npos ? Text::npos : semicolon + 1);
@@ -54,7 +56,8 @@ void ScriptEngine::ParseFields(TextView textIn, TextView namesIn, char32_t separ
 namespace {
 
 void Shift(ScriptEngine& engine) {
-    for (int k = 1; k <= 8; ++k) engine.Slot(k) = engine.Slot(k + 1);
+    for (int k = 1; k <= 8; ++k)
+        engine.Slot(k) = engine.Slot(k + 1);
     engine.Slot(9).clear();
 }
 

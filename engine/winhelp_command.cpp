@@ -16,7 +16,8 @@ Text HelpCollectionPath(ScriptEngine& engine, TextView name) {
     if (n >= 4 && EqualsIgnoringAsciiCase(TextView(candidate).substr(n - 4), U".HLP"))
         candidate.replace(n - 3, 3, U"qch");
     const Text resolved = engine.ResolveScriptFile(candidate);
-    if (auto existing = platform::ExistingAbsolutePath(ToUtf8(resolved))) return FromUtf8(*existing);
+    if (auto existing = platform::ExistingAbsolutePath(ToUtf8(resolved)))
+        return FromUtf8(*existing);
     return {};
 }
 
@@ -32,7 +33,9 @@ void WinHelp(ScriptEngine& engine) {
 
 }  // namespace
 
-void AttachWinHelpCommand(ScriptEngine& engine) { engine.AttachCommand(Command::WinHelp, WinHelp); }
+void AttachWinHelpCommand(ScriptEngine& engine) {
+    engine.AttachCommand(Command::WinHelp, WinHelp);
+}
 
 Text HelpMacro(TextView file, TextView key, bool byIdentifier) {
     Text macro = Ascii(byIdentifier ? "JI(\"" : "JK(\"");

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     SettingsStore settings;
-    OpenMakeExeDialog(nullptr, args[1], settings, [](const QString& topic) { ShowHelpTopic(topic); });
+    OpenMakeExeDialog(nullptr, args[1], settings,
+                      [](const QString& topic) { ShowHelpTopic(topic); });
     return 0;
 }

@@ -1,21 +1,23 @@
 // Integer and floating-point arithmetic, FORMAT, comparisons and tests.
 #include <cmath>
 
-#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
+#include "functions/functions_library.h"
 #include "functions/number_format.h"
 
 namespace {
 
 // Integer arithmetic wraps around on overflow, in two's complement.
-int32_t Wrap(int64_t value) { return int32_t(uint32_t(uint64_t(value))); }
+int32_t Wrap(int64_t value) {
+    return int32_t(uint32_t(uint64_t(value)));
+}
 
 enum class IntOp { Sum, Diff, Prod, Div, Succ, Pred };
 
 void IntegerFunction(FunctionCall& call, IntOp op) {
     ScriptEngine& engine = call.Engine();
-    const bool twoOperands = op == IntOp::Sum || op == IntOp::Diff || op == IntOp::Prod ||
-                             op == IntOp::Div;
+    const bool twoOperands =
+        op == IntOp::Sum || op == IntOp::Diff || op == IntOp::Prod || op == IntOp::Div;
     int32_t a = call.NextIntegerArgument();
     int32_t b = 0;
     if (engine.statusFlag && twoOperands) b = call.NextIntegerArgument();
@@ -36,8 +38,12 @@ void IntegerFunction(FunctionCall& call, IntOp op) {
                 value = Wrap(int64_t(value) + more);
             }
             break;
-        case IntOp::Diff: value = Wrap(int64_t(a) - b); break;
-        case IntOp::Prod: value = Wrap(int64_t(a) * b); break;
+        case IntOp::Diff:
+            value = Wrap(int64_t(a) - b);
+            break;
+        case IntOp::Prod:
+            value = Wrap(int64_t(a) * b);
+            break;
         case IntOp::Div:
             if (b == 0 || (a == INT32_MIN && b == -1)) {
                 call.Fail(ScriptError::ArithmeticError);
@@ -45,25 +51,41 @@ void IntegerFunction(FunctionCall& call, IntOp op) {
             }
             value = a / b;
             break;
-        case IntOp::Succ: value = Wrap(int64_t(a) + 1); break;
-        case IntOp::Pred: value = Wrap(int64_t(a) - 1); break;
+        case IntOp::Succ:
+            value = Wrap(int64_t(a) + 1);
+            break;
+        case IntOp::Pred:
+            value = Wrap(int64_t(a) - 1);
+            break;
     }
     AppendInteger(call.result, value);
 }
 
-void Sum(FunctionCall& call) { IntegerFunction(call, IntOp::Sum); }
-void Diff(FunctionCall& call) { IntegerFunction(call, IntOp::Diff); }
-void Prod(FunctionCall& call) { IntegerFunction(call, IntOp::Prod); }
-void Div(FunctionCall& call) { IntegerFunction(call, IntOp::Div); }
-void Succ(FunctionCall& call) { IntegerFunction(call, IntOp::Succ); }
-void Pred(FunctionCall& call) { IntegerFunction(call, IntOp::Pred); }
+void Sum(FunctionCall& call) {
+    IntegerFunction(call, IntOp::Sum);
+}
+void Diff(FunctionCall& call) {
+    IntegerFunction(call, IntOp::Diff);
+}
+void Prod(FunctionCall& call) {
+    IntegerFunction(call, IntOp::Prod);
+}
+void Div(FunctionCall& call) {
+    IntegerFunction(call, IntOp::Div);
+}
+void Succ(FunctionCall& call) {
+    IntegerFunction(call, IntOp::Succ);
+}
+void Pred(FunctionCall& call) {
+    IntegerFunction(call, IntOp::Pred);
+}
 
 enum class FloatOp { Add, Sub, Mul, Div, Ln, Exp, Format };
 
 void FloatFunction(FunctionCall& call, FloatOp op) {
     ScriptEngine& engine = call.Engine();
-    const bool twoOperands = op == FloatOp::Add || op == FloatOp::Sub || op == FloatOp::Mul ||
-                             op == FloatOp::Div;
+    const bool twoOperands =
+        op == FloatOp::Add || op == FloatOp::Sub || op == FloatOp::Mul || op == FloatOp::Div;
     std::optional<double> x = ParseFloatRule(call.NextArgument());
     std::optional<double> y = 0.0;
     if (x && twoOperands) y = ParseFloatRule(call.NextArgument());
@@ -74,12 +96,24 @@ void FloatFunction(FunctionCall& call, FloatOp op) {
     }
     double value = 0;
     switch (op) {
-        case FloatOp::Add: value = *x + *y; break;
-        case FloatOp::Sub: value = *x - *y; break;
-        case FloatOp::Mul: value = *x * *y; break;
-        case FloatOp::Div: value = *y == 0 ? NAN : *x / *y; break;
-        case FloatOp::Ln: value = *x <= 0 ? NAN : std::log(*x); break;
-        case FloatOp::Exp: value = std::exp(*x); break;
+        case FloatOp::Add:
+            value = *x + *y;
+            break;
+        case FloatOp::Sub:
+            value = *x - *y;
+            break;
+        case FloatOp::Mul:
+            value = *x * *y;
+            break;
+        case FloatOp::Div:
+            value = *y == 0 ? NAN : *x / *y;
+            break;
+        case FloatOp::Ln:
+            value = *x <= 0 ? NAN : std::log(*x);
+            break;
+        case FloatOp::Exp:
+            value = std::exp(*x);
+            break;
         case FloatOp::Format: {
             std::optional<Text> text = FixedFormat(*x, call.NextArgument());
             if (!text) {
@@ -98,13 +132,27 @@ void FloatFunction(FunctionCall& call, FloatOp op) {
     call.result = GeneralFormat(value);
 }
 
-void FAdd(FunctionCall& call) { FloatFunction(call, FloatOp::Add); }
-void FSub(FunctionCall& call) { FloatFunction(call, FloatOp::Sub); }
-void FMul(FunctionCall& call) { FloatFunction(call, FloatOp::Mul); }
-void FDiv(FunctionCall& call) { FloatFunction(call, FloatOp::Div); }
-void FLn(FunctionCall& call) { FloatFunction(call, FloatOp::Ln); }
-void FExp(FunctionCall& call) { FloatFunction(call, FloatOp::Exp); }
-void Format(FunctionCall& call) { FloatFunction(call, FloatOp::Format); }
+void FAdd(FunctionCall& call) {
+    FloatFunction(call, FloatOp::Add);
+}
+void FSub(FunctionCall& call) {
+    FloatFunction(call, FloatOp::Sub);
+}
+void FMul(FunctionCall& call) {
+    FloatFunction(call, FloatOp::Mul);
+}
+void FDiv(FunctionCall& call) {
+    FloatFunction(call, FloatOp::Div);
+}
+void FLn(FunctionCall& call) {
+    FloatFunction(call, FloatOp::Ln);
+}
+void FExp(FunctionCall& call) {
+    FloatFunction(call, FloatOp::Exp);
+}
+void Format(FunctionCall& call) {
+    FloatFunction(call, FloatOp::Format);
+}
 
 void SetTruth(FunctionCall& call, bool truth) {
     if (truth) call.result = U"1";
@@ -134,9 +182,13 @@ void Greater(FunctionCall& call) {
     SetTruth(call, ua > ub);
 }
 
-void Not(FunctionCall& call) { SetTruth(call, call.NextArgumentView().empty()); }
+void Not(FunctionCall& call) {
+    SetTruth(call, call.NextArgumentView().empty());
+}
 
-void Zero(FunctionCall& call) { SetTruth(call, call.NextIntegerArgument() == 0); }
+void Zero(FunctionCall& call) {
+    SetTruth(call, call.NextIntegerArgument() == 0);
+}
 
 void Numeric(FunctionCall& call) {
     SetTruth(call, ParseFloatRule(call.NextArgument()).has_value());

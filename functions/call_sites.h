@@ -10,7 +10,7 @@
 struct ArgumentShape {
     enum Kind : int8_t { Empty, Plain, Variable, Other };
     Kind kind = Other;
-    int8_t slot = 0;    // Variable: the index of the variable in the value slots
+    int8_t slot = 0;  // Variable: the index of the variable in the value slots
     // Line offset of the scan position the argument is read from; -1 until known.
     int32_t from = -1;
     int32_t end = 0;    // line offset behind the text under the cursor then

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
+#include "functions/functions_library.h"
 
 namespace {
 

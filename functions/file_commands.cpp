@@ -1,9 +1,9 @@
 // FILE and DIRECTORY: copying, renaming, deleting, dates, attributes, folders; and @FILE.
 #include <ctime>
 
-#include "functions/functions_library.h"
 #include "functions/file_selection.h"
 #include "functions/function_evaluator.h"
+#include "functions/functions_library.h"
 #include "platform/file_system.h"
 #include "platform/locale_dates.h"
 
@@ -15,13 +15,12 @@ using platform::CalendarTime;
 
 enum class FileOperation : uint8_t { Copy, Rename, Delete, SetDate, SetAttr };
 
-constexpr auto kFileOperations = KeywordTable<FileOperation>(
-    "COPYRENAMEDELETESETDATESETATTR",
-    {{"COPY", FileOperation::Copy},
-     {"RENAME", FileOperation::Rename},
-     {"DELETE", FileOperation::Delete},
-     {"SETDATE", FileOperation::SetDate},
-     {"SETATTR", FileOperation::SetAttr}});
+constexpr auto kFileOperations = KeywordTable<FileOperation>("COPYRENAMEDELETESETDATESETATTR",
+                                                             {{"COPY", FileOperation::Copy},
+                                                              {"RENAME", FileOperation::Rename},
+                                                              {"DELETE", FileOperation::Delete},
+                                                              {"SETDATE", FileOperation::SetDate},
+                                                              {"SETATTR", FileOperation::SetAttr}});
 
 void CopyFile(ScriptEngine& engine, const std::string& file) {
     const Text target = engine.RequiredParameter();
@@ -145,10 +144,9 @@ void File(ScriptEngine& engine) {
 enum class DirectoryOperation : uint8_t { Create, Change, Delete };
 
 constexpr auto kDirectoryOperations = KeywordTable<DirectoryOperation>(
-    "CREATECHANGEDELETE",
-    {{"CREATE", DirectoryOperation::Create},
-     {"CHANGE", DirectoryOperation::Change},
-     {"DELETE", DirectoryOperation::Delete}});
+    "CREATECHANGEDELETE", {{"CREATE", DirectoryOperation::Create},
+                           {"CHANGE", DirectoryOperation::Change},
+                           {"DELETE", DirectoryOperation::Delete}});
 
 void Directory(ScriptEngine& engine) {
     const Text word = engine.RequiredParameter();

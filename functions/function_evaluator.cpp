@@ -12,8 +12,8 @@ constexpr int kMaxCallDepth = 1000;
 
 // The characters that end a run of ordinary characters inside an argument.
 constexpr uint64_t kArgumentStops = (uint64_t(1) << U',') | (uint64_t(1) << U')') |
-                                     (uint64_t(1) << U' ') | (uint64_t(1) << U'"') |
-                                     (uint64_t(1) << U'%');
+                                    (uint64_t(1) << U' ') | (uint64_t(1) << U'"') |
+                                    (uint64_t(1) << U'%');
 constexpr bool IsArgumentStop(char32_t ch) {
     return ch <= U'@' && (ch == U'@' || ((kArgumentStops >> ch) & 1) != 0);
 }
@@ -60,16 +60,18 @@ void FunctionEvaluator::Evaluate(Text& out) {
         if (site.function >= 0)
             handler = handlers_[size_t(site.function)];
         else
-            handler = open < n ? ExtensionHandler(TextView(c.text + at, size_t(open - at - 1)))
-                               : nullptr;
+            handler =
+                open < n ? ExtensionHandler(TextView(c.text + at, size_t(open - at - 1))) : nullptr;
     } else {
         open = at + 2;
-        while (open <= n && c.At(open) != U'(') ++open;
+        while (open <= n && c.At(open) != U'(')
+            ++open;
         handler = open < n ? HandlerNamed(TextView(c.text + at, size_t(open - at - 1))) : nullptr;
     }
     if (open >= n) {
         engine_.Fail(ScriptError::FunctionSyntax);
-        for (int p = at; p <= n; ++p) out.push_back(c.At(p));
+        for (int p = at; p <= n; ++p)
+            out.push_back(c.At(p));
         c.position = n + 1;
         return;
     }
@@ -103,7 +105,8 @@ bool BuiltInFunctionNamed(TextView rawName, FunctionId& id) {
     constexpr size_t kLongestPacked = 96;
     if (rawName.size() > kLongestPacked) return false;
     char32_t upper[kLongestPacked];
-    for (size_t i = 0; i < rawName.size(); ++i) upper[i] = UpperAscii(rawName[i]);
+    for (size_t i = 0; i < rawName.size(); ++i)
+        upper[i] = UpperAscii(rawName[i]);
     return FindFunction(TextView(upper, rawName.size()), id);
 }
 
@@ -122,8 +125,7 @@ FunctionHandler FunctionEvaluator::ExtensionHandler(TextView rawName) const {
     return nullptr;
 }
 
-int FunctionEvaluator::RememberedSite(const LineCursor& c, int at,
-                                      std::vector<CallSite>*& calls) {
+int FunctionEvaluator::RememberedSite(const LineCursor& c, int at, std::vector<CallSite>*& calls) {
     calls = CallsOfLine(c);
     if (calls == nullptr) return -1;
     const int32_t atOffset = int32_t(c.text - c.lineStart) + at - 1;
@@ -152,19 +154,30 @@ int FunctionEvaluator::RememberedSite(const LineCursor& c, int at,
     return int(calls.size() - 1);
 }
 
-void FunctionEvaluator::LinesReplaced(size_t lineCount) { sites_.assign(lineCount, {}); }
+void FunctionEvaluator::LinesReplaced(size_t lineCount) {
+    sites_.assign(lineCount, {});
+}
 
-void FunctionEvaluator::Grow() { pool_.push_back(std::make_unique<Text>()); }
+void FunctionEvaluator::Grow() {
+    pool_.push_back(std::make_unique<Text>());
+}
 
 FunctionCall::FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, Text* target,
                            std::vector<CallSite>* calls, int site)
-    : result(target != nullptr ? *target : evaluator.Acquire()), engine_(engine),
-      evaluator_(evaluator), mark_(evaluator.Mark() - (target != nullptr ? 0 : 1)),
-      calls_(calls), site_(site) {}
+    : result(target != nullptr ? *target : evaluator.Acquire()),
+      engine_(engine),
+      evaluator_(evaluator),
+      mark_(evaluator.Mark() - (target != nullptr ? 0 : 1)),
+      calls_(calls),
+      site_(site) {}
 
-FunctionCall::~FunctionCall() { evaluator_.Release(mark_); }
+FunctionCall::~FunctionCall() {
+    evaluator_.Release(mark_);
+}
 
-const Text& FunctionCall::NextArgument() { return ArgumentInBuffer(); }
+const Text& FunctionCall::NextArgument() {
+    return ArgumentInBuffer();
+}
 
 Text& FunctionCall::ArgumentInBuffer() {
     Text& arg = evaluator_.Acquire();
@@ -206,12 +219,17 @@ bool FunctionCall::ViewSimpleArgument(TextView& view) {
     }
     ++argument_;
     switch (shape->kind) {
-        case Shape::Empty: view = {}; break;
+        case Shape::Empty:
+            view = {};
+            break;
         case Shape::Plain:
             view = TextView(c.lineStart + shape->start, size_t(shape->to - shape->start));
             break;
-        case Shape::Variable: view = engine_.valueSlots[size_t(shape->slot)]; break;
-        case Shape::Other: return false;
+        case Shape::Variable:
+            view = engine_.valueSlots[size_t(shape->slot)];
+            break;
+        case Shape::Other:
+            return false;
     }
     c.position = shape->to - base + 1;
     return true;
@@ -236,7 +254,8 @@ ArgumentShape FunctionCall::ShapeAt(const LineCursor& c, int base) const {
     };
     if (text[p] == U')') return found(Shape::Empty, p);
     ++p;
-    while (p < n && text[p] == U' ') ++p;
+    while (p < n && text[p] == U' ')
+        ++p;
     if (p > n) return shape;
     const auto isTerminator = [](char32_t ch) { return ch == U',' || ch == U')'; };
     const char32_t ch = text[p];
@@ -251,7 +270,8 @@ ArgumentShape FunctionCall::ShapeAt(const LineCursor& c, int base) const {
     }
     if (IsArgumentStop(ch)) return shape;
     int q = p + 1;
-    while (q < n && !IsArgumentStop(text[q])) ++q;
+    while (q < n && !IsArgumentStop(text[q]))
+        ++q;
     if (!isTerminator(text[q])) return shape;
     shape.start = base + p - 1;
     return found(Shape::Plain, q);
@@ -273,7 +293,8 @@ void FunctionCall::ReadArgument(Text& arg) {
         if (text[p] == U')') return;
         ++p;
     }
-    while (p < n && text[p] == U' ') ++p;
+    while (p < n && text[p] == U' ')
+        ++p;
     const int start = p;
 
     size_t lastBlank = Text::npos;
@@ -288,7 +309,8 @@ void FunctionCall::ReadArgument(Text& arg) {
                 break;
             case U'"': {
                 int q = p + 1;
-                while (q < n && text[q] != U'"') arg.push_back(text[q++]);
+                while (q < n && text[q] != U'"')
+                    arg.push_back(text[q++]);
                 p = (q <= n && text[q] == U'"') ? q + 1 : q;
                 break;
             }
@@ -306,7 +328,8 @@ void FunctionCall::ReadArgument(Text& arg) {
                 // A run of ordinary characters goes over in one piece; the line's last
                 // character is never part of an argument.
                 int q = p + 1;
-                while (q < n && !IsArgumentStop(text[q])) ++q;
+                while (q < n && !IsArgumentStop(text[q]))
+                    ++q;
                 AppendChars(arg, text + p, size_t(q - p));
                 p = q;
                 break;

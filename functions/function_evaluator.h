@@ -13,14 +13,77 @@
 // Every built-in function. NOT and NULL are two names of one function.
 // clang-format off: one row per keyword table
 enum class FunctionId : uint8_t {
-    Asc, Chr, Ask, Click, Count, Cr, CurDir, Alt, Ctrl,
-    Div, DdeItem, Diff, DlgText, DateTime, DirDlg,
-    Equal, File, Env, Event, Ext, Greater, FAdd, FSub, FMul, FDiv, FLn, FExp, Format, FileDlg, Esc,
-    IniRead, Input, Item, Match, Len, Mci, Index, Key, Hex, MousePos, MsgBox,
-    Ok, Name, Next, Not, Numeric,
-    Pred, Pos, Prod, Query, RegRead, RetCode, Path,
-    Sum, Succ, SubStr, SysInfo, Shift, Tab, ShortName, Trim,
-    Zero, Upper, WinDir, WinExists, WinPos, VolInfo, WinActive, VerInfo, WinText, WinClass,
+    Asc,
+    Chr,
+    Ask,
+    Click,
+    Count,
+    Cr,
+    CurDir,
+    Alt,
+    Ctrl,
+    Div,
+    DdeItem,
+    Diff,
+    DlgText,
+    DateTime,
+    DirDlg,
+    Equal,
+    File,
+    Env,
+    Event,
+    Ext,
+    Greater,
+    FAdd,
+    FSub,
+    FMul,
+    FDiv,
+    FLn,
+    FExp,
+    Format,
+    FileDlg,
+    Esc,
+    IniRead,
+    Input,
+    Item,
+    Match,
+    Len,
+    Mci,
+    Index,
+    Key,
+    Hex,
+    MousePos,
+    MsgBox,
+    Ok,
+    Name,
+    Next,
+    Not,
+    Numeric,
+    Pred,
+    Pos,
+    Prod,
+    Query,
+    RegRead,
+    RetCode,
+    Path,
+    Sum,
+    Succ,
+    SubStr,
+    SysInfo,
+    Shift,
+    Tab,
+    ShortName,
+    Trim,
+    Zero,
+    Upper,
+    WinDir,
+    WinExists,
+    WinPos,
+    VolInfo,
+    WinActive,
+    VerInfo,
+    WinText,
+    WinClass,
     WinAtPoint,
     NumberOfFunctions
 };
@@ -29,52 +92,89 @@ enum class FunctionId : uint8_t {
 inline constexpr size_t kFunctionCount = size_t(FunctionId::NumberOfFunctions);
 
 // The eight packed strings, chosen by the first character of the upper-cased name.
-inline constexpr auto kFunctionsAtoC = KeywordTable<FunctionId>(
-    "ASCHRASKCLICKCOUNTCRCURDIRALTCTRL",
-    {{"ASC", FunctionId::Asc}, {"CHR", FunctionId::Chr}, {"ASK", FunctionId::Ask},
-      {"CLICK", FunctionId::Click}, {"COUNT", FunctionId::Count}, {"CR", FunctionId::Cr},
-      {"CURDIR", FunctionId::CurDir}, {"ALT", FunctionId::Alt}, {"CTRL", FunctionId::Ctrl}});
-inline constexpr auto kFunctionsD = KeywordTable<FunctionId>(
-    "DIVDDEITEMDIFFDLGTEXTDATETIMEDIRDLG",
-    {{"DIV", FunctionId::Div}, {"DDEITEM", FunctionId::DdeItem}, {"DIFF", FunctionId::Diff},
-      {"DLGTEXT", FunctionId::DlgText}, {"DATETIME", FunctionId::DateTime},
-      {"DIRDLG", FunctionId::DirDlg}});
-inline constexpr auto kFunctionsEtoG = KeywordTable<FunctionId>(
-    "EQUALFILENVEVENTEXTGREATERFADDFSUBFMULFDIVFLNFEXPFORMATFILEDLGESC",
-    {{"EQUAL", FunctionId::Equal}, {"FILE", FunctionId::File}, {"ENV", FunctionId::Env},
-      {"EVENT", FunctionId::Event}, {"EXT", FunctionId::Ext}, {"GREATER", FunctionId::Greater},
-      {"FADD", FunctionId::FAdd}, {"FSUB", FunctionId::FSub}, {"FMUL", FunctionId::FMul},
-      {"FDIV", FunctionId::FDiv}, {"FLN", FunctionId::FLn}, {"FEXP", FunctionId::FExp},
-      {"FORMAT", FunctionId::Format}, {"FILEDLG", FunctionId::FileDlg},
-      {"ESC", FunctionId::Esc}});
+inline constexpr auto kFunctionsAtoC =
+    KeywordTable<FunctionId>("ASCHRASKCLICKCOUNTCRCURDIRALTCTRL", {{"ASC", FunctionId::Asc},
+                                                                   {"CHR", FunctionId::Chr},
+                                                                   {"ASK", FunctionId::Ask},
+                                                                   {"CLICK", FunctionId::Click},
+                                                                   {"COUNT", FunctionId::Count},
+                                                                   {"CR", FunctionId::Cr},
+                                                                   {"CURDIR", FunctionId::CurDir},
+                                                                   {"ALT", FunctionId::Alt},
+                                                                   {"CTRL", FunctionId::Ctrl}});
+inline constexpr auto kFunctionsD = KeywordTable<FunctionId>("DIVDDEITEMDIFFDLGTEXTDATETIMEDIRDLG",
+                                                             {{"DIV", FunctionId::Div},
+                                                              {"DDEITEM", FunctionId::DdeItem},
+                                                              {"DIFF", FunctionId::Diff},
+                                                              {"DLGTEXT", FunctionId::DlgText},
+                                                              {"DATETIME", FunctionId::DateTime},
+                                                              {"DIRDLG", FunctionId::DirDlg}});
+inline constexpr auto kFunctionsEtoG =
+    KeywordTable<FunctionId>("EQUALFILENVEVENTEXTGREATERFADDFSUBFMULFDIVFLNFEXPFORMATFILEDLGESC",
+                             {{"EQUAL", FunctionId::Equal},
+                              {"FILE", FunctionId::File},
+                              {"ENV", FunctionId::Env},
+                              {"EVENT", FunctionId::Event},
+                              {"EXT", FunctionId::Ext},
+                              {"GREATER", FunctionId::Greater},
+                              {"FADD", FunctionId::FAdd},
+                              {"FSUB", FunctionId::FSub},
+                              {"FMUL", FunctionId::FMul},
+                              {"FDIV", FunctionId::FDiv},
+                              {"FLN", FunctionId::FLn},
+                              {"FEXP", FunctionId::FExp},
+                              {"FORMAT", FunctionId::Format},
+                              {"FILEDLG", FunctionId::FileDlg},
+                              {"ESC", FunctionId::Esc}});
 inline constexpr auto kFunctionsHtoM = KeywordTable<FunctionId>(
-    "INIREADINPUTITEMATCHLENMCINDEXKEYHEXMOUSEPOSMSGBOX",
-    {{"INIREAD", FunctionId::IniRead}, {"INPUT", FunctionId::Input},
-      {"ITEM", FunctionId::Item}, {"MATCH", FunctionId::Match}, {"LEN", FunctionId::Len},
-      {"MCI", FunctionId::Mci}, {"INDEX", FunctionId::Index}, {"KEY", FunctionId::Key},
-      {"HEX", FunctionId::Hex}, {"MOUSEPOS", FunctionId::MousePos},
-      {"MSGBOX", FunctionId::MsgBox}});
-inline constexpr auto kFunctionsNtoO = KeywordTable<FunctionId>(
-    "OKNAMENEXTNOTNULLNUMERIC",
-    {{"OK", FunctionId::Ok}, {"NAME", FunctionId::Name}, {"NEXT", FunctionId::Next},
-      {"NOT", FunctionId::Not}, {"NULL", FunctionId::Not}, {"NUMERIC", FunctionId::Numeric}});
+    "INIREADINPUTITEMATCHLENMCINDEXKEYHEXMOUSEPOSMSGBOX", {{"INIREAD", FunctionId::IniRead},
+                                                           {"INPUT", FunctionId::Input},
+                                                           {"ITEM", FunctionId::Item},
+                                                           {"MATCH", FunctionId::Match},
+                                                           {"LEN", FunctionId::Len},
+                                                           {"MCI", FunctionId::Mci},
+                                                           {"INDEX", FunctionId::Index},
+                                                           {"KEY", FunctionId::Key},
+                                                           {"HEX", FunctionId::Hex},
+                                                           {"MOUSEPOS", FunctionId::MousePos},
+                                                           {"MSGBOX", FunctionId::MsgBox}});
+inline constexpr auto kFunctionsNtoO =
+    KeywordTable<FunctionId>("OKNAMENEXTNOTNULLNUMERIC", {{"OK", FunctionId::Ok},
+                                                          {"NAME", FunctionId::Name},
+                                                          {"NEXT", FunctionId::Next},
+                                                          {"NOT", FunctionId::Not},
+                                                          {"NULL", FunctionId::Not},
+                                                          {"NUMERIC", FunctionId::Numeric}});
 inline constexpr auto kFunctionsPtoR = KeywordTable<FunctionId>(
-    "PREDPOSPRODQUERYREGREADRETCODEPATH",
-    {{"PRED", FunctionId::Pred}, {"POS", FunctionId::Pos}, {"PROD", FunctionId::Prod},
-      {"QUERY", FunctionId::Query}, {"REGREAD", FunctionId::RegRead},
-      {"RETCODE", FunctionId::RetCode}, {"PATH", FunctionId::Path}});
+    "PREDPOSPRODQUERYREGREADRETCODEPATH", {{"PRED", FunctionId::Pred},
+                                           {"POS", FunctionId::Pos},
+                                           {"PROD", FunctionId::Prod},
+                                           {"QUERY", FunctionId::Query},
+                                           {"REGREAD", FunctionId::RegRead},
+                                           {"RETCODE", FunctionId::RetCode},
+                                           {"PATH", FunctionId::Path}});
 inline constexpr auto kFunctionsStoT = KeywordTable<FunctionId>(
-    "SUMSUCCSUBSTRSYSINFOSHIFTABSHORTNAMETRIM",
-    {{"SUM", FunctionId::Sum}, {"SUCC", FunctionId::Succ}, {"SUBSTR", FunctionId::SubStr},
-      {"SYSINFO", FunctionId::SysInfo}, {"SHIFT", FunctionId::Shift}, {"TAB", FunctionId::Tab},
-      {"SHORTNAME", FunctionId::ShortName}, {"TRIM", FunctionId::Trim}});
+    "SUMSUCCSUBSTRSYSINFOSHIFTABSHORTNAMETRIM", {{"SUM", FunctionId::Sum},
+                                                 {"SUCC", FunctionId::Succ},
+                                                 {"SUBSTR", FunctionId::SubStr},
+                                                 {"SYSINFO", FunctionId::SysInfo},
+                                                 {"SHIFT", FunctionId::Shift},
+                                                 {"TAB", FunctionId::Tab},
+                                                 {"SHORTNAME", FunctionId::ShortName},
+                                                 {"TRIM", FunctionId::Trim}});
 inline constexpr auto kFunctionsUandAbove = KeywordTable<FunctionId>(
     "ZEROUPPERWINDIRWINEXISTSWINPOSVOLINFOWINACTIVERINFOWINTEXTWINCLASSWINATPOINT",
-    {{"ZERO", FunctionId::Zero}, {"UPPER", FunctionId::Upper}, {"WINDIR", FunctionId::WinDir},
-      {"WINEXISTS", FunctionId::WinExists}, {"WINPOS", FunctionId::WinPos},
-      {"VOLINFO", FunctionId::VolInfo}, {"WINACTIVE", FunctionId::WinActive},
-      {"VERINFO", FunctionId::VerInfo}, {"WINTEXT", FunctionId::WinText},
-      {"WINCLASS", FunctionId::WinClass}, {"WINATPOINT", FunctionId::WinAtPoint}});
+    {{"ZERO", FunctionId::Zero},
+     {"UPPER", FunctionId::Upper},
+     {"WINDIR", FunctionId::WinDir},
+     {"WINEXISTS", FunctionId::WinExists},
+     {"WINPOS", FunctionId::WinPos},
+     {"VOLINFO", FunctionId::VolInfo},
+     {"WINACTIVE", FunctionId::WinActive},
+     {"VERINFO", FunctionId::VerInfo},
+     {"WINTEXT", FunctionId::WinText},
+     {"WINCLASS", FunctionId::WinClass},
+     {"WINATPOINT", FunctionId::WinAtPoint}});
 
 // The built-in function an upper-cased name selects; false when it selects none.
 bool FindFunction(TextView name, FunctionId& id);
@@ -88,7 +188,7 @@ class FunctionEvaluator;
 // a loop full of calls allocates nothing once its buffers have grown. An argument stays
 // valid until the call returns.
 class FunctionCall {
-public:
+  public:
     // The result goes into target when one is given (it must be empty), else into a
     // buffer of the evaluator's pool.
     // site is the index of the call in calls, the cursor line's remembered calls, or -1.
@@ -118,7 +218,7 @@ public:
 
     Text& result;
 
-private:
+  private:
     void ReadArgument(Text& arg);
     // The next argument in a buffer of the pool.
     Text& ArgumentInBuffer();
@@ -140,7 +240,7 @@ using FunctionHandler = void (*)(FunctionCall&);
 // Recognises calls by the eight packed strings and dispatches them to the attached
 // handlers; a function whose handler is not attached is error 7.
 class FunctionEvaluator : public CallEvaluator {
-public:
+  public:
     explicit FunctionEvaluator(ScriptEngine& engine);
     void Evaluate(Text& out) override;
     void LinesReplaced(size_t lineCount) override;
@@ -150,7 +250,7 @@ public:
     Text extensionKeyword;
     FunctionHandler extensionFunction = nullptr;
 
-private:
+  private:
     friend class FunctionCall;
     // A cleared buffer from the pool; buffers above mark go back with Release(mark).
     Text& Acquire() {

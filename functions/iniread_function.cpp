@@ -2,9 +2,9 @@
 #include <optional>
 #include <string>
 
-#include "functions/functions_library.h"
 #include "engine/inifile_command.h"
 #include "functions/function_evaluator.h"
+#include "functions/functions_library.h"
 #include "platform/ini_file.h"
 
 namespace {

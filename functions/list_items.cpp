@@ -8,7 +8,9 @@ namespace {
 
 // Free room made at the front when an insertion near it finds none: enough that a run of
 // insertions at the front costs one move of the list per this many of them.
-size_t FrontRoomFor(size_t size) { return std::max<size_t>(16, size / 2); }
+size_t FrontRoomFor(size_t size) {
+    return std::max<size_t>(16, size / 2);
+}
 
 }  // namespace
 

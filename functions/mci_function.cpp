@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
+#include "functions/functions_library.h"
 #include "platform/paths.h"
 #include "platform/sound_player.h"
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
 
 void ReplacePoint(std::string& s) {
     const char32_t sep = DecimalSeparator();
@@ -33,7 +35,8 @@ char32_t DecimalSeparator() {
 std::optional<double> ParseFloatRule(TextView text) {
     size_t i = 0;
     const size_t n = text.size();
-    while (i < n && text[i] == U' ') ++i;
+    while (i < n && text[i] == U' ')
+        ++i;
     std::string normal;
     if (i < n && (text[i] == U'+' || text[i] == U'-')) {
         if (text[i] == U'-') normal.push_back('-');
@@ -41,19 +44,22 @@ std::optional<double> ParseFloatRule(TextView text) {
     }
     if (i >= n) return std::nullopt;
     std::string mantissa;
-    while (i < n && IsDigit(text[i])) mantissa.push_back(char(text[i++]));
+    while (i < n && IsDigit(text[i]))
+        mantissa.push_back(char(text[i++]));
     if (i < n && text[i] == U'.') {
         ++i;
         if (i >= n) return std::nullopt;
         mantissa.push_back('.');
-        while (i < n && IsDigit(text[i])) mantissa.push_back(char(text[i++]));
+        while (i < n && IsDigit(text[i]))
+            mantissa.push_back(char(text[i++]));
     }
     std::string exponent;
     if (i < n && (text[i] == U'E' || text[i] == U'e')) {
         ++i;
         if (i < n && (text[i] == U'+' || text[i] == U'-')) exponent.push_back(char(text[i++]));
         size_t digitsAt = i;
-        while (i < n && IsDigit(text[i])) exponent.push_back(char(text[i++]));
+        while (i < n && IsDigit(text[i]))
+            exponent.push_back(char(text[i++]));
         if (i == digitsAt) return std::nullopt;
     }
     if (i != n) return std::nullopt;
@@ -83,7 +89,8 @@ Text GeneralFormat(double value) {
     size_t e = s.find('e');
     std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
     int exponent = std::atoi(s.c_str() + e + 1);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
     const int E = exponent + 1;
     std::string out = negative ? "-" : "";
     if (E > 15 || E < -3) {
@@ -94,7 +101,8 @@ Text GeneralFormat(double value) {
         out += std::to_string(std::abs(exponent));
     } else if (exponent >= 0) {
         std::string whole = digits.substr(0, std::min<size_t>(digits.size(), size_t(exponent) + 1));
-        while (int(whole.size()) < exponent + 1) whole += '0';
+        while (int(whole.size()) < exponent + 1)
+            whole += '0';
         out += whole;
         if (digits.size() > size_t(exponent) + 1) out += "." + digits.substr(size_t(exponent) + 1);
     } else {
@@ -106,7 +114,8 @@ Text GeneralFormat(double value) {
 
 std::optional<Text> FixedFormat(double value, TextView layout) {
     size_t i = 0;
-    while (i < layout.size() && IsDigit(layout[i])) ++i;
+    while (i < layout.size() && IsDigit(layout[i]))
+        ++i;
     int decimals = 2;
     if (i < layout.size() && layout[i] == U'.') {
         ++i;
@@ -122,9 +131,9 @@ std::optional<Text> FixedFormat(double value, TextView layout) {
     if (!std::isfinite(value)) return std::nullopt;
     char buf[512];
     const bool scientific = std::fabs(value) >= 1e18;
-    auto written = std::to_chars(buf, buf + sizeof buf, value,
-                                 scientific ? std::chars_format::scientific : std::chars_format::fixed,
-                                 decimals);
+    auto written = std::to_chars(
+        buf, buf + sizeof buf, value,
+        scientific ? std::chars_format::scientific : std::chars_format::fixed, decimals);
     std::string out(buf, written.ptr);
     if (scientific)
         for (char& ch : out)

@@ -1,7 +1,7 @@
 // The functions that ask the user: message boxes with buttons, the input box, the file
 // and folder dialogs.
-#include "functions/functions_library.h"
 #include "functions/prompt_functions.h"
+#include "functions/functions_library.h"
 
 #include "functions/function_evaluator.h"
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
+#include "functions/functions_library.h"
 #include "functions/registry_roots.h"
 #include "platform/registry_store.h"
 
@@ -118,10 +118,8 @@ void Delete(ScriptEngine& engine, const RegistryKey& key) {
 
 using RegistryAction = void (*)(ScriptEngine&, const RegistryKey&);
 
-constexpr auto kRegistrySubcommands = KeywordTable<RegistryAction>(
-    "WRITEDELETE",
-    {{"WRITE", Write},
-     {"DELETE", Delete}});
+constexpr auto kRegistrySubcommands =
+    KeywordTable<RegistryAction>("WRITEDELETE", {{"WRITE", Write}, {"DELETE", Delete}});
 
 void Registry(ScriptEngine& engine) {
     const Text subcommand = engine.RequiredParameter();

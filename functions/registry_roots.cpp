@@ -7,13 +7,12 @@ namespace {
 
 using platform::RegistryRoot;
 
-constexpr auto kRegistryRoots = KeywordTable<RegistryRoot>(
-    kRegistryRootKeywords,
-    {{"ROOT", RegistryRoot::Root},
-     {"CURUSER", RegistryRoot::CurUser},
-     {"USERS", RegistryRoot::Users},
-     {"LOCAL", RegistryRoot::Local},
-     {"STATS", RegistryRoot::Stats}});
+constexpr auto kRegistryRoots =
+    KeywordTable<RegistryRoot>(kRegistryRootKeywords, {{"ROOT", RegistryRoot::Root},
+                                                       {"CURUSER", RegistryRoot::CurUser},
+                                                       {"USERS", RegistryRoot::Users},
+                                                       {"LOCAL", RegistryRoot::Local},
+                                                       {"STATS", RegistryRoot::Stats}});
 
 }  // namespace
 

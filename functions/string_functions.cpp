@@ -1,8 +1,8 @@
 // The text functions: length, case, trimming, substrings, character codes, keys, paths.
 #include <algorithm>
 
-#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
+#include "functions/functions_library.h"
 
 namespace {
 
@@ -23,7 +23,9 @@ void Upper(FunctionCall& call) {
     UpperAsciiInPlace(call.result);
 }
 
-void Trim(FunctionCall& call) { call.result = TrimControl(call.NextArgument()); }
+void Trim(FunctionCall& call) {
+    call.result = TrimControl(call.NextArgument());
+}
 
 void SubStr(FunctionCall& call) {
     const TextView text = call.NextArgumentView();
@@ -52,7 +54,8 @@ void Pos(FunctionCall& call) {
             // Only where the first character matches is the rest compared.
             if (UpperAscii(text[start]) != first) continue;
             size_t k = 1;
-            while (k < part.size() && UpperAscii(text[start + k]) == UpperAscii(part[k])) ++k;
+            while (k < part.size() && UpperAscii(text[start + k]) == UpperAscii(part[k]))
+                ++k;
             if (k == part.size()) {
                 position = int(start) + 1;
                 break;
@@ -77,14 +80,16 @@ void Chr(FunctionCall& call) {
 
 void Hex(FunctionCall& call) {
     const uint32_t value = uint32_t(call.NextIntegerArgument());
-    const int32_t digits = std::clamp<int32_t>(ToInteger(call.NextArgumentOr(U"4")), 0, kMaxHexDigits);
+    const int32_t digits =
+        std::clamp<int32_t>(ToInteger(call.NextArgumentOr(U"4")), 0, kMaxHexDigits);
     Text hex;
     uint32_t rest = value;
     do {
         hex.push_back(U"0123456789ABCDEF"[rest & 0xF]);
         rest >>= 4;
     } while (rest != 0);
-    while (int32_t(hex.size()) < digits) hex.push_back(U'0');
+    while (int32_t(hex.size()) < digits)
+        hex.push_back(U'0');
     std::reverse(hex.begin(), hex.end());
     call.result = std::move(hex);
 }
@@ -134,9 +139,15 @@ void Wrap(FunctionCall& call, char32_t open, char32_t close) {
     call.result.push_back(close);
 }
 
-void Shift(FunctionCall& call) { Wrap(call, char32_t(250), char32_t(251)); }
-void Ctrl(FunctionCall& call) { Wrap(call, char32_t(252), char32_t(253)); }
-void Alt(FunctionCall& call) { Wrap(call, char32_t(254), char32_t(255)); }
+void Shift(FunctionCall& call) {
+    Wrap(call, char32_t(250), char32_t(251));
+}
+void Ctrl(FunctionCall& call) {
+    Wrap(call, char32_t(252), char32_t(253));
+}
+void Alt(FunctionCall& call) {
+    Wrap(call, char32_t(254), char32_t(255));
+}
 
 // Paths split at the last "/" or "\"; ":" only in a leading drive prefix such as "C:".
 void Name(FunctionCall& call) {
@@ -145,7 +156,9 @@ void Name(FunctionCall& call) {
     call.result = name.substr(0, name.find(U'.'));
 }
 
-void Path(FunctionCall& call) { call.result = DirectoryPart(call.NextArgument()); }
+void Path(FunctionCall& call) {
+    call.result = DirectoryPart(call.NextArgument());
+}
 
 void Ext(FunctionCall& call) {
     const Text& path = call.NextArgument();

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <optional>
 
-#include "functions/functions_library.h"
 #include "functions/file_selection.h"
 #include "functions/function_evaluator.h"
+#include "functions/functions_library.h"
 #include "functions/numbered_list.h"
 #include "functions/registry_roots.h"
 #include "functions/text_file_lines.h"
@@ -434,7 +434,8 @@ void List(ScriptEngine& engine) {
 // --- The list functions ---
 
 void Count(FunctionCall& call) {
-    if (std::optional<ListRef> list = ExistingList(call)) AppendInteger(call.result, (*list)->Count());
+    if (std::optional<ListRef> list = ExistingList(call))
+        AppendInteger(call.result, (*list)->Count());
 }
 
 void Item(FunctionCall& call) {
@@ -460,7 +461,8 @@ void Next(FunctionCall& call) {
 }
 
 void Index(FunctionCall& call) {
-    if (std::optional<ListRef> list = ExistingList(call)) AppendInteger(call.result, (*list)->Cursor());
+    if (std::optional<ListRef> list = ExistingList(call))
+        AppendInteger(call.result, (*list)->Cursor());
 }
 
 // Whether haystack holds needle when a-z count as A-Z; needle is upper-cased already.

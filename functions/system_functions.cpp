@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
+#include "functions/functions_library.h"
 #include "platform/config_folder.h"
 #include "platform/paths.h"
 #include "platform/short_name.h"
@@ -17,15 +17,15 @@ constexpr std::u32string_view kInterpreterVersion = U"2.10 (32-bit)";
 enum class SystemFigure { WinVer, ScreenWidth, ScreenHeight, Win32, PixPerIn, FreeMem, GvVer };
 
 // The keywords of SYSINFO; a leading part selects (W is WINVER, S SCREENWIDTH).
-constexpr auto kSystemFigures = KeywordTable<SystemFigure>(
-    "WINVERSCREENWIDTHSCREENHEIGHTWIN32PIXPERINFREEMEMGVVER",
-    {{"WINVER", SystemFigure::WinVer},
-     {"SCREENWIDTH", SystemFigure::ScreenWidth},
-     {"SCREENHEIGHT", SystemFigure::ScreenHeight},
-     {"WIN32", SystemFigure::Win32},
-     {"PIXPERIN", SystemFigure::PixPerIn},
-     {"FREEMEM", SystemFigure::FreeMem},
-     {"GVVER", SystemFigure::GvVer}});
+constexpr auto kSystemFigures =
+    KeywordTable<SystemFigure>("WINVERSCREENWIDTHSCREENHEIGHTWIN32PIXPERINFREEMEMGVVER",
+                               {{"WINVER", SystemFigure::WinVer},
+                                {"SCREENWIDTH", SystemFigure::ScreenWidth},
+                                {"SCREENHEIGHT", SystemFigure::ScreenHeight},
+                                {"WIN32", SystemFigure::Win32},
+                                {"PIXPERIN", SystemFigure::PixPerIn},
+                                {"FREEMEM", SystemFigure::FreeMem},
+                                {"GVVER", SystemFigure::GvVer}});
 
 void SysInfo(FunctionCall& call) {
     SystemFigure figure;

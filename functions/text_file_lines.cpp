@@ -49,7 +49,8 @@ ptrdiff_t DecodeUtf8Line(const unsigned char* p, const unsigned char* end, char3
 
 ptrdiff_t DecodeWindows1252Line(const unsigned char* p, const unsigned char* end, char32_t* out) {
     char32_t* const start = out;
-    for (; p < end; ++p) *out++ = platform::Windows1252Char(*p);
+    for (; p < end; ++p)
+        *out++ = platform::Windows1252Char(*p);
     return out - start;
 }
 
@@ -219,5 +220,6 @@ std::optional<std::vector<Text>> LoadTextFileLines(const std::string& path, uint
 }
 
 void AppendUtf8(std::string& out, TextView text) {
-    for (char32_t c : text) platform::AppendUtf8(out, c);
+    for (char32_t c : text)
+        platform::AppendUtf8(out, c);
 }

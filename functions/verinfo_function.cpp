@@ -1,8 +1,8 @@
 // VERINFO: the type of an executable and the strings of its version resource.
 #include <array>
 
-#include "functions/functions_library.h"
 #include "functions/function_evaluator.h"
+#include "functions/functions_library.h"
 #include "platform/executable_version.h"
 #include "platform/paths.h"
 

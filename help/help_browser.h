@@ -9,7 +9,7 @@ class QHelpEngineCore;
 // followed in place; links to other schemes (web addresses, mail) go to the desktop's
 // own program.
 class HelpBrowser : public QTextBrowser {
-public:
+  public:
     HelpBrowser(QHelpEngineCore& engine, QWidget* parent = nullptr);
 
     QVariant loadResource(int type, const QUrl& name) override;
@@ -17,6 +17,6 @@ public:
     // Follows a link of the page shown: relative links are resolved against it.
     void FollowLink(const QUrl& link);
 
-private:
+  private:
     QHelpEngineCore& engine_;
 };

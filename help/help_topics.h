@@ -26,8 +26,8 @@ inline const QString kElementPrefix = QStringLiteral("de_");
 
 // Every fixed topic, for whoever needs to check them all.
 inline QStringList FixedTopics() {
-    return {kCommandReference, kFunctionReference, kErrorMessages, kPreferences,
-            kCreateExe,        kIconEditor,        kAddElement,    kDialogEditor,
-            kDialogEditorDialog, kHowToUseHelp,    kContents};
+    return {kCommandReference,   kFunctionReference, kErrorMessages, kPreferences,
+            kCreateExe,          kIconEditor,        kAddElement,    kDialogEditor,
+            kDialogEditorDialog, kHowToUseHelp,      kContents};
 }
 }  // namespace help_topic

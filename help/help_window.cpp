@@ -53,8 +53,10 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent) {
     engine_->setReadOnly(false);
     engine_->setUsesFilterEngine(true);
     engine_->setupData();
-    referenceNamespace_ = AddCollection(help_collection::ShippedCollection(QStringLiteral("grovane.qch")));
-    tutorialNamespace_ = AddCollection(help_collection::ShippedCollection(QStringLiteral("tutorial.qch")));
+    referenceNamespace_ =
+        AddCollection(help_collection::ShippedCollection(QStringLiteral("grovane.qch")));
+    tutorialNamespace_ =
+        AddCollection(help_collection::ShippedCollection(QStringLiteral("tutorial.qch")));
     BuildInterface();
     RefreshModels();
 
@@ -90,7 +92,8 @@ void HelpWindow::BuildInterface() {
     browser_->setObjectName(QStringLiteral("helpPage"));
     connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = CurrentTitle();
-        setWindowTitle(title.isEmpty() ? kWindowTitle : title + QStringLiteral(" - ") + kWindowTitle);
+        setWindowTitle(title.isEmpty() ? kWindowTitle
+                                       : title + QStringLiteral(" - ") + kWindowTitle);
     });
 
     tabs_ = new QTabWidget(this);
@@ -102,7 +105,8 @@ void HelpWindow::BuildInterface() {
 
     indexTab_ = new QWidget(this);
     auto* indexLayout = new QVBoxLayout(indexTab_);
-    auto* indexLabel = new QLabel(QStringLiteral("&Type the first letters of the word you are looking for:"), indexTab_);
+    auto* indexLabel = new QLabel(
+        QStringLiteral("&Type the first letters of the word you are looking for:"), indexTab_);
     indexLabel->setWordWrap(true);
     indexFilter_ = new QLineEdit(indexTab_);
     indexFilter_->setObjectName(QStringLiteral("indexFilter"));
@@ -112,9 +116,8 @@ void HelpWindow::BuildInterface() {
     indexLayout->addWidget(indexFilter_);
     indexLayout->addWidget(index);
     // The list keeps the keywords that hold the text typed, the best match selected.
-    connect(indexFilter_, &QLineEdit::textChanged, index, [index](const QString& text) {
-        index->filterIndices(text);
-    });
+    connect(indexFilter_, &QLineEdit::textChanged, index,
+            [index](const QString& text) { index->filterIndices(text); });
     // The engine starts builds of its own too (when its setup is done again, or the filter
     // changes), and each start empties the list. Readiness follows the model itself: a
     // start empties it, and only the end of the last build fills it. The end of a build
@@ -154,8 +157,8 @@ void HelpWindow::BuildInterface() {
 
     QToolBar* bar = addToolBar(QStringLiteral("Navigation"));
     bar->setMovable(false);
-    QAction* back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("&Back"),
-                                   browser_, &QTextBrowser::backward);
+    QAction* back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack),
+                                   QStringLiteral("&Back"), browser_, &QTextBrowser::backward);
     back->setShortcut(QKeySequence::Back);
     back->setEnabled(false);
     connect(browser_, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
@@ -198,7 +201,8 @@ QList<QUrl> HelpWindow::Filtered(const QList<QUrl>& urls, const QString& namespa
 bool HelpWindow::OpenTopic(const QString& id, const QString& namespaceName) {
     if (id.isEmpty()) return false;
     QList<QUrl> urls;
-    for (const QHelpLink& link : engine_->documentsForIdentifier(id)) urls << link.url;
+    for (const QHelpLink& link : engine_->documentsForIdentifier(id))
+        urls << link.url;
     urls = Filtered(urls, namespaceName);
     return !urls.isEmpty() && OpenUrl(urls.first());
 }
@@ -207,10 +211,12 @@ bool HelpWindow::OpenKeyword(const QString& word, const QString& namespaceName) 
     if (word.isEmpty()) return false;
     QString keyword = word.toUpper();
     QList<QUrl> urls;
-    for (const QHelpLink& link : engine_->documentsForKeyword(keyword)) urls << link.url;
+    for (const QHelpLink& link : engine_->documentsForKeyword(keyword))
+        urls << link.url;
     if (urls.isEmpty() && keyword != word) {
         keyword = word;
-        for (const QHelpLink& link : engine_->documentsForKeyword(keyword)) urls << link.url;
+        for (const QHelpLink& link : engine_->documentsForKeyword(keyword))
+            urls << link.url;
     }
     urls = Filtered(urls, namespaceName);
     if (urls.isEmpty()) return false;
@@ -265,11 +271,17 @@ void HelpWindow::Present() {
     activateWindow();
 }
 
-QUrl HelpWindow::CurrentUrl() const { return browser_->source(); }
+QUrl HelpWindow::CurrentUrl() const {
+    return browser_->source();
+}
 
-QString HelpWindow::CurrentTitle() const { return browser_->documentTitle(); }
+QString HelpWindow::CurrentTitle() const {
+    return browser_->documentTitle();
+}
 
-QString HelpWindow::IndexFilter() const { return indexFilter_->text(); }
+QString HelpWindow::IndexFilter() const {
+    return indexFilter_->text();
+}
 
 HelpWindow::Tab HelpWindow::CurrentTab() const {
     if (tabs_->currentWidget() == indexTab_) return Tab::Index;
@@ -315,9 +327,13 @@ HelpWindow* OpenHelpWindow() {
     return Instance().data();
 }
 
-HelpWindow* ExistingHelpWindow() { return Instance().data(); }
+HelpWindow* ExistingHelpWindow() {
+    return Instance().data();
+}
 
-void CloseHelpWindow() { delete Instance().data(); }
+void CloseHelpWindow() {
+    delete Instance().data();
+}
 
 namespace {
 

@@ -54,7 +54,7 @@ void CloseHelpWindow();
 class HelpWindow : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit HelpWindow(QWidget* parent = nullptr);
     ~HelpWindow() override;
 
@@ -87,7 +87,7 @@ public:
     enum class Tab { Contents, Index, Search };
     Tab CurrentTab() const;
 
-private:
+  private:
     void BuildInterface();
     // Rebuilds the contents and the index after a collection was registered.
     void RefreshModels();

@@ -37,14 +37,16 @@ const char kUsage[] =
 std::vector<Text> TextLines(const std::vector<QString>& lines) {
     std::vector<Text> out;
     out.reserve(lines.size());
-    for (const QString& line : lines) out.push_back(FromQString(line));
+    for (const QString& line : lines)
+        out.push_back(FromQString(line));
     return out;
 }
 
 std::vector<QString> QStringLines(const std::vector<Text>& lines) {
     std::vector<QString> out;
     out.reserve(lines.size());
-    for (const Text& line : lines) out.push_back(ToQString(line));
+    for (const Text& line : lines)
+        out.push_back(ToQString(line));
     return out;
 }
 
@@ -70,7 +72,8 @@ ExternalTools EnvironmentTools(SettingsStore& settings) {
         return true;
     };
     tools.dialogWizard = [&settings](QWidget* parent, std::vector<QString>& script) {
-        std::optional<std::vector<Text>> generated = RunDialogWizard(parent, settings, DesignerHooks());
+        std::optional<std::vector<Text>> generated =
+            RunDialogWizard(parent, settings, DesignerHooks());
         if (!generated) return false;
         script = QStringLines(*generated);
         return true;
@@ -109,7 +112,8 @@ int main(int argc, char** argv) {
                                                      : QString());
         if (std::strcmp(argv[i], "--create-exe") == 0) {
             QStringList args;
-            for (int j = i; j < argc; ++j) args.push_back(QString::fromLocal8Bit(argv[j]));
+            for (int j = i; j < argc; ++j)
+                args.push_back(QString::fromLocal8Bit(argv[j]));
             return CreateExeCommandLine(args);
         }
         if (std::strcmp(argv[i], "--") == 0) break;

@@ -173,7 +173,9 @@ int32_t RunControl::CurrentLine() const {
     return engine_->State().CurrentLine();
 }
 
-QString RunControl::ErrorDetail() const { return ToQString(engine_->errorDetail); }
+QString RunControl::ErrorDetail() const {
+    return ToQString(engine_->errorDetail);
+}
 bool RunControl::DialogShowing() const {
     return engine_->DialogShowing();
 }

@@ -545,6 +545,8 @@ bool RegistryStore::DeleteValue(RegistryRoot root, std::string_view key, std::st
     });
 }
 
-std::string DefaultRegistryPath() { return UserConfigFolder() + "/registry.sqlite"; }
+std::string DefaultRegistryPath() {
+    return UserConfigFolder() + "/registry.sqlite";
+}
 
 }  // namespace platform

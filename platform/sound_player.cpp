@@ -42,8 +42,8 @@ const SdlAudio& Sdl() {
         if (library == nullptr) return functions;
         bool complete = true;
         const auto bind = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                dlsym(library, name));
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
             complete = complete && function != nullptr;
         };
         bind(functions.InitSubSystem, "SDL_InitSubSystem");
@@ -113,7 +113,7 @@ class AudioOutput {
                  std::vector<uint8_t>& out) const {
         SDL_AudioCVT cvt;
         int built = Sdl().BuildAudioCVT(&cvt, from.format, from.channels, from.freq, spec.format,
-                                      spec.channels, spec.freq);
+                                        spec.channels, spec.freq);
         if (built < 0) return false;
         if (built == 0) {
             out.assign(data, data + length);

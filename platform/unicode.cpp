@@ -88,7 +88,8 @@ std::optional<unsigned char> Windows1252Byte(char32_t c) {
 std::string Windows1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char ch : bytes) AppendUtf8(out, Windows1252Char(static_cast<unsigned char>(ch)));
+    for (char ch : bytes)
+        AppendUtf8(out, Windows1252Char(static_cast<unsigned char>(ch)));
     return out;
 }
 

@@ -1,9 +1,9 @@
 // The terminal host: messages on standard output and standard error.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <csignal>
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -18,7 +18,9 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-void OnInterrupt(int) { interrupted = 1; }
+void OnInterrupt(int) {
+    interrupted = 1;
+}
 
 // The text as UTF-8 for stream: CR LF and a lone CR become line feeds. On a terminal the
 // other control characters are written out, so that a script cannot drive the terminal;
@@ -54,7 +56,9 @@ void InstallInterruptHandler() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-bool InterruptRequested() { return interrupted != 0; }
+bool InterruptRequested() {
+    return interrupted != 0;
+}
 
 void ConsoleHost::ProcessMessages() {
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
@@ -85,12 +89,18 @@ struct Button {
 // The buttons of a message box style, in the order the box shows them.
 std::vector<Button> ButtonsOf(int flags) {
     switch (flags & 0xF) {
-        case 1: return {{1, "OK"}, {2, "Cancel"}};
-        case 2: return {{3, "Abort"}, {4, "Retry"}, {5, "Ignore"}};
-        case 3: return {{6, "Yes"}, {7, "No"}, {2, "Cancel"}};
-        case 4: return {{6, "Yes"}, {7, "No"}};
-        case 5: return {{4, "Retry"}, {2, "Cancel"}};
-        default: return {{1, "OK"}};
+        case 1:
+            return {{1, "OK"}, {2, "Cancel"}};
+        case 2:
+            return {{3, "Abort"}, {4, "Retry"}, {5, "Ignore"}};
+        case 3:
+            return {{6, "Yes"}, {7, "No"}, {2, "Cancel"}};
+        case 4:
+            return {{6, "Yes"}, {7, "No"}};
+        case 5:
+            return {{4, "Retry"}, {2, "Cancel"}};
+        default:
+            return {{1, "OK"}};
     }
 }
 
@@ -112,7 +122,8 @@ bool ReadAnswer(Text& answer) {
         line += buffer;
         if (!line.empty() && line.back() == '\n') break;
     }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
     // A piped answer is not echoed: end the prompt's line so output stays in lines.
     if (!isatty(STDIN_FILENO)) std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -202,7 +213,9 @@ bool ConsoleHost::ChooseFile(TextView title, TextView, Text& path) {
     return AskForPath(title, false, path);
 }
 
-bool ConsoleHost::ChooseFolder(TextView title, Text& path) { return AskForPath(title, true, path); }
+bool ConsoleHost::ChooseFolder(TextView title, Text& path) {
+    return AskForPath(title, true, path);
+}
 
 void ConsoleHost::Beep() {
     // The terminal's bell, when there is a terminal to ring it.

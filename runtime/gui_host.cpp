@@ -6,8 +6,8 @@
 
 #include "dialogs/error_dialog.h"
 #include "engine/script_engine.h"
-#include "help/help_window.h"
 #include "engine/script_error.h"
+#include "help/help_window.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/prompts.h"
 #include "runtime/hosts.h"
@@ -21,7 +21,9 @@ int GuiHost::ShowMessage(TextView title, TextView text, int flags) {
     return platform::ShowMessageBox(ToQString(title), ToQString(text), flags);
 }
 
-void GuiHost::Beep() { QApplication::beep(); }
+void GuiHost::Beep() {
+    QApplication::beep();
+}
 
 EngineHost::ScreenFigures GuiHost::PrimaryScreen() {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -40,11 +42,17 @@ unsigned long GuiHost::MainWindowId() {
     return 0;
 }
 
-Text GuiHost::ClipboardText() { return FromQString(QGuiApplication::clipboard()->text()); }
+Text GuiHost::ClipboardText() {
+    return FromQString(QGuiApplication::clipboard()->text());
+}
 
-void GuiHost::SetClipboardText(TextView text) { QGuiApplication::clipboard()->setText(ToQString(text)); }
+void GuiHost::SetClipboardText(TextView text) {
+    QGuiApplication::clipboard()->setText(ToQString(text));
+}
 
-void GuiHost::ClearClipboard() { QGuiApplication::clipboard()->clear(); }
+void GuiHost::ClearClipboard() {
+    QGuiApplication::clipboard()->clear();
+}
 
 void GuiHost::ReportError(int lineNumber, TextView lineText, int code, TextView detail) {
     // Help opens the error messages' page in the help window.

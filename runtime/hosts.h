@@ -22,8 +22,9 @@ bool InterruptRequested();
 // gvrun --console: INFO to standard output, WARN to standard error, no windows and no
 // pause after a message; Qt, when a dialog needs it, runs on its offscreen platform.
 class ConsoleHost : public EngineHost {
-public:
-    ConsoleHost(ScriptEngine*& engine, Text caption) : engine_(engine), caption_(std::move(caption)) {}
+  public:
+    ConsoleHost(ScriptEngine*& engine, Text caption)
+        : engine_(engine), caption_(std::move(caption)) {}
     void ProcessMessages() override;
     int ShowMessage(TextView title, TextView text, int flags) override;
     int MessageBoxPause() const override { return 0; }
@@ -39,14 +40,14 @@ public:
     // No help window in a terminal: says so on standard error and reports failure.
     bool ShowHelp(TextView file, TextView key, bool byIdentifier) override;
 
-private:
+  private:
     ScriptEngine*& engine_;
     Text caption_;
 };
 
 // gvrun without --console: real message boxes with the one-second pause after each.
 class GuiHost : public EngineHost {
-public:
+  public:
     GuiHost(ScriptEngine*& engine, Text caption) : engine_(engine), caption_(std::move(caption)) {}
     // A help window that the script opened stays until the user closes it (or gvrun is
     // interrupted), as a help window of its own would; then it goes with the host.
@@ -73,7 +74,7 @@ public:
     // detail when it has one, the message.
     void ReportError(int lineNumber, TextView lineText, int code, TextView detail);
 
-private:
+  private:
     ScriptEngine*& engine_;
     Text caption_;
     QString lastFile_;  // the file dialog starts where the last choice was

@@ -6,7 +6,8 @@ RunResult RunAsProgram(ScriptEngine& engine, const std::vector<Text>& lines) {
     for (;;) {
         RunResult result = engine.RunScript(lines);
         const bool paused = result.status == RunStatus::Paused;
-        if (paused && (result.pause == PauseReason::Break || result.pause == PauseReason::Breakpoint))
+        if (paused &&
+            (result.pause == PauseReason::Break || result.pause == PauseReason::Breakpoint))
             continue;
         return result;
     }

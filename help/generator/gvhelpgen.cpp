@@ -67,7 +67,8 @@ int BuildProjects(const QStringList& args) {
     HelpProject project(parts);
     bool ok = project.ReadPages();
     for (const HelpPart& part : project.Parts())
-        ok = project.WritePart(part, QFileInfo(out).absoluteFilePath(), QString::fromUtf8(css)) && ok;
+        ok = project.WritePart(part, QFileInfo(out).absoluteFilePath(), QString::fromUtf8(css)) &&
+             ok;
     // Dead links and unlisted pages are reported here and fail the collection's test, so a
     // page in the making never stops the build.
     for (const QString& warning : project.Warnings())
@@ -94,8 +95,8 @@ int BuildManPage(const QStringList& args) {
     const MarkdownPage page = RenderMarkdownPage(markdown);
     QString summary = page.notes.summary;
     if (summary.isEmpty()) summary = page.title;
-    const QString roff = MarkdownToManPage(markdown, name, section, summary,
-                                           QFileInfo(files[0]).fileName());
+    const QString roff =
+        MarkdownToManPage(markdown, name, section, summary, QFileInfo(files[0]).fileName());
     return WriteFile(files[1], roff.toUtf8()) ? 0 : 1;
 }
 

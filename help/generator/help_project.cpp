@@ -16,7 +16,9 @@ bool IsExternal(const QString& target) {
     return scheme.match(target).hasMatch();
 }
 
-QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
+QString Escaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
 
 // The keyword and identifier a page gets from the folder it lies in: commands under
 // their word, functions with their "@", dialog elements as "TYPE ELEMENT".
@@ -35,7 +37,8 @@ constexpr FolderRule kFolderRules[] = {
 }  // namespace
 
 HelpProject::HelpProject(QList<HelpPart> parts) : parts_(std::move(parts)) {
-    for (HelpPart& part : parts_) part.sourceRoot = QDir::cleanPath(part.sourceRoot);
+    for (HelpPart& part : parts_)
+        part.sourceRoot = QDir::cleanPath(part.sourceRoot);
 }
 
 const HelpPart* HelpProject::PartOf(const QString& absolutePath) const {
@@ -171,9 +174,8 @@ HelpProject::TocNode HelpProject::BuildToc(const HelpPart& part, const SourcePag
         (section != nullptr ? section->children : node.children) << childNode;
     }
     // Sections that list no page are headings of the page itself, not of the contents.
-    node.children.removeIf([](const TocNode& n) {
-        return n.ref.contains(QLatin1Char('#')) && n.children.isEmpty();
-    });
+    node.children.removeIf(
+        [](const TocNode& n) { return n.ref.contains(QLatin1Char('#')) && n.children.isEmpty(); });
     return node;
 }
 
@@ -195,9 +197,11 @@ QList<HelpProject::Keyword> HelpProject::KeywordsOf(const SourcePage& source) co
 
     QList<Keyword> keywords;
     const QString ref = HtmlPath(source.relativePath);
-    for (const QString& name : names) keywords << Keyword{name.toUpper(), QString(), ref};
+    for (const QString& name : names)
+        keywords << Keyword{name.toUpper(), QString(), ref};
     // An identifier needs an index entry to travel in; it rides on the page's first name.
-    for (const QString& id : ids) keywords << Keyword{names.first().toUpper(), id, ref};
+    for (const QString& id : ids)
+        keywords << Keyword{names.first().toUpper(), id, ref};
     return keywords;
 }
 
@@ -216,21 +220,22 @@ bool HelpProject::WritePart(const HelpPart& part, const QString& outputRoot,
         // RewriteLinks visits the links in the order RenderMarkdownPage recorded them.
         int index = 0;
         const QString published = RewriteLinks(source.page.body, [&](const QString& target) {
-            const PageLink link = index < source.page.links.size() ? source.page.links[index]
-                                                                   : PageLink{target, 0};
+            const PageLink link =
+                index < source.page.links.size() ? source.page.links[index] : PageLink{target, 0};
             ++index;
             return PublishedLink(part, source, link);
         });
         const int depth = int(source.relativePath.count(QLatin1Char('/')));
         QString css;
-        for (int i = 0; i < depth; ++i) css += QStringLiteral("../");
+        for (int i = 0; i < depth; ++i)
+            css += QStringLiteral("../");
         css += QStringLiteral("help.css");
-        const QString html =
-            QStringLiteral(
-                "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-                "<title>%1</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"%2\">\n</head>\n<body>\n%3"
-                "</body>\n</html>\n")
-                .arg(Escaped(source.page.title), css, published);
+        const QString html = QStringLiteral(
+                                 "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                                 "<title>%1</title>\n<link rel=\"stylesheet\" type=\"text/css\" "
+                                 "href=\"%2\">\n</head>\n<body>\n%3"
+                                 "</body>\n</html>\n")
+                                 .arg(Escaped(source.page.title), css, published);
         const QString target = outDir + QLatin1Char('/') + htmlPath;
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile out(target);
@@ -289,7 +294,8 @@ bool HelpProject::WritePart(const HelpPart& part, const QString& outputRoot,
         xml.writeStartElement(QStringLiteral("section"));
         xml.writeAttribute(QStringLiteral("title"), node.title);
         xml.writeAttribute(QStringLiteral("ref"), node.ref);
-        for (const TocNode& child : node.children) writeNode(child);
+        for (const TocNode& child : node.children)
+            writeNode(child);
         xml.writeEndElement();
     };
     writeNode(toc);
@@ -303,7 +309,8 @@ bool HelpProject::WritePart(const HelpPart& part, const QString& outputRoot,
     }
     xml.writeEndElement();  // keywords
     xml.writeStartElement(QStringLiteral("files"));
-    for (const QString& f : std::as_const(files)) xml.writeTextElement(QStringLiteral("file"), f);
+    for (const QString& f : std::as_const(files))
+        xml.writeTextElement(QStringLiteral("file"), f);
     xml.writeEndElement();  // files
     xml.writeEndElement();  // filterSection
     xml.writeEndElement();  // QtHelpProject

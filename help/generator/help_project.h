@@ -24,7 +24,7 @@ struct SourcePage {
 };
 
 class HelpProject {
-public:
+  public:
     explicit HelpProject(QList<HelpPart> parts);
 
     // Reads every page of every part. False (with messages) when a page cannot be read.
@@ -39,7 +39,7 @@ public:
 
     const QList<HelpPart>& Parts() const { return parts_; }
 
-private:
+  private:
     struct TocNode {
         QString title;
         QString ref;

@@ -8,7 +8,7 @@
 namespace {
 
 class ManWriter {
-public:
+  public:
     QString out;
 
     static int EnterBlock(MD_BLOCKTYPE type, void* detail, void* self) {
@@ -32,7 +32,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     void Request(const QString& macro) {
         if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
         out += macro + QLatin1Char('\n');

@@ -24,7 +24,9 @@ QString PlainText(QString html) {
     return html;
 }
 
-QString DecodeAttribute(const QString& value) { return PlainText(value); }
+QString DecodeAttribute(const QString& value) {
+    return PlainText(value);
+}
 
 void ReadNotes(const QByteArray& source, PageNotes& notes) {
     static const QRegularExpression note(
@@ -97,8 +99,8 @@ MarkdownPage RenderMarkdownPage(const QByteArray& source) {
     ReadNotes(source, page.notes);
 
     QByteArray rendered;
-    md_html(source.constData(), MD_SIZE(source.size()), AppendOutput, &rendered,
-            MD_DIALECT_GITHUB, MD_HTML_FLAG_SKIP_UTF8_BOM);
+    md_html(source.constData(), MD_SIZE(source.size()), AppendOutput, &rendered, MD_DIALECT_GITHUB,
+            MD_HTML_FLAG_SKIP_UTF8_BOM);
     const QString html = QString::fromUtf8(rendered);
 
     // Headings: give each its id and take the first level-1 heading as the title.
@@ -117,7 +119,8 @@ MarkdownPage RenderMarkdownPage(const QByteArray& source) {
         if (repeats > 0) id += QLatin1Char('-') + QString::number(repeats);
         page.anchors << id;
         page.body += QStringView(html).mid(last, m.capturedStart() - last);
-        page.body += QStringLiteral("<h%1 id=\"%2\">%3</h%1>").arg(m.captured(1), id, m.captured(2));
+        page.body +=
+            QStringLiteral("<h%1 id=\"%2\">%3</h%1>").arg(m.captured(1), id, m.captured(2));
         last = m.capturedEnd();
     }
     page.body += QStringView(html).mid(last);

@@ -34,10 +34,13 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 }  // namespace
 
-void SetOffscreenApplication(bool offscreen) { offscreenApplication = offscreen; }
+void SetOffscreenApplication(bool offscreen) {
+    offscreenApplication = offscreen;
+}
 
 QApplication& EnsureApplication() {
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return *existing;
     // Someone who sets logging rules wants to see Qt's messages.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES") && !quietMessages) {
         previousMessageHandler = qInstallMessageHandler(QuietQtMessages);
@@ -52,6 +55,8 @@ QApplication& EnsureApplication() {
     return *application;
 }
 
-void DestroyApplication() { application.reset(); }
+void DestroyApplication() {
+    application.reset();
+}
 
 }  // namespace platform

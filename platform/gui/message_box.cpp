@@ -20,22 +20,33 @@ struct ButtonChoice {
 
 std::vector<ButtonChoice> ButtonsFor(int flags) {
     switch (flags & 0xF) {
-        case 1: return {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}};
-        case 2: return {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}};
-        case 3: return {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}};
-        case 4: return {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}};
-        case 5: return {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}};
-        default: return {{QMessageBox::Ok, 1}};
+        case 1:
+            return {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}};
+        case 2:
+            return {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}};
+        case 3:
+            return {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}};
+        case 4:
+            return {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}};
+        case 5:
+            return {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}};
+        default:
+            return {{QMessageBox::Ok, 1}};
     }
 }
 
 QMessageBox::Icon IconFor(int flags) {
     switch (flags & 0xF0) {
-        case 16: return QMessageBox::Critical;
-        case 32: return QMessageBox::Question;
-        case 48: return QMessageBox::Warning;
-        case 64: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case 16:
+            return QMessageBox::Critical;
+        case 32:
+            return QMessageBox::Question;
+        case 48:
+            return QMessageBox::Warning;
+        case 64:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
@@ -48,7 +59,8 @@ int ShowMessageBox(const QString& title, const QString& text, int flags) {
     MakePlainTextMessageBox(box);
     box.setText(text);
     const std::vector<ButtonChoice> choices = ButtonsFor(flags);
-    for (const ButtonChoice& choice : choices) box.addButton(choice.button);
+    for (const ButtonChoice& choice : choices)
+        box.addButton(choice.button);
     size_t defaultIndex = (flags & 0x200) ? 2 : (flags & 0x100) ? 1 : 0;
     if (defaultIndex >= choices.size()) defaultIndex = 0;
     box.setDefaultButton(choices[defaultIndex].button);

@@ -19,7 +19,8 @@ namespace platform {
 namespace {
 
 QRect AvailableArea(const QWidget& window) {
-    const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
@@ -32,8 +33,8 @@ void SetDialogTitleButtons(QMessageBox& box) {
 // An empty cell across the bottom of the box's grid that holds it open to width; the
 // box's own sizing takes the grid's minimum width as its least width.
 void HoldOpenToWidth(QGridLayout& grid, int width) {
-    grid.addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid.rowCount(), 0,
-                 1, std::max(1, grid.columnCount()));
+    grid.addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                 grid.rowCount(), 0, 1, std::max(1, grid.columnCount()));
 }
 
 // Puts the box's text into a scroll area of the given height, in the text's place in the
@@ -65,7 +66,8 @@ int CaptionWidth(const QWidget& window, const QString& caption) {
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
     const int text = QFontMetrics(font).horizontalAdvance(caption);
-    const int bar = std::max(24, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
+    const int bar =
+        std::max(24, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
     return text + 4 * bar + 32;
 }
 

@@ -38,7 +38,8 @@ bool ShowInputBox(const QString& title, const QString& prompt, const QString& in
 
 bool ShowFileOpenDialog(const QString& title, const QString& filters, const QString& start,
                         QString& path) {
-    QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, start, filters);
+    QString chosen =
+        QFileDialog::getOpenFileName(QApplication::activeWindow(), title, start, filters);
     if (chosen.isEmpty()) return false;
     path = chosen;
     return true;

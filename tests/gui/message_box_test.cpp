@@ -2,12 +2,12 @@
 // for its caption, never taller than the screen (a long text scrolls, the buttons stay in
 // view), fixed in size and without maximise or minimise buttons.
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -69,7 +69,9 @@ SeenBox ShowAndLook(const QString& title, const QString& text, int flags, int& a
     return seen;
 }
 
-QRect Screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+QRect Screen() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
 
 int BoldCaptionText(const QString& caption) {
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
@@ -118,7 +120,7 @@ TEST(MessageBoxTest, ALongTextScrollsAndTheBoxStaysOnTheScreen) {
         EXPECT_LE(seen.frame.height(), Screen().height()) << count;
         EXPECT_LE(seen.frame.width(), Screen().width()) << count;
         EXPECT_TRUE(seen.scrolls) << count;
-        EXPECT_GT(seen.scrollRange, 0) << count;  // there is text below the visible part
+        EXPECT_GT(seen.scrollRange, 0) << count;   // there is text below the visible part
         EXPECT_EQ(seen.labelText, text) << count;  // all of it, nothing cut
         EXPECT_TRUE(seen.buttonInside) << count;
         EXPECT_EQ(answer, 1) << count;

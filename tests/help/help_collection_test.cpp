@@ -24,15 +24,17 @@ namespace {
 
 // One engine over both built collections, shared by the tests of this file.
 class Collection : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         folder = new QTemporaryDir();
         engine = new QHelpEngine(folder->path() + "/test.qhc");
         engine->setReadOnly(false);
         engine->setUsesFilterEngine(true);
         ASSERT_TRUE(engine->setupData());
-        ASSERT_FALSE(help_collection::Register(*engine, GROVANE_HELP_BUILD_DIR "/grovane.qch").isEmpty());
-        ASSERT_FALSE(help_collection::Register(*engine, GROVANE_HELP_BUILD_DIR "/tutorial.qch").isEmpty());
+        ASSERT_FALSE(
+            help_collection::Register(*engine, GROVANE_HELP_BUILD_DIR "/grovane.qch").isEmpty());
+        ASSERT_FALSE(
+            help_collection::Register(*engine, GROVANE_HELP_BUILD_DIR "/tutorial.qch").isEmpty());
     }
     static void TearDownTestSuite() {
         delete engine;
@@ -55,12 +57,13 @@ protected:
     // where it starts; it is the longest text from there that the table still resolves to
     // the entry, and a page for it must exist under one of those leading parts.
     template <typename Table>
-    static void ExpectPagesFor(const Table& table, const QString& prefix, const QString& titlePrefix) {
+    static void ExpectPagesFor(const Table& table, const QString& prefix,
+                               const QString& titlePrefix) {
         for (const auto& entry : table.entries) {
             const std::string_view packed = table.packed;
             QString found;
-            for (size_t length = packed.size() - size_t(entry.position - 1); length > 0 && found.isEmpty();
-                 --length) {
+            for (size_t length = packed.size() - size_t(entry.position - 1);
+                 length > 0 && found.isEmpty(); --length) {
                 const std::string word(packed.substr(size_t(entry.position - 1), length));
                 if (PackedPosition(packed, Ascii(word)) != entry.position) continue;
                 if (Topic(prefix + QString::fromStdString(word)).isValid())
@@ -118,7 +121,8 @@ TEST_F(Collection, ErrorMessagesNameEveryCodeWithItsExactMessage) {
     ASSERT_FALSE(page.isEmpty());
     for (int code = 1; code <= 31; ++code) {
         const QString heading = QString::number(code) + " " +
-                                QString::fromStdString(ErrorMessage(code)).toHtmlEscaped() + "</h3>";
+                                QString::fromStdString(ErrorMessage(code)).toHtmlEscaped() +
+                                "</h3>";
         EXPECT_TRUE(page.contains("\">" + heading)) << heading.toStdString();
     }
     EXPECT_TRUE(page.contains("External command/function error "));
@@ -144,7 +148,8 @@ TEST_F(Collection, IndexKeywordsAreUpperCase) {
 TEST_F(Collection, NoLinkBetweenPagesIsDead) {
     static const QRegularExpression href("href=\"([^\"]*)\"");
     int checked = 0;
-    for (const char* name : {help_collection::kReferenceNamespace, help_collection::kTutorialNamespace}) {
+    for (const char* name :
+         {help_collection::kReferenceNamespace, help_collection::kTutorialNamespace}) {
         const QList<QUrl> pages = engine->files(name, QString(), "html");
         ASSERT_GT(pages.size(), 5) << name;
         for (const QUrl& page : pages) {
@@ -162,7 +167,8 @@ TEST_F(Collection, NoLinkBetweenPagesIsDead) {
                 const QString data = Page(file);
                 ASSERT_FALSE(data.isEmpty()) << "dead link";
                 if (resolved.hasFragment()) {
-                    EXPECT_TRUE(data.contains("id=\"" + resolved.fragment() + "\"")) << "no such heading";
+                    EXPECT_TRUE(data.contains("id=\"" + resolved.fragment() + "\""))
+                        << "no such heading";
                 }
                 ++checked;
             }

@@ -18,10 +18,12 @@
 
 namespace {
 
-QString PagePath(const HelpWindow* window) { return window->CurrentUrl().path(); }
+QString PagePath(const HelpWindow* window) {
+    return window->CurrentUrl().path();
+}
 
 class HelpWindowTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { CloseHelpWindow(); }
 };
 
@@ -30,13 +32,10 @@ TEST_F(HelpWindowTest, OpensTopicsByIdentifierInAnyCaseOfTheWord) {
         const char* id;
         const char* page;
     } cases[] = {
-        {"fn_SUBSTR", "/doc/functions/SUBSTR.html"},
-        {"key_INFO", "/doc/commands/INFO.html"},
-        {"key_info", "/doc/commands/INFO.html"},   // the word as the editor found it
-        {"fn_SubStr", "/doc/functions/SUBSTR.html"},
-        {"de_button", "/doc/elements/BUTTON.html"},
-        {"Error_Messages", "/doc/language/errors.html"},
-        {"cmdref", "/doc/commands/README.html"},
+        {"fn_SUBSTR", "/doc/functions/SUBSTR.html"},     {"key_INFO", "/doc/commands/INFO.html"},
+        {"key_info", "/doc/commands/INFO.html"},  // the word as the editor found it
+        {"fn_SubStr", "/doc/functions/SUBSTR.html"},     {"de_button", "/doc/elements/BUTTON.html"},
+        {"Error_Messages", "/doc/language/errors.html"}, {"cmdref", "/doc/commands/README.html"},
         {"funcref", "/doc/functions/README.html"},
     };
     for (const Case& c : cases) {
@@ -59,7 +58,8 @@ TEST_F(HelpWindowTest, AnUnknownWordOpensTheIndexFilteredByIt) {
     const QStringList keywords = window->VisibleIndexKeywords();
     EXPECT_TRUE(keywords.contains("INFO"));
     EXPECT_TRUE(keywords.contains("INIFILE"));
-    for (const QString& k : keywords) EXPECT_TRUE(k.contains("IN", Qt::CaseInsensitive)) << k.toStdString();
+    for (const QString& k : keywords)
+        EXPECT_TRUE(k.contains("IN", Qt::CaseInsensitive)) << k.toStdString();
 
     EXPECT_FALSE(ShowHelpTopic("fn_NOSUCHFUNCTION"));
     EXPECT_EQ(window->IndexFilter(), "@NOSUCHFUNCTION");
@@ -84,7 +84,8 @@ TEST_F(HelpWindowTest, SearchForHelpOnListsTheKeywordsHoldingTheKey) {
     const QStringList keywords = window->VisibleIndexKeywords();
     EXPECT_TRUE(keywords.contains("@SUBSTR"));
     EXPECT_FALSE(keywords.contains("INFO"));
-    for (const QString& k : keywords) EXPECT_TRUE(k.contains("SUB", Qt::CaseInsensitive));
+    for (const QString& k : keywords)
+        EXPECT_TRUE(k.contains("SUB", Qt::CaseInsensitive));
 
     // Typing on in the field narrows the list; Enter shows the best match.
     auto* filter = window->findChild<QLineEdit*>("indexFilter");
@@ -128,19 +129,21 @@ TEST_F(HelpWindowTest, LinksBackAndForward) {
 TEST_F(HelpWindowTest, FullTextSearchFindsPagesByTheirWords) {
     HelpWindow* window = OpenHelpWindow();
     QStringList paths;
-    for (const QUrl& url : window->SearchText("substr")) paths << url.path();
+    for (const QUrl& url : window->SearchText("substr"))
+        paths << url.path();
     EXPECT_TRUE(paths.contains("/doc/functions/SUBSTR.html")) << paths.join(' ').toStdString();
     EXPECT_TRUE(window->SearchText("zzqqxx").isEmpty());
     // Words of the tutorial are found too: both collections are searched.
     paths.clear();
-    for (const QUrl& url : window->SearchText("cherry")) paths << url.toString();
+    for (const QUrl& url : window->SearchText("cherry"))
+        paths << url.toString();
     EXPECT_TRUE(paths.contains("qthelp://org.grovane.tutorial/doc/04_lists_files.html"))
         << paths.join(' ').toStdString();
 }
 
 // A host whose WINHELP goes to the help window, as the desktop host's does.
 class HelpHost : public EngineHost {
-public:
+  public:
     void ProcessMessages() override { QCoreApplication::processEvents(); }
     int ShowMessage(TextView, TextView, int) override { return 1; }
     int MessageBoxPause() const override { return 0; }
@@ -154,7 +157,7 @@ public:
 };
 
 class WinHelpTest : public HelpWindowTest {
-protected:
+  protected:
     WinHelpTest() {
         OpenEngineCommands(engine);
         OpenFunctions(engine, evaluator);

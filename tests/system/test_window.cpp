@@ -16,21 +16,21 @@
 namespace {
 
 class EditWindow : public QWidget {
-public:
+  public:
     EditWindow() {
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(edit_);
         edit_->setFocus();
     }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         std::printf("%s\n", edit_->text().toUtf8().constData());
         std::fflush(stdout);
         event->accept();
     }
 
-private:
+  private:
     QLineEdit* edit_ = new QLineEdit(this);
 };
 

@@ -29,7 +29,8 @@ inline std::string RunInChild(const std::function<std::string()>& body, bool unp
     std::string result;
     char buffer[256];
     ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.append(buffer, size_t(n));
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        result.append(buffer, size_t(n));
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);

@@ -40,7 +40,6 @@ class TempHome {
     ScopedEnvironment config_{"XDG_CONFIG_HOME", (folder_.Path() / "config").string()};
 };
 
-
 }  // namespace
 
 // ---- Reading rules --------------------------------------------------------------------

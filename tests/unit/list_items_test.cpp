@@ -12,7 +12,9 @@
 
 namespace {
 
-Text Numbered(int n) { return Ascii("item" + std::to_string(n)); }
+Text Numbered(int n) {
+    return Ascii("item" + std::to_string(n));
+}
 
 void ExpectSame(const ListItems& items, const std::vector<Text>& model, int step) {
     ASSERT_EQ(items.Size(), model.size()) << "after step " << step;

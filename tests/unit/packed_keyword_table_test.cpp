@@ -43,7 +43,8 @@ TEST(PackedKeywordTable, EveryCommandHasOneEntryThatTheRunLoopFinds) {
     check(kCommandGroup3);
     check(kCommandGroup4);
     check(kCommandGroup5);
-    for (size_t c = 0; c < kCommandCount; ++c) EXPECT_EQ(seen[c], 1) << "command " << c;
+    for (size_t c = 0; c < kCommandCount; ++c)
+        EXPECT_EQ(seen[c], 1) << "command " << c;
 }
 
 // Each function has an entry (NOT has two names, NOT and NULL), and FindFunction's
@@ -105,11 +106,12 @@ TEST(PackedKeywordTable, FunctionNamesFollowTheFirstOccurrenceRule) {
         {"S", true, FunctionId::Sum},       {"SUB", true, FunctionId::SubStr},
         {"F", true, FunctionId::File},      {"C", true, FunctionId::Chr},
         {"IN", true, FunctionId::IniRead},  {"E", true, FunctionId::Equal},
-        {"SUMSUCC", true, FunctionId::Sum}, {"TABS", true, FunctionId::Tab}, {"CRCURDIR", true, FunctionId::Cr},
-        {"NULL", true, FunctionId::Not},    {"NOT", true, FunctionId::Not},
-        {"RED", false, FunctionId::Pred},   {"ROD", false, FunctionId::Prod},
-        {"EAT", false, FunctionId::Greater}, {"ABS", false, FunctionId::Asc},
-        {"LOWER", false, FunctionId::Len},  {"LEN ", false, FunctionId::Len},
+        {"SUMSUCC", true, FunctionId::Sum}, {"TABS", true, FunctionId::Tab},
+        {"CRCURDIR", true, FunctionId::Cr}, {"NULL", true, FunctionId::Not},
+        {"NOT", true, FunctionId::Not},     {"RED", false, FunctionId::Pred},
+        {"ROD", false, FunctionId::Prod},   {"EAT", false, FunctionId::Greater},
+        {"ABS", false, FunctionId::Asc},    {"LOWER", false, FunctionId::Len},
+        {"LEN ", false, FunctionId::Len},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

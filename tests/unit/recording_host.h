@@ -10,7 +10,7 @@
 // Records the texts of message boxes and the highlighted lines, counts the pumps of
 // window messages, and names caption as the script.
 class RecordingHost : public EngineHost {
-public:
+  public:
     explicit RecordingHost(Text scriptCaption) : caption(std::move(scriptCaption)) {}
 
     void ProcessMessages() override { ++pumps; }

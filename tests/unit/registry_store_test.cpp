@@ -30,8 +30,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-
-
 // Every test gets its own configuration home, so the shared store works on a file of
 // its own and never on the user's registry.
 class RegistryStoreTest : public ::testing::Test {

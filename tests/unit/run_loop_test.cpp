@@ -22,7 +22,7 @@ struct HookCall {
 
 // Records each message box as "title: text".
 class TitledHost : public RecordingHost {
-public:
+  public:
     TitledHost() : RecordingHost(U"/scripts/demo.gvc") {}
     int ShowMessage(TextView title, TextView text, int) override {
         shown.push_back(ToUtf8(title) + ": " + ToUtf8(text));
@@ -32,12 +32,13 @@ public:
 
 std::vector<Text> Lines(std::initializer_list<const char*> lines) {
     std::vector<Text> out;
-    for (const char* line : lines) out.push_back(FromUtf8(line));
+    for (const char* line : lines)
+        out.push_back(FromUtf8(line));
     return out;
 }
 
 class RunLoopTest : public ::testing::Test {
-protected:
+  protected:
     RunLoopTest() : engine(host), evaluator(engine) {
         OpenTestLibraries(engine, evaluator);
         engine.SetRunEndedHook([this](bool finished, int32_t line, int32_t error) {
@@ -62,8 +63,10 @@ TEST_F(RunLoopTest, SingleStepRunsExactlyOneLineBlankAndLabelLinesIncluded) {
     const auto lines = Lines({"%A = 1", "", ":label", "%A = @SUCC(%A)"});
     engine.PrepareRun(U"");
     engine.SetSingleStep(true);
-    for (int step = 1; step <= 4; ++step) engine.RunScript(lines);
-    EXPECT_EQ(hooks, (std::vector<HookCall>{{false, 1, 0}, {false, 2, 0}, {false, 3, 0}, {true, 4, 0}}));
+    for (int step = 1; step <= 4; ++step)
+        engine.RunScript(lines);
+    EXPECT_EQ(hooks,
+              (std::vector<HookCall>{{false, 1, 0}, {false, 2, 0}, {false, 3, 0}, {true, 4, 0}}));
     EXPECT_EQ(engine.Slot(10), U"2");
 }
 
@@ -80,7 +83,7 @@ TEST_F(RunLoopTest, BreakPausesAndTheNextPassContinuesAfterIt) {
 
 // The host's Stop command arrives while window messages are served inside the loop.
 class StoppingHost : public TitledHost {
-public:
+  public:
     void ProcessMessages() override {
         if (++pumps >= 3 && engine != nullptr) engine->RequestStop();
     }
@@ -183,22 +186,22 @@ namespace {
 // belongs to one copy of the lines: edits made while a run is paused take effect.
 TEST_F(RunLoopTest, EditsWhilePausedTakeEffect) {
     engine.PrepareRun(U"");
-    engine.RunScript(Lines({"%A = @LEN(abc)", "BREAK", "GOTO L", ":L", "%B = first", ":L",
-                            "%B = second"}));
+    engine.RunScript(
+        Lines({"%A = @LEN(abc)", "BREAK", "GOTO L", ":L", "%B = first", ":L", "%B = second"}));
     EXPECT_EQ(engine.Slot(10), U"3");
     engine.currentLine = 0;
-    engine.RunScript(Lines({"%A = @UPPER(abc)", "BREAK", "GOTO L", ":X", "%B = never", ":L",
-                            "%B = moved"}));
+    engine.RunScript(
+        Lines({"%A = @UPPER(abc)", "BREAK", "GOTO L", ":X", "%B = never", ":L", "%B = moved"}));
     EXPECT_EQ(engine.Slot(10), U"ABC");
-    engine.RunScript(Lines({"%A = @UPPER(abc)", "BREAK", "GOTO L", ":X", "%B = never", ":L",
-                            "%B = moved"}));
+    engine.RunScript(
+        Lines({"%A = @UPPER(abc)", "BREAK", "GOTO L", ":X", "%B = never", ":L", "%B = moved"}));
     EXPECT_EQ(engine.Slot(11), U"moved");
 }
 
 TEST_F(RunLoopTest, FirstLabelWinsAndIndentedLabelsAreNotFound) {
     engine.PrepareRun(U"");
-    engine.RunScript(Lines({"GOTO Loop", "  :LOOP", "%A = indented", "STOP", ":loop",
-                            "%A = first", "STOP", ":LOOP", "%A = second"}));
+    engine.RunScript(Lines({"GOTO Loop", "  :LOOP", "%A = indented", "STOP", ":loop", "%A = first",
+                            "STOP", ":LOOP", "%A = second"}));
     EXPECT_EQ(engine.Slot(10), U"first");
 }
 
@@ -283,7 +286,7 @@ TEST_F(RunLoopTest, BreakpointsPauseBeforeTheirLineAndFollowEdits) {
 
 // A host whose window messages press Run again, as a click would while WAIT serves them.
 class ReenteringHost : public TitledHost {
-public:
+  public:
     void ProcessMessages() override {
         if (engine == nullptr || nested) return;
         nested = true;
@@ -331,7 +334,8 @@ TEST_F(RunLoopTest, ResultsSayWhatEndedThePass) {
     };
     for (const Case& c : cases) {
         std::vector<Text> lines;
-        for (const char* line : c.lines) lines.push_back(FromUtf8(line));
+        for (const char* line : c.lines)
+            lines.push_back(FromUtf8(line));
         engine.PrepareRun(U"");
         const RunResult result = engine.RunScript(lines);
         EXPECT_EQ(result.status, c.status) << c.lines[1];
@@ -353,8 +357,7 @@ TEST_F(RunLoopTest, ResultsSayWhatEndedThePass) {
 TEST_F(RunLoopTest, TheStateViewShowsParametersVariablesAndLists) {
     engine.PrepareRun(U"first second");
     engine.RunScript(Lines({"%Q = queued", "LIST 3,CREATE,SORTED", "LIST 3,ADD,pear",
-                            "LIST 3,ADD,apple", "LIST 3,SEEK,1", "%X = @NEXT(3)", "BREAK",
-                            "REM"}));
+                            "LIST 3,ADD,apple", "LIST 3,SEEK,1", "%X = @NEXT(3)", "BREAK", "REM"}));
     const EngineStateView state = engine.State();
     EXPECT_EQ(state.Parameter(1), U"first");
     EXPECT_EQ(state.Parameter(2), U"second");

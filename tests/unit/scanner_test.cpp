@@ -21,7 +21,7 @@ void CountingFunction(FunctionCall& call) {
 }
 
 class ScannerTest : public ::testing::Test {
-protected:
+  protected:
     ScannerTest() : engine(host), evaluator(engine) {
         OpenTestLibraries(engine, evaluator);
         evaluator.Attach(FunctionId::Count, CountingFunction);
@@ -34,7 +34,8 @@ protected:
         engine.SetScriptLines({FromUtf8(line)});
         engine.LoadCursorLine(0);
         int p = 1;
-        while (p <= engine.cursor.length && engine.cursor.At(p) != U' ') ++p;
+        while (p <= engine.cursor.length && engine.cursor.At(p) != U' ')
+            ++p;
         engine.cursor.position = p;
     }
 
@@ -58,7 +59,7 @@ TEST_F(ScannerTest, ParameterEndsBehindItsCommaAndPastTheEnd) {
 
 TEST_F(ScannerTest, InsertedTextIsNeverScannedAgain) {
     engine.Slot(10) = U"a,\"b\"%B@LEN(x)";  // %A
-    engine.Slot(11) = U"never";            // %B
+    engine.Slot(11) = U"never";             // %B
     Load("INFO %A,z");
     EXPECT_EQ(Next(), "a,\"b\"%B@LEN(x)");
     EXPECT_EQ(Next(), "z");
@@ -98,7 +99,7 @@ TEST_F(ScannerTest, ErrorsOfTheEvaluatorLeaveTheScanAtTheEnd) {
         const char* line;
         int error;
     } cases[] = {
-        {"INFO @LEN(abc", 24}, {"INFO @LEN(", 8}, {"INFO @LEN", 8}, {"INFO a@", 8},
+        {"INFO @LEN(abc", 24},  {"INFO @LEN(", 8},   {"INFO @LEN", 8}, {"INFO a@", 8},
         {"INFO @LEN (abc)", 7}, {"INFO @RED(x)", 7}, {"INFO @(x)", 8},
     };
     for (const Case& c : cases) {
@@ -113,9 +114,11 @@ TEST_F(ScannerTest, ErrorsOfTheEvaluatorLeaveTheScanAtTheEnd) {
 
 TEST_F(ScannerTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
     std::string line = "INFO ";
-    for (int i = 0; i < 20000; ++i) line += "@LEN(";
+    for (int i = 0; i < 20000; ++i)
+        line += "@LEN(";
     line += "x";
-    for (int i = 0; i < 20000; ++i) line += ")";
+    for (int i = 0; i < 20000; ++i)
+        line += ")";
     Load(line);
     Next();
     EXPECT_EQ(engine.errorCode, 10);
@@ -125,7 +128,8 @@ TEST_F(ScannerTest, LongLineFullOfReferencesExpandsCompletely) {
     engine.Slot(10) = U"";
     engine.Slot(11) = U"b";
     std::string line = "INFO ";
-    for (int i = 0; i < 200000; ++i) line += "%A\"\"%B";
+    for (int i = 0; i < 200000; ++i)
+        line += "%A\"\"%B";
     Load(line);
     EXPECT_EQ(engine.NextParameter().size(), 200000u);
 }
@@ -148,10 +152,21 @@ TEST_F(ScannerTest, IntegerRule) {
         const char32_t* text;
         int32_t value;
     } cases[] = {
-        {U"", 0},           {U"  42", 42},          {U"-7", -7},        {U"+7", 7},
-        {U"$FFFFFFFF", -1}, {U"$10", 16},           {U"$", kNonNumeric}, {U"$123456789", kNonNumeric},
-        {U"12x", kNonNumeric}, {U"2147483647", 2147483647}, {U"2147483648", kNonNumeric},
-        {U"-2147483648", INT32_MIN}, {U"1 ", kNonNumeric}, {U" ", kNonNumeric}, {U"-", kNonNumeric},
+        {U"", 0},
+        {U"  42", 42},
+        {U"-7", -7},
+        {U"+7", 7},
+        {U"$FFFFFFFF", -1},
+        {U"$10", 16},
+        {U"$", kNonNumeric},
+        {U"$123456789", kNonNumeric},
+        {U"12x", kNonNumeric},
+        {U"2147483647", 2147483647},
+        {U"2147483648", kNonNumeric},
+        {U"-2147483648", INT32_MIN},
+        {U"1 ", kNonNumeric},
+        {U" ", kNonNumeric},
+        {U"-", kNonNumeric},
         {U"99999999999999999999", kNonNumeric},
     };
     for (const Case& c : cases) {

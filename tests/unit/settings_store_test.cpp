@@ -52,7 +52,6 @@ class SettingsStoreTest : public ::testing::Test {
     fs::path home_;
 };
 
-
 std::string Describe(const QWidget& window) {
     return std::to_string(window.x()) + "," + std::to_string(window.y()) + " " +
            std::to_string(window.width()) + "x" + std::to_string(window.height()) +

@@ -17,9 +17,9 @@
 
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
+#include "platform/registry_store.h"
 #include "tests/unit/recording_host.h"
 #include "tests/unit/test_files.h"
-#include "platform/registry_store.h"
 #include "tests/unit/test_libraries.h"
 
 namespace {

@@ -52,7 +52,6 @@ TEST(SystemInfo, AvailableMemoryFromMeminfo) {
     EXPECT_GT(platform::AvailableMemoryKilobytes().value_or(0), 0u);
 }
 
-
 TEST(ConfigFolder, FollowsXdgConfigHome) {
     ScopedEnvironment home("HOME", "/home/someone");
     {
