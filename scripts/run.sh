@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs what is missing, builds, and starts the main program on the welcome example.
+# Installs what is missing, builds, and starts the main program, the environment grovane,
+# on the welcome example (or on the script given).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-TARGETS=gvrun ./scripts/build.sh build
-exec ./build/runtime/gvrun "${1:-examples/welcome.gvc}"
+TARGETS="grovane gvrun gvrun16 gvlaunch gvlaunch16 tool_programs help_collections" ./scripts/build.sh build
+exec ./build/ide/grovane "${1:-examples/welcome.gvc}"
