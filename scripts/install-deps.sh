@@ -6,13 +6,13 @@ set -eu
 PACKAGES="
 build-essential cmake ninja-build pkg-config python3
 qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev
-libmd4c-dev libmd4c-html0-dev man-db
+libmd4c-dev libmd4c-html0-dev man-db libqt6sql6-sqlite
 libqscintilla2-qt6-dev libsqlite3-dev libx11-dev libxtst-dev libsdl2-dev
 googletest libgtest-dev libbenchmark-dev
 xvfb openbox trayer xdotool x11-utils x11-apps x11-xkb-utils xclip dbus-daemon imagemagick icoutils
 fonts-dejavu-core fonts-liberation2
 tcl tk libsqlite3-tcl time
-binutils-mingw-w64-x86-64 locales icoutils
+binutils-mingw-w64-x86-64 locales
 dpkg-dev lintian desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info libxml2-utils
 "
 
