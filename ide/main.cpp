@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dialogeditor/dialog_editor_entry.h"
+#include "dialogs/dlg_form.h"
 #include "engine/program_starting.h"
 #include "engine/text.h"
 #include "exebuilder/create_exe_command.h"
