@@ -394,7 +394,7 @@ TEST_F(RunLoopTest, PausedAndLastErrorTellTheHostWhereTheRunIs) {
     engine.RunScript(lines);
     EXPECT_FALSE(engine.Paused());
     EXPECT_EQ(engine.LastError().code, 12);
-    EXPECT_EQ(engine.LastError().detail, U"nowhere");
+    EXPECT_EQ(engine.LastError().detail, U"Label: nowhere");
     engine.PrepareRun(U"");
     EXPECT_EQ(engine.LastError().code, 0);
 }
