@@ -14,6 +14,7 @@ fonts-dejavu-core fonts-liberation2
 tcl tk libsqlite3-tcl time
 binutils-mingw-w64-x86-64 locales
 dpkg-dev lintian desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info libxml2-utils gtk-update-icon-cache
+weston qt6-wayland
 "
 
 missing=""

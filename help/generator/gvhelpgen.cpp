@@ -18,7 +18,8 @@ namespace {
 int Usage() {
     std::fputs(
         "usage: gvhelpgen qhp --out DIR --style CSS --part NAME NAMESPACE SOURCE TITLE ...\n"
-        "       gvhelpgen man --name NAME --section N --date YYYY-MM-DD --release VERSION SOURCE.md OUTPUT\n",
+        "       gvhelpgen man --name NAME --section N --date YYYY-MM-DD --release VERSION "
+        "SOURCE.md OUTPUT\n",
         stderr);
     return 64;
 }

@@ -8,7 +8,7 @@
 // level-2 headings become sections, level-3 headings subsections, tables tagged
 // paragraphs, code blocks unfilled indented text. Links keep only their text.
 struct ManPageHeader {
-    QString name;     // the program, as the NAME section and the title give it
+    QString name;  // the program, as the NAME section and the title give it
     int section = 1;
     QString summary;  // the NAME section's words after the dash
     QString source;   // the page's file name, for the comment at the top
