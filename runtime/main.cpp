@@ -106,6 +106,10 @@ int main(int argc, char** argv) {
         ~ApplicationScope() { platform::DestroyApplication(); }
     } applicationScope;
     if (!console) {
+        platform::SetDesktopIdentity(
+            "org.grovane.Gvrun", source->packaged ? "with GROVANE_CONSOLE=1 it runs in a terminal"
+                                                  : "gvrun --console runs a script in a terminal",
+                                     source->packaged ? source->file.c_str() : nullptr);
         platform::EnsureApplication();
         ApplyProgramWindowIcon(*source);
     }
