@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -644,6 +645,38 @@ bool TICOEditor::SaveToFile(const QString& path) {
 
 void TICOEditor::Help() {
     hooks_.showHelp(QStringLiteral("iconedit"));
+}
+
+// --- Keys ----------------------------------------------------------------------------
+
+QAction* TICOEditor::OwnCommandFor(const QKeyEvent& key) const {
+    if (key.key() == 0 || key.key() == Qt::Key_unknown) return nullptr;
+    const QKeySequence pressed(
+        QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    for (QAction* action : findChildren<QAction*>())
+        if (action->isEnabled() && action->shortcuts().contains(pressed)) return action;
+    return nullptr;
+}
+
+// The environment's File keys (Ctrl+N, Ctrl+O, Ctrl+S) work in each of its windows. Here
+// the editor's own commands on the same keys win: a key one of them uses is claimed
+// before the shortcuts are looked up, and comes back as a key press for the command.
+bool TICOEditor::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        OwnCommandFor(*static_cast<QKeyEvent*>(event)) != nullptr) {
+        event->accept();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TICOEditor::keyPressEvent(QKeyEvent* event) {
+    if (QAction* command = OwnCommandFor(*event)) {
+        event->accept();
+        command->trigger();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 // --- Life cycle ----------------------------------------------------------------------

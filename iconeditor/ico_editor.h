@@ -18,6 +18,7 @@ class PixelView;
 class QAction;
 class QActionGroup;
 class QLabel;
+class QKeyEvent;
 class QScrollBar;
 class QTimer;
 class SettingsStore;
@@ -101,11 +102,15 @@ class TICOEditor : public QMainWindow {
     const IconBits& PreviewBits() const { return previewBits_; }
 
   protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void BuildMenusAndTools();
+    // The enabled command of this window whose key is the one pressed, if any.
+    QAction* OwnCommandFor(const QKeyEvent& key) const;
     void BuildView();
     QAction* AddToolAction(QActionGroup* group, const QString& text, Glyph glyph, IconTool tool,
                            bool filled, const QKeySequence& shortcut, const char* buttonName);

@@ -15,6 +15,7 @@
 #include "icon_editor_fixture.h"
 #include "iconeditor/ico_file.h"
 #include "iconeditor/icon_editor_program.h"
+#include "ide_fixture.h"
 
 namespace {
 
@@ -583,6 +584,48 @@ TEST_F(IconEditorTest, TheEnvironmentOpensAWindowThatFreesItselfWhenClosed) {
     opened->findChild<QAction*>(QStringLiteral("miExit"))->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(opened.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// The environment's Ctrl+N, Ctrl+O and Ctrl+S work in each of its windows. In the icon
+// editor opened from Tools, with a script open, the editor's own File keys must still be
+// the editor's: Ctrl+S saves the icon (and not the script), Ctrl+N starts a new picture.
+TEST_F(IdeTest, TheIconEditorsFileKeysAreItsOwnInTheEnvironment) {
+    Main().show();
+    Load("INFO one\n");
+    const QString scriptPath = Script().Caption();
+    Script().Editor()->setText(QStringLiteral("INFO changed\n"));
+    std::vector<std::string> editorQuestions;
+    IconEditorHooks hooks;
+    hooks.askYesNo = [&](QWidget*, const QString&, const QString& text) {
+        editorQuestions.push_back(text.toStdString());
+        return false;
+    };
+    QPointer<TICOEditor> editor = OpenIconEditor(main.get(), settings, hooks);
+    ASSERT_FALSE(editor.isNull());
+    QApplication::setActiveWindow(editor);
+    const QString icon = folder.filePath(QStringLiteral("keys.ico"));
+    editor->StartNewFile(icon);
+    auto* view = editor->findChild<PixelView*>(QStringLiteral("Image4"));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    ASSERT_TRUE(editor->Modified());
+
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadFile(icon).size(), size_t(kIcoFileSize)) << "Ctrl+S saved the icon";
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(ReadFile(scriptPath), "INFO one\n") << "the script was not saved";
+
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 6));
+    QTest::keyClick(editor, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(editorQuestions.size(), 1u) << "Ctrl+N asked about the modified picture";
+    EXPECT_TRUE(editor->FileName().isEmpty());
+    EXPECT_EQ(Script().Caption(), scriptPath) << "the environment kept its script";
+    EXPECT_TRUE(messages.empty());
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
