@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -24,12 +23,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "iconeditor/colour_grid.h"
 #include "iconeditor/colour_panel.h"
 #include "iconeditor/ico_file.h"
 #include "iconeditor/icon_palette.h"
 #include "iconeditor/pixel_view.h"
 #include "iconeditor/tool_glyphs.h"
+#include "platform/file_system.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/settings_store.h"
 
@@ -635,12 +639,32 @@ bool TICOEditor::SaveAs() {
 bool TICOEditor::SaveToFile(const QString& path) {
     const QByteArray bytes =
         WriteIcoFile(ScanPicture(image_, TransparentColor(), RowOrder::BottomUp));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowError(tr("The icon cannot be saved as %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    // The shared writer: a new file appears whole or not at all, a replaced file keeps its
+    // owner, group and mode, and a link someone else planted in a shared folder is not
+    // followed.
+    const std::string target = QFile::encodeName(path).toStdString();
+    platform::AtomicFileWriter writer;
+    errno = 0;
+    if (writer.Open(target) &&
+        writer.Write(std::string_view(bytes.constData(), size_t(bytes.size()))) && writer.Commit())
+        return true;
+    const int reason = errno;
+    QString why;
+    const QFileInfo info(path);
+    constexpr QFile::Permissions kWritable =
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!platform::WriteTarget(target))
+        why = tr("it is a link in a folder that others can write to, which is not followed");
+    else if (info.exists() && !info.isFile())
+        why = tr("it is not a file");
+    else if (info.exists() && (info.permissions() & kWritable) == 0)
+        why = tr("the file is read-only");
+    else if (reason != 0)
+        why = QString::fromLocal8Bit(std::strerror(reason));
+    else
+        why = tr("the file cannot be written");
+    ShowError(tr("The icon cannot be saved as %1: %2").arg(path, why));
+    return false;
 }
 
 void TICOEditor::Help() {

@@ -2,7 +2,9 @@
 // mouse on the enlarged view, the tool buttons and menus, colours, the transparent colour,
 // undo, Change FG to BG, importing bitmaps for positioning, the clipboard, the preview,
 // the status bar, the ask-to-save rules, files, placement and the view's scaling.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +13,9 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "icon_editor_fixture.h"
 #include "iconeditor/ico_file.h"
@@ -493,6 +498,58 @@ TEST_F(IconEditorTest, SaveWritesTheOpenedFileWithoutAsking) {
     EXPECT_EQ(uint8_t(saved[126]) >> 4, 0) << "bottom row first: pixel (0, 31) is the first";
     EXPECT_EQ(uint8_t(saved[638]), 0x7F);
     EXPECT_FALSE(editor->Modified());
+}
+
+// Saves go through the shared writer. As root: a link that nobody planted in a sticky
+// folder is not followed, so root's private icon behind it stays as it was; nobody's
+// 0640 icon that root opens and saves stays nobody's, with its group and mode.
+TEST_F(IconEditorTest, SavesRefusePlantedLinksAndKeepOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "a second user's files need root (chown to nobody)";
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNogroup = 65534;
+    const QByteArray original = ReadAll(Fixture("diagonal.ico"));
+    ASSERT_EQ(original.size(), kIcoFileSize);
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+
+    const QString shared = folder.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = folder.filePath(QStringLiteral("roots.ico"));
+    write(victim, original);
+    ASSERT_EQ(chmod(QFile::encodeName(victim).constData(), 0600), 0);
+    const QString link = shared + QStringLiteral("/planted.ico");
+    ASSERT_TRUE(QFile::link(victim, link));
+    ASSERT_EQ(lchown(QFile::encodeName(link).constData(), kNobody, kNogroup), 0);
+    Click({1, 1});
+    EXPECT_FALSE(editor->SaveToFile(link));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("cannot be saved"), std::string::npos) << errors[0];
+    EXPECT_EQ(ReadAll(victim), original);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("planted.ico")});
+
+    const QString theirs = folder.filePath(QStringLiteral("nobodys.ico"));
+    write(theirs, original);
+    ASSERT_EQ(chown(QFile::encodeName(theirs).constData(), kNobody, kNogroup), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(theirs).constData(), 0640), 0);
+    ASSERT_TRUE(editor->OpenFile(theirs));
+    Click({30, 30});
+    ClickButton("sbSave");
+    EXPECT_EQ(errors.size(), 1u);
+    const QByteArray saved = ReadAll(theirs);
+    ASSERT_EQ(saved.size(), kIcoFileSize);
+    EXPECT_NE(saved, original);
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(theirs).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNogroup);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(IconEditorTest, ToolMenuAndShortcutsSelectTheTools) {
