@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string>
 
+#include "iconeditor/bitmap_file.h"
 #include "iconeditor/colour_grid.h"
 #include "iconeditor/colour_panel.h"
 #include "iconeditor/ico_file.h"
@@ -582,12 +583,9 @@ void TICOEditor::Open() {
 bool TICOEditor::OpenFile(const QString& path) {
     const QFileInfo info(path);
     if (info.suffix().toUpper() != QStringLiteral("ICO")) {
-        QImage bitmap;
-        if (!bitmap.load(path) || bitmap.isNull()) {
-            ShowError(tr("The picture %1 cannot be read.").arg(path));
-            return false;
-        }
-        ImportBitmap(bitmap);
+        std::optional<QImage> bitmap = ReadPicture(path);
+        if (!bitmap) return false;
+        ImportBitmap(*bitmap);
     } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -615,6 +613,28 @@ bool TICOEditor::OpenFile(const QString& path) {
     UpdateCaption();
     previewOutdated_ = true;
     return true;
+}
+
+std::optional<QImage> TICOEditor::ReadPicture(const QString& path) {
+    QFile file(path);
+    QString why;
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+    } else if (file.size() > kLargestPictureFile) {
+        why = tr("the file is too large");
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (IsBitmapFile(bytes)) {
+            if (std::optional<QImage> bitmap = ReadBitmapFile(bytes, &why)) return bitmap;
+        } else {
+            QImage picture;
+            if (picture.loadFromData(bytes) && !picture.isNull()) return picture;
+            if (picture.load(path) && !picture.isNull()) return picture;
+            why = tr("the file is not a picture this editor can read");
+        }
+    }
+    ShowError(tr("The picture %1 cannot be read: %2").arg(path, why));
+    return std::nullopt;
 }
 
 bool TICOEditor::Save() {

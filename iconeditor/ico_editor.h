@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "iconeditor/icon_bits.h"
 #include "iconeditor/icon_shapes.h"
@@ -135,6 +136,9 @@ class TICOEditor : public QMainWindow {
     // not written (the save dialog was cancelled or writing failed): the caller stops.
     bool CheckModified();
     void ShowError(const QString& text);
+    // The picture of a file to import, read whole (a bitmap cut short is refused), or
+    // nothing after telling the user why not.
+    std::optional<QImage> ReadPicture(const QString& path);
 
     SettingsStore& settings_;
     IconEditorHooks hooks_;

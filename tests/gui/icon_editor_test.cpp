@@ -2,6 +2,7 @@
 // mouse on the enlarged view, the tool buttons and menus, colours, the transparent colour,
 // undo, Change FG to BG, importing bitmaps for positioning, the clipboard, the preview,
 // the status bar, the ask-to-save rules, files, placement and the view's scaling.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -418,6 +419,103 @@ TEST_F(IconEditorTest, ABitmapIsImportedForPositioningWithTheScrollBars) {
     EXPECT_EQ(editor->Picture().pixel(0, 0), kIconPalette[15]);
     horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(editor->Picture().pixel(10, 10), bitmap.pixel(7, 18));
+}
+
+// A BMP file: the 14-byte file header, a 40-byte information header, a palette of
+// colours grey levels (index i is i * 16 on each channel) and the pixel bytes.
+QByteArray BmpFile(int width, int height, int bits, int compression, int colours,
+                   const QByteArray& pixels) {
+    QByteArray out(14 + 40 + 4 * colours, '\0');
+    auto put32 = [&out](int at, uint32_t value) {
+        for (int b = 0; b < 4; ++b)
+            out[at + b] = char((value >> (8 * b)) & 0xFF);
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, uint32_t(out.size() + pixels.size()));
+    put32(10, uint32_t(out.size()));
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    out[26] = 1;
+    out[28] = char(bits);
+    put32(30, uint32_t(compression));
+    put32(34, uint32_t(pixels.size()));
+    put32(46, uint32_t(colours));
+    for (int i = 0; i < colours; ++i)
+        for (int c = 0; c < 3; ++c)
+            out[54 + 4 * i + c] = char(i * 16);
+    return out + pixels;
+}
+
+// A bitmap that does not hold every pixel its header promises is refused as a damaged
+// icon is: the message, and the picture, its name and its caption stay as they were.
+// Qt's reader would take it and leave the missing rows unwritten.
+TEST_F(IconEditorTest, ABitmapCutShortIsRefusedAndThePictureStays) {
+    QImage pattern(40, 36, QImage::Format_RGB32);
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 40; ++x)
+            pattern.setPixel(x, y, kIconPalette[size_t((x / 4 + y) % 16)]);
+    QByteArray full24;
+    {
+        QBuffer buffer(&full24);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(pattern.save(&buffer, "BMP"));
+    }
+    const int pixelsAt = int(uint8_t(full24[10])) | (int(uint8_t(full24[11])) << 8);
+    const QByteArray bytes8(40 * 36, '\x05');
+    const QByteArray runs8("\x28\x03\x00\x00\x28\x04", 6);  // two rows, no end mark
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"40 x 36, 24 bits, 300 bytes of pixels", full24.left(pixelsAt + 300)},
+        {"8 bits, one row short", BmpFile(40, 36, 8, 0, 16, bytes8.left(40 * 35))},
+        {"8 bits, top row first, one byte short", BmpFile(40, -36, 8, 0, 16, bytes8.chopped(1))},
+        {"1 bit, no pixels at all", BmpFile(40, 36, 1, 0, 2, QByteArray())},
+        {"run-length 8 bits without its end mark", BmpFile(40, 36, 8, 1, 16, runs8)},
+        {"run-length 4 bits cut inside a literal run",
+         BmpFile(40, 36, 4, 2, 16, QByteArray("\x00\x10\x12\x34", 4))},
+        {"header only", full24.left(54)},
+    };
+
+    const QString named = folder.filePath(QStringLiteral("kept.ico"));
+    editor->StartNewFile(named);
+    Click({2, 2});
+    const std::string before = Art();
+    const QString caption = editor->windowTitle();
+    for (const auto& [what, data] : cases) {
+        SCOPED_TRACE(what);
+        errors.clear();
+        QFile file(folder.filePath(QStringLiteral("cut.bmp")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(data);
+        file.close();
+        EXPECT_FALSE(editor->OpenFile(file.fileName()));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("cannot be read"), std::string::npos) << errors[0];
+        EXPECT_EQ(Art(), before);
+        EXPECT_EQ(editor->Positioning(), -1);
+        EXPECT_TRUE(editor->findChild<QScrollBar*>(QStringLiteral("ScrollBarH"))->isHidden());
+        EXPECT_EQ(editor->FileName(), named);
+        EXPECT_EQ(editor->windowTitle(), caption);
+    }
+
+    // Whole files still import: the 24-bit one with its pixels, and a run-length one
+    // that ends early, whose pixels not given are colour 0 (black), every time alike.
+    errors.clear();
+    const QString whole = folder.filePath(QStringLiteral("whole.bmp"));
+    QFile(whole).remove();
+    ASSERT_TRUE(pattern.save(whole, "BMP"));
+    ASSERT_TRUE(editor->OpenFile(whole));
+    EXPECT_EQ(editor->Picture().pixel(9, 3), pattern.pixel(9, 3));
+    QFile rle(folder.filePath(QStringLiteral("early.bmp")));
+    ASSERT_TRUE(rle.open(QIODevice::WriteOnly));
+    rle.write(BmpFile(8, 2, 8, 1, 16, QByteArray("\x03\x0F\x00\x01", 4)));
+    rle.close();
+    ASSERT_TRUE(editor->OpenFile(rle.fileName())) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(editor->Picture().pixel(0, 1), qRgb(240, 240, 240)) << "bottom row, given";
+    EXPECT_EQ(editor->Picture().pixel(2, 1), qRgb(240, 240, 240));
+    EXPECT_EQ(editor->Picture().pixel(3, 1), qRgb(0, 0, 0)) << "bottom row, not given";
+    EXPECT_EQ(editor->Picture().pixel(0, 0), qRgb(0, 0, 0)) << "top row, not given";
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(IconEditorTest, PasteImportsAClipboardBitmapAndCopyPutsThePictureThere) {
