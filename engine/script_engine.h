@@ -273,8 +273,10 @@ class ScriptEngine {
         if (host_.InterruptRequested()) stopRequest_ = true;
     }
     // Serves window messages until at least ms milliseconds have passed (at least once),
-    // sleeping between polls.
+    // sleeping between them.
     void PumpMessagesFor(int ms);
+    // PumpMessagesFor that ends early when the stop request is set (WAIT's poll).
+    void WaitForMessages(int ms);
     // name when that file exists (as a full path), else ScriptDirectory + name when there
     // is a script directory, else name.
     Text ResolveScriptFile(TextView name);
@@ -395,6 +397,7 @@ class ScriptEngine {
     // The variable a %-name selects, or null.
     Text* VariableNamed(TextView name);
     void RunLoop();
+    void PumpMessages(int ms, bool endOnStop);
     void RunLine(DecodedLine& decoded);
     // Marks the lines that hold a breakpoint in decodedLines_.
     void MarkBreakpointLines();

@@ -130,6 +130,10 @@ bool RunControl::DialogShowing() const {
     return engine_->DialogShowing();
 }
 
+void RunControl::PumpMessagesFor(int ms) {
+    engine_->PumpMessagesFor(ms);
+}
+
 int RunControl::StartProgram(const QString& file, bool wait) {
     return ::StartProgram(*engine_, U"open", FromQString(file), U"", kNormalPriorityClass, wait,
                           kShowNormal, U"");

@@ -88,6 +88,10 @@ class RunControl {
     QString ErrorDetail() const;
     bool DialogShowing() const;
 
+    // Serves window messages for ms milliseconds (the pause after a message box), in
+    // the engine's one message loop.
+    void PumpMessagesFor(int ms);
+
     // Starts a program as SHELL does (verb "open", no parameters, normal priority,
     // shown normally): the exit code, 0 without waiting, negative when nothing started.
     int StartProgram(const QString& file, bool wait);
