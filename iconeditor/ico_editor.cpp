@@ -725,11 +725,24 @@ void TICOEditor::keyPressEvent(QKeyEvent* event) {
 
 // --- Life cycle ----------------------------------------------------------------------
 
+// The placement is applied before the window first reaches the screen, while its
+// position can still include the frame the window manager will add. The layout fixes
+// the window's size first: a resize after the move would make the position the client
+// area's again, and each start would put the window a title bar higher.
+void TICOEditor::setVisible(bool visible) {
+    if (visible && !placed_) {
+        placed_ = true;
+        ensurePolished();
+        layout()->activate();
+        settings_.ReadFormPos(kSettingsSection, *this, false);
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void TICOEditor::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    settings_.ReadFormPos(kSettingsSection, *this, false);
     fillShapes_ = true;
     tool_ = IconTool::Pen;
     actPen_->setChecked(true);

@@ -102,6 +102,8 @@ class TICOEditor : public QMainWindow {
     // The buffers of the last preview (top row first).
     const IconBits& PreviewBits() const { return previewBits_; }
 
+    void setVisible(bool visible) override;
+
   protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -176,4 +178,5 @@ class TICOEditor : public QMainWindow {
     QImage bitmap_;       // the imported bitmap while it is positioned
     QImage underBitmap_;  // the picture as it was when the import began
     bool shown_ = false;
+    bool placed_ = false;
 };
