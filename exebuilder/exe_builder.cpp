@@ -113,9 +113,13 @@ ExeBuildResult BuildExe(const std::vector<std::string>& scriptLines, const ExeCh
 
     std::string runtime;
     if (choices.integrated) {
-        runtime = ToUtf8(FindRuntime(sixteenBit));
+        const platform::ProgramSearch search = SearchRuntime(sixteenBit);
+        runtime = search.found;
         if (runtime.empty())
-            return Failure(kBuildNoRuntime, sixteenBit ? "no gvrun16 found" : "no gvrun found");
+            return Failure(kBuildNoRuntime,
+                           std::string("no ") + (sixteenBit ? "gvrun16" : "gvrun") + " found in " +
+                               search.Places() + "; install the grovane package or put " +
+                               (sixteenBit ? "gvrun16" : "gvrun") + " on PATH");
         if (SameFile(output, runtime))
             return Failure(kBuildFailed, "the output file is the runtime itself");
     }
