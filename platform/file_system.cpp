@@ -749,10 +749,11 @@ bool AtomicFileWriter::Commit() {
         Discard();
         return false;
     }
-    const int finalMode = mode_ >= 0      ? mode_
-                          : oldMode_ >= 0 ? oldMode_
-                          : newMode_ >= 0 ? newMode_
-                                          : int(0666 & ~CurrentUmask());
+    int finalMode = mode_ >= 0      ? mode_
+                    : oldMode_ >= 0 ? oldMode_
+                    : newMode_ >= 0 ? newMode_
+                                    : int(0666 & ~CurrentUmask());
+    if (executable_) finalMode |= (finalMode & 0444) >> 2;
     bool ok = fchmod(fd_, mode_t(finalMode)) == 0;
     if (ok && setTime_) {
         struct timespec times[2];

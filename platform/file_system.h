@@ -223,6 +223,10 @@ class AtomicFileWriter {
     // The permission bits the finished file gets when it is new; a replaced file keeps
     // its own. Call before Open.
     void SetNewFilePermissions(uint32_t mode) { newMode_ = int(mode & 07777); }
+    // The finished file can be run: it gets an execute bit wherever its mode (kept, given
+    // or the usual one) has a read bit, so a replaced 0640 program becomes 0750 and a new
+    // one 0755 less the umask.
+    void MakeExecutable() { executable_ = true; }
     void SetModificationTime(int64_t seconds, int64_t nanoseconds);
     // Finishes the file; true when it now holds everything written.
     bool Commit();
@@ -236,6 +240,7 @@ class AtomicFileWriter {
     bool ok_ = false;
     bool replace_ = true;
     bool allowReadOnly_ = false;
+    bool executable_ = false;
     int mode_ = -1;     // the finished file's mode; -1: the usual one for a new file
     int oldMode_ = -1;  // the replaced file's mode, when there is one
     int newMode_ = -1;  // a new file's mode; -1: the usual one

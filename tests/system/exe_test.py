@@ -303,6 +303,40 @@ def test_integrated_size(c, env):
     c.equal(env.run([out], runtime=False).stdout, "small\n", "the small program runs with no runtime about")
 
 
+def test_replaced_mode(c, env):
+    """A build over an existing program keeps its owner, group and mode, with execute bits
+    where it can be read; a new program is 0755 less the umask."""
+    script = os.path.join(env.tmp, "rebuilt.gvc")
+    with open(script, "w") as f:
+        f.write("INFO rebuilt\n")
+    other = nobody()
+    cases = [("a new program", None, None, 0o755), ("the user's private program", 0o700, None, 0o700),
+             ("a program only its group may run", 0o750, None, 0o750), ("a readable file", 0o640, None, 0o750)]
+    if other is None:
+        print("skipped building over another user's program: needs root and the user nobody")
+    else:
+        cases.append(("nobody's program, rebuilt by root", 0o750, other, 0o750))
+    old_mask = os.umask(0o022)
+    try:
+        for n, (what, mode, owner, expected) in enumerate(cases):
+            for kind in ("--launcher", "--integrated"):
+                out = os.path.join(env.tmp, "rebuilt%d%s" % (n, kind[2:5]))
+                if mode is not None:
+                    with open(out, "w") as f:
+                        f.write("old program\n")
+                    os.chmod(out, mode)
+                    if owner is not None:
+                        os.chown(out, *owner)
+                built = env.build(script, "--output", out, kind)
+                c.equal(built.stdout, "Finished\n", "%s %s: built" % (what, kind))
+                st = os.stat(out)
+                c.equal(oct(stat.S_IMODE(st.st_mode)), oct(expected), "%s %s: mode" % (what, kind))
+                want_owner = owner if owner is not None else (os.geteuid(), os.getegid())
+                c.equal((st.st_uid, st.st_gid), tuple(want_owner), "%s %s: owner and group" % (what, kind))
+    finally:
+        os.umask(old_mask)
+
+
 def test_builder_names_itself(c, env):
     os.makedirs(os.path.join(env.tmp, "alone"), exist_ok=True)
     alias = os.path.join(env.tmp, "alone", "makeprog")
@@ -443,6 +477,7 @@ def main():
         test_no_runtime(c, env)
         test_untrusted_runtime(c, env)
         test_integrated_size(c, env)
+        test_replaced_mode(c, env)
         test_builder_names_itself(c, env)
         test_damaged(c, env)
         test_stored_choices(c, env, icons)
