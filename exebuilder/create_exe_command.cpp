@@ -22,11 +22,19 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 constexpr int kExitNoInput = 66;
 
-const char kUsage[] =
-    "usage: grovane --create-exe SCRIPT.gvc [--output FILE] [--integrated | --launcher]\n"
-    "                            [--16-bit | --32-bit] [--icon FILE.ico | --no-icon]\n"
-    "Builds a program that runs the script without the environment. Options not given\n"
-    "come from the choices stored for the script by its last build.\n";
+// The usage text for the command that names the program ("grovane --create-exe").
+std::string UsageText(const std::string& command) {
+    const std::string indent(command.size() + 7, ' ');
+    return "usage: " + command + " SCRIPT.gvc [--output FILE] [--integrated | --launcher]\n" +
+           indent + "[--16-bit | --32-bit] [--icon FILE.ico | --no-icon]\n" +
+           "Builds a program that runs the script without the environment. Options not given\n"
+           "come from the choices stored for the script by its last build.\n";
+}
+
+// The program's own name in messages: the first word of the command.
+std::string ProgramName(const std::string& command) {
+    return command.substr(0, command.find(' '));
+}
 
 // What the command line says; each field unset when the option is not given.
 struct CommandChoices {
@@ -37,9 +45,11 @@ struct CommandChoices {
     std::optional<QString> icon;  // an empty text for --no-icon
 };
 
-int Usage(const QString& problem) {
-    if (!problem.isEmpty()) std::fprintf(stderr, "grovane: %s\n", problem.toUtf8().constData());
-    std::fputs(kUsage, stderr);
+int Usage(const std::string& command, const QString& problem) {
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "%s: %s\n", ProgramName(command).c_str(),
+                     problem.toUtf8().constData());
+    std::fputs(UsageText(command).c_str(), stderr);
     return kExitUsage;
 }
 
@@ -91,15 +101,17 @@ std::string Absolute(const QString& path) {
 
 }  // namespace
 
-int CreateExeCommandLine(const QStringList& args) {
+int CreateExeCommandLine(const QStringList& args, const QString& commandName) {
+    const std::string command = commandName.toStdString();
+    const std::string name = ProgramName(command);
     CommandChoices given;
     QString problem;
     if (!ReadOptions(args, given, problem)) {
         if (problem.isEmpty()) {
-            std::fputs(kUsage, stdout);
+            std::fputs(UsageText(command).c_str(), stdout);
             return 0;
         }
-        return Usage(problem);
+        return Usage(command, problem);
     }
 
     const std::string script = given.script.toStdString();
@@ -107,7 +119,8 @@ int CreateExeCommandLine(const QStringList& args) {
     std::optional<std::string> bytes =
         platform::ReadWholeFile(platform::FileSystemPath(script), &reason);
     if (!bytes) {
-        std::fprintf(stderr, "grovane: cannot read %s: %s\n", script.c_str(), reason.c_str());
+        std::fprintf(stderr, "%s: cannot read %s: %s\n", name.c_str(), script.c_str(),
+                     reason.c_str());
         return kExitNoInput;
     }
     std::vector<std::string> lines;
@@ -125,8 +138,8 @@ int CreateExeCommandLine(const QStringList& args) {
         choices.iconFile = given.icon->isEmpty() ? std::string() : Absolute(*given.icon);
         if (!choices.iconFile.empty() && !IsAcceptableIconFile(choices.iconFile)) {
             std::puts("Unsupported icon type");
-            std::fprintf(stderr, "grovane: %s is not a 32 x 32, 16-colour icon file of 766 bytes\n",
-                         choices.iconFile.c_str());
+            std::fprintf(stderr, "%s: %s is not a 32 x 32, 16-colour icon file of 766 bytes\n",
+                         name.c_str(), choices.iconFile.c_str());
             return kExitFailed;
         }
     }
@@ -135,7 +148,8 @@ int CreateExeCommandLine(const QStringList& args) {
     std::printf("%s\n", result.status.c_str());
     std::fflush(stdout);
     if (!result.Finished()) {
-        if (!result.detail.empty()) std::fprintf(stderr, "grovane: %s\n", result.detail.c_str());
+        if (!result.detail.empty())
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), result.detail.c_str());
         return kExitFailed;
     }
     StoreProjectChoices(settings, caption, choices);

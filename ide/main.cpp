@@ -20,6 +20,7 @@
 #include "ide/ide_application.h"
 #include "ide/main_window.h"
 #include "ide/splash_screen.h"
+#include "ide/tool_programs.h"
 #include "platform/gui/desktop_platform.h"
 #include "platform/gui/settings_store.h"
 #include "platform/program_version.h"
@@ -95,9 +96,9 @@ ExternalTools EnvironmentTools(SettingsStore& settings) {
     };
     // Window Spy through the runtime, as the other tool programs run, without waiting.
     tools.windowSpy = [] {
-        const QString spy = QDir(QCoreApplication::applicationDirPath()).filePath("winspy");
+        const QString spy = ToolProgramPath(QStringLiteral("WinSpy"));
         const QString runtime = ToQString(FindRuntime(false));
-        if (QFileInfo(spy).isFile() && !runtime.isEmpty()) QProcess::startDetached(runtime, {spy});
+        if (!spy.isEmpty() && !runtime.isEmpty()) QProcess::startDetached(runtime, {spy});
     };
     return tools;
 }

@@ -15,11 +15,12 @@ from install_support import (SKIP, check_hidden, clean_env, hiding_prefix, progm
 
 # Paths below the prefix that every build installs.
 EXPECTED = [
-    "bin/gvrun", "bin/gvrun16",
+    "bin/gvrun", "bin/gvrun16", "bin/gvmakeexe",
     "libexec/grovane/gvrun", "libexec/grovane/gvrun16",
     "share/grovane/help/grovane.qch", "share/grovane/help/tutorial.qch",
     "share/grovane/examples/backup.gvc", "share/grovane/examples/welcome.gvc",
     "share/man/man1/gvrun.1.gz", "share/man/man1/grovane.1.gz", "share/man/man1/gvrun16.1.gz",
+    "share/man/man1/gvmakeexe.1.gz",
     "share/applications/org.grovane.Grovane.desktop", "share/applications/org.grovane.Gvrun.desktop",
     "share/mime/packages/grovane.xml", "share/metainfo/org.grovane.Grovane.metainfo.xml",
     "share/icons/hicolor/scalable/apps/grovane.svg", "share/icons/hicolor/48x48/apps/grovane.png",
@@ -149,6 +150,10 @@ def create_exe(run_prefix, prefix, script, work, env):
                                cwd=work, env=env, capture_output=True, text=True, timeout=120)
         if built.returncode != 0 or not os.access(output, os.X_OK):
             print(f"grovane --create-exe {option}: {built.returncode} {built.stdout!r} {built.stderr!r}")
+            return False
+        # The installed runtime that integrated programs copy is stripped (about 1 MB).
+        if kind == "integrated" and os.path.getsize(output) > 3 * 1024 * 1024:
+            print(f"the installed layout's integrated program has {os.path.getsize(output)} bytes")
             return False
         ran = subprocess.run(run_prefix + [output, "there"], cwd=work, env=dict(env, GROVANE_CONSOLE="1"),
                              capture_output=True, text=True, timeout=60)

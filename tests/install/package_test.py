@@ -17,7 +17,7 @@ from install_support import (SKIP, check_hidden, clean_env, hiding_prefix, progm
 
 # Every path of the package matches one of these (directories are listed by dpkg-deb too).
 ALLOWED = [
-    "./", "./usr/", "./usr/bin/", "./usr/bin/grovane", "./usr/bin/gvrun", "./usr/bin/gvrun16",
+    "./", "./usr/", "./usr/bin/", "./usr/bin/grovane", "./usr/bin/gvmakeexe", "./usr/bin/gvrun", "./usr/bin/gvrun16",
     "./usr/libexec/", "./usr/libexec/grovane/", "./usr/libexec/grovane/*",
     "./usr/include/", "./usr/include/grovane_extension.h",
     "./usr/lib/", "./usr/lib/grovane/", "./usr/lib/grovane/examples/", "./usr/lib/grovane/examples/extension/",
