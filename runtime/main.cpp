@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/check_command.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/gui/application.h"
@@ -23,9 +24,13 @@ constexpr int kExitInterrupted = 130;
 
 const char kUsage[] =
     "usage: gvrun [--console] FILE [PARAMETER...]\n"
+    "       gvrun --check FILE...\n"
     "Runs the script FILE; the parameters become %1 to %9.\n"
     "  --console  run in the terminal: INFO writes to standard output, WARN to standard\n"
-    "             error, and a script error is reported on standard error\n";
+    "             error, and a script error is reported on standard error\n"
+    "  --check    run nothing: report the mistakes the scripts' text shows, as\n"
+    "             FILE:LINE:COLUMN: error|warning: message (exit 0 without errors,\n"
+    "             1 with errors, 2 when a file cannot be read)\n";
 
 // One command line from the parameters: a parameter holding a blank is quoted.
 Text JoinParameters(const std::vector<std::string>& parameters) {
@@ -75,6 +80,13 @@ int main(int argc, char** argv) {
     for (; !source && next < argc && std::strncmp(argv[next], "--", 2) == 0; ++next) {
         if (std::strcmp(argv[next], "--console") == 0) {
             console = true;
+        } else if (std::strcmp(argv[next], "--check") == 0) {
+            if (next + 1 >= argc) {
+                std::fputs(kUsage, stderr);
+                return kExitUsage;
+            }
+            return CheckFiles(std::vector<std::string>(argv + next + 1, argv + argc), stdout,
+                              stderr);
         } else if (std::strcmp(argv[next], "--help") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
