@@ -37,7 +37,7 @@ void SleepOnePoll(ScriptEngine& engine, int interval) {
     } else {
         platform::SleepMilliseconds(interval);
     }
-    engine.Host().ProcessMessages();
+    engine.ServeMessages();
 }
 
 // WAIT [EVENT][,seconds]: EVENT waits until an event is pending; a number (anything that
@@ -62,24 +62,24 @@ void Wait(ScriptEngine& engine) {
     if (engine.Failed()) return;
 
     const int interval =
-        engine.options.sleepTime > 0 ? engine.options.sleepTime : kShortestIdlePoll;
+        engine.Options().sleepTime > 0 ? engine.Options().sleepTime : kShortestIdlePoll;
     bool timedOut = false;
     for (;;) {
         SleepOnePoll(engine, interval);
         // Nanoseconds, so that a wait always lasts its full time.
         if (timeout) timedOut = platform::MonotonicNanoseconds() - start >= *timeout;
-        if ((waitForEvent && !engine.pendingEvent.empty()) || timedOut || engine.StopRequested())
+        if ((waitForEvent && !engine.PendingEvent().empty()) || timedOut || engine.StopRequested())
             break;
     }
-    if (waitForEvent && timedOut && engine.pendingEvent.empty()) engine.pendingEvent = U"TIMER";
+    if (waitForEvent && timedOut && engine.PendingEvent().empty()) engine.SetPendingEvent(U"TIMER");
 }
 
 // @EVENT(): the pending event, which is then taken.
 void Event(FunctionCall& call) {
     call.NextArgument();
     ScriptEngine& engine = call.Engine();
-    call.result = engine.pendingEvent;
-    engine.pendingEvent.clear();
+    call.result = engine.PendingEvent();
+    engine.ClearPendingEvent();
 }
 
 // @DLGTEXT(name): what the user entered or chose in an EDIT, CHECK, COMBO, LIST or RADIO.

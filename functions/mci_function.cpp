@@ -231,7 +231,7 @@ void Mci(FunctionCall& call) {
         return;
     }
     MciReply reply = Execute(call.Engine(), command);
-    call.Engine().statusFlag = reply.ok;
+    call.Engine().SetStatus(reply.ok);
     call.result = std::move(reply.text);
 }
 

@@ -7,9 +7,13 @@
 #include <cstring>
 
 #include "iconeditor/icon_editor_program.h"
+#include "platform/gui/desktop_platform.h"
 
 int main(int argc, char** argv) {
+    if (!platform::ChooseDesktopPlatform()) return 1;
     QApplication application(argc, argv);
+    platform::RestorePlatformChoice();
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.grovane.Grovane"));
     QApplication::setApplicationName(QStringLiteral("Visual Grovane"));
     std::setlocale(LC_NUMERIC, "C");
     const QStringList arguments = QApplication::arguments().mid(1);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dialogeditor/dialog_editor_entry.h"
+#include "dialogs/dlg_form.h"
 #include "engine/program_starting.h"
 #include "engine/text.h"
 #include "exebuilder/create_exe_command.h"
@@ -18,6 +19,7 @@
 #include "ide/ide_application.h"
 #include "ide/main_window.h"
 #include "ide/splash_screen.h"
+#include "platform/gui/desktop_platform.h"
 #include "platform/gui/settings_store.h"
 
 namespace {
@@ -119,7 +121,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--") == 0) break;
     }
 
+    if (!platform::ChooseDesktopPlatform()) return 1;
     IdeApplication app(argc, argv);
+    platform::RestorePlatformChoice();
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.grovane.Grovane"));
     // The application title is the main window's caption; no display name is set, so the
     // desktop shows every window title exactly as the environment gives it.
     IdeApplication::setApplicationName(QStringLiteral("grovane"));

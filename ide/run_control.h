@@ -12,7 +12,7 @@
 
 class ScriptEngine;
 class FunctionEvaluator;
-class IdeEngineHost;
+class DesktopHost;
 
 // What the engine needs from the environment's windows while a script runs.
 class RunWindows {
@@ -95,7 +95,7 @@ class RunControl {
     int RunWithRuntime(const QString& file, bool wait);
 
   private:
-    std::unique_ptr<IdeEngineHost> host_;
+    std::unique_ptr<DesktopHost> host_;
     std::unique_ptr<ScriptEngine> engine_;
     std::unique_ptr<FunctionEvaluator> evaluator_;
 };

@@ -63,4 +63,7 @@ struct Connection {
 };
 Connection* AutomationConnection();
 
+// Whether an X server answers on DISPLAY (a connection is opened and closed again).
+bool DisplayAnswers();
+
 }  // namespace platform::x11

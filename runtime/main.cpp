@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "checker/check_command.h"
-#include "engine/script_engine.h"
+#include "engine/engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/gui/application.h"
 #include "platform/terminal_text.h"
@@ -118,23 +118,28 @@ int main(int argc, char** argv) {
         ~ApplicationScope() { platform::DestroyApplication(); }
     } applicationScope;
     if (!console) {
+        platform::SetDesktopIdentity(
+            "org.grovane.Gvrun", source->packaged ? "with GROVANE_CONSOLE=1 it runs in a terminal"
+                                                  : "gvrun --console runs a script in a terminal",
+                                     source->packaged ? source->file.c_str() : nullptr);
         platform::EnsureApplication();
         ApplyProgramWindowIcon(*source);
     }
 
-    ScriptEngine* enginePointer = nullptr;
     const Text caption = source->caption;
     std::unique_ptr<EngineHost> host;
-    GuiHost* guiHost = nullptr;
+    DesktopHost* desktopHost = nullptr;
     if (console) {
-        host = std::make_unique<ConsoleHost>(enginePointer, caption);
+        host = std::make_unique<ConsoleHost>(caption);
     } else {
-        auto gui = std::make_unique<GuiHost>(enginePointer, caption);
-        guiHost = gui.get();
-        host = std::move(gui);
+        auto desktop = std::make_unique<DesktopHost>();
+        desktop->SetScriptCaption(caption);
+        desktop->SetStopOnInterrupt(true);
+        desktop->SetKeepHelpOpen(true);
+        desktopHost = desktop.get();
+        host = std::move(desktop);
     }
     ScriptEngine engine(*host);
-    enginePointer = &engine;
     FunctionEvaluator evaluator(engine);
     OpenRuntimeLibraries(engine, evaluator);
     InstallInterruptHandler();
@@ -162,7 +167,7 @@ int main(int argc, char** argv) {
                             ? TrimControl(lines[size_t(lineNumber - 1)])
                             : TextView();
     PrintErrorReport(file, lineNumber, lineText, code, result.detail);
-    if (guiHost != nullptr && code != int(ScriptError::StoppedByUser))
-        guiHost->ReportError(lineNumber, lineText, code, result.detail);
+    if (desktopHost != nullptr && code != int(ScriptError::StoppedByUser))
+        desktopHost->ReportError(lineNumber, lineText, code, result.detail);
     return ExitStatusFor(code);
 }

@@ -14,7 +14,8 @@ fonts-dejavu-core fonts-liberation2
 tcl tk libsqlite3-tcl time
 binutils-mingw-w64-x86-64 locales
 nodejs npm
-dpkg-dev lintian desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info libxml2-utils
+dpkg-dev lintian desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info libxml2-utils gtk-update-icon-cache
+weston qt6-wayland
 "
 
 missing=""
