@@ -216,26 +216,51 @@ class Server {
         const auto add = [&items](const QString& label, int kind, const QString& detail) {
             items.append(QJsonObject{{"label", label}, {"kind", kind}, {"detail", detail}});
         };
+        // The words come from the engine's keyword tables; the pages only describe them.
+        const auto addWords = [&](const auto& table, int kind, bool function) {
+            for (const auto& entry : table.entries) {
+                const QString name = QString::fromLatin1(entry.word.data(), int(entry.word.size()));
+                const ReferencePage* page = function ? pages_.Function(FromQString(name))
+                                                     : pages_.Command(FromQString(name));
+                add(name, kind,
+                    page == nullptr ? QString()
+                    : function      ? page->syntax
+                                    : page->summary);
+            }
+        };
         if (word.function) {
-            for (const QString& name : pages_.FunctionNames())
-                add(name, kCompletionFunction, pages_.Function(FromQString(name))->syntax);
+            addWords(kFunctionsAtoC, kCompletionFunction, true);
+            addWords(kFunctionsD, kCompletionFunction, true);
+            addWords(kFunctionsEtoG, kCompletionFunction, true);
+            addWords(kFunctionsHtoM, kCompletionFunction, true);
+            addWords(kFunctionsNtoO, kCompletionFunction, true);
+            addWords(kFunctionsPtoR, kCompletionFunction, true);
+            addWords(kFunctionsStoT, kCompletionFunction, true);
+            addWords(kFunctionsUandAbove, kCompletionFunction, true);
             return items;
         }
         if (word.first) {
-            for (const QString& name : pages_.CommandNames())
-                add(name, kCompletionKeyword, pages_.Command(FromQString(name))->summary);
+            addWords(kCommandGroup1, kCompletionKeyword, false);
+            addWords(kCommandGroup2, kCompletionKeyword, false);
+            addWords(kCommandGroup3, kCompletionKeyword, false);
+            addWords(kCommandGroup4, kCompletionKeyword, false);
+            addWords(kCommandGroup5, kCompletionKeyword, false);
         }
         for (const LabelMention& label : doc->check.outline.labels)
             add(ToQString(label.name), kCompletionReference, "label");
         for (char v : doc->check.outline.variables)
             add(QString("%") + v, kCompletionVariable, "variable");
+        QStringList styles;
         for (const Keyword<ElementType>& type : kElementTypeNames) {
             const QString name = QString::fromLatin1(type.word.data(), int(type.word.size()));
             add(name, kCompletionClass, "dialog element");
-            for (std::string_view style : OfferedStyleKeywords(type.id))
-                add(QString::fromLatin1(style.data(), int(style.size())), kCompletionProperty,
-                    name + " style");
+            for (std::string_view style : OfferedStyleKeywords(type.id)) {
+                const QString keyword = QString::fromLatin1(style.data(), int(style.size()));
+                if (!styles.contains(keyword)) styles.append(keyword);
+            }
         }
+        for (const QString& keyword : styles)
+            add(keyword, kCompletionProperty, "element style");
         return items;
     }
 

@@ -25,8 +25,6 @@ class ReferencePages {
     const ReferencePage* Command(TextView keyword) const;
     const ReferencePage* Function(TextView name) const;
     const ReferencePage* Element(TextView type) const;
-    QStringList CommandNames() const { return commands_.keys(); }
-    QStringList FunctionNames() const { return functions_.keys(); }
 
   private:
     QMap<QString, ReferencePage> commands_, functions_, elements_;
