@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/check_command.h"
 #include "engine/engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/gui/application.h"
@@ -30,9 +31,15 @@ constexpr int kExitInterrupted = 130;
 std::string Usage(const std::string& name) {
     return "usage: " + name +
            " [--console] FILE [PARAMETER...]\n"
+           "       " +
+           name +
+           " --check FILE...\n"
            "Runs the script FILE; the parameters become %1 to %9.\n"
            "  --console      run in the terminal: INFO writes to standard output, WARN to\n"
            "                 standard error, and a script error is reported on standard error\n"
+           "  --check        run nothing: report the mistakes the scripts' text shows, as\n"
+           "                 FILE:LINE:COLUMN: error|warning: message (exit 0 without errors,\n"
+           "                 1 with errors, 2 when a file cannot be read)\n"
            "  -h, --help     show this text\n"
            "  -v, --version  show the release and the licence\n"
            "  --             ends the options: the next word is FILE even if it begins with -\n";
@@ -52,10 +59,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, bool& console,
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption consoleOption(QStringLiteral("console"));
+    const QCommandLineOption checkOption(QStringLiteral("check"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOption(
         QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({consoleOption, helpOption, versionOption});
+    parser.addOptions({consoleOption, checkOption, helpOption, versionOption});
     if (!parser.parse(words)) {
         std::fprintf(stderr, "%s: %s\n%s", name.c_str(), qPrintable(parser.errorText()),
                      Usage(name).c_str());
@@ -77,6 +85,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, bool& console,
         return kExitUsage;
     }
     const int first = argc - positional;
+    if (parser.isSet(checkOption))
+        return CheckFiles(std::vector<std::string>(argv + first, argv + argc), stdout, stderr);
     int status = 0;
     if (!(source = LoadScriptSource(argv[first], status))) return status;
     parameters.assign(argv + first + 1, argv + argc);
