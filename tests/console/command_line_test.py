@@ -5,7 +5,7 @@ status 64, each program names itself by the file name it was started under, `--`
 options, gvrun's script parameters are the script's whatever they look like, and a console
 run whose standard output cannot be written says so and exits with status 74.
 
-usage: command_line_test.py GVRUN GROVANE GVICON
+usage: command_line_test.py GVRUN GROVANE GVICON GVMAKEEXE
 """
 import os
 import subprocess
@@ -25,7 +25,7 @@ def run(argv, env, **kw):
 
 
 def main():
-    gvrun, grovane, gvicon = sys.argv[1:4]
+    gvrun, grovane, gvicon, gvmakeexe = sys.argv[1:5]
     with tempfile.TemporaryDirectory(prefix="grovane-command-line-") as folder:
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
@@ -33,7 +33,8 @@ def main():
         # gvrun16 is gvrun under a second name, and says so.
         gvrun16 = os.path.join(folder, "gvrun16")
         os.symlink(gvrun, gvrun16)
-        programs = {"gvrun": gvrun, "gvrun16": gvrun16, "grovane": grovane, "gvicon": gvicon}
+        programs = {"gvrun": gvrun, "gvrun16": gvrun16, "grovane": grovane, "gvicon": gvicon,
+                    "gvmakeexe": gvmakeexe}
         for name, program in programs.items():
             for option in ("-v", "--version"):
                 ran = run([program, option], env)
