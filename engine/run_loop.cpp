@@ -63,6 +63,10 @@ bool FindCommand(TextView word, Command& command) {
         if (finished_ || currentLine_ >= int32_t(scriptLines_.size()) || errorCode_ > 0)
             finished_ = true;
         if (finished_ || singleStep_ || breakpointSeen_ || stopRequest_) {
+            // An error names the line that was being read when it was raised: a command
+            // that reads on over continuation lines (DIALOG CREATE) made each of them the
+            // current line in turn.
+            if (errorCode_ > 0) lastLineRun_ = currentLine_ - 1;
             if (stopRequest_) {
                 errorCode_ = int32_t(ScriptError::StoppedByUser);
                 // The stopped command runs again when the run continues: the run pauses on

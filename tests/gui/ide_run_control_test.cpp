@@ -75,6 +75,20 @@ TEST_F(RunControlTest, AFailingLineIsReportedAndHighlighted) {
     EXPECT_EQ(errors.size(), 2u);
 }
 
+// An error raised while DIALOG CREATE reads one of its continuation lines names that line.
+TEST_F(RunControlTest, AnErrorOnAContinuationLineIsReportedThere) {
+    Load(
+        "REM x\nDIALOG CREATE,T,10,10,200,100,-\n  BUTTON(B1;10;10),-\n  FOO(X1),-\n"
+        "  EDIT(E1;70;10)\nINFO never\n");
+    main->actRun->trigger();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].lineNumber, "4");
+    EXPECT_EQ(errors[0].command, "FOO(X1),-");
+    EXPECT_EQ(errors[0].message, "Invalid parameter to command");
+    EXPECT_EQ(HighlightedLine(), 3);
+    EXPECT_EQ(Script().ErrorLine(), 3);
+}
+
 TEST_F(RunControlTest, BreakPausesAndContinueResumesWithTracing) {
     Load("%A = 1\nBREAK\n%B = 2\n%C = 3\n");
     main->actRun->trigger();
