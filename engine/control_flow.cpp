@@ -1,18 +1,17 @@
 // Control flow on line indexes: labels, GOTO, GOSUB/EXIT, IF/ELSE/END, REPEAT/UNTIL.
 #include <algorithm>
 
+#include "engine/block_lines.h"
 #include "engine/engine_library.h"
 #include "engine/script_engine.h"
 
 namespace {
 
-enum class BlockLine { Ordinary, If, Else, End };
-
 constexpr auto kBlockWords = KeywordTable<BlockLine>(
     "IFELSEND", {{"IF", BlockLine::If}, {"ELSE", BlockLine::Else}, {"END", BlockLine::End}});
 
-// The first word of a line as the run loop takes it, classified by its first occurrence
-// in "IFELSEND": any leading part of IF, ELSE or END counts as that word.
+}  // namespace
+
 BlockLine ClassifyBlockLine(const Text& line) {
     TextView trimmed = TrimControl(line);
     size_t blank = trimmed.find(U' ');
@@ -24,6 +23,8 @@ BlockLine ClassifyBlockLine(const Text& line) {
     kBlockWords.Find(UpperAsciiCopy(word), kind);
     return kind;
 }
+
+namespace {
 
 // Trimmed condition: true when anything but blanks and control characters is left.
 bool ReadCondition(ScriptEngine& engine) {

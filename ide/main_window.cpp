@@ -25,6 +25,7 @@
 #include "ide/preferences_dialog.h"
 #include "ide/script_window.h"
 #include "ide/splash_screen.h"
+#include "ide/tool_programs.h"
 #include "ide/toolbar_glyphs.h"
 #include "ide/watch_window.h"
 #include "platform/file_system.h"
@@ -37,10 +38,6 @@ const QString kUntitled = QStringLiteral("Untitled.GVC");
 const QString kScriptFilter = QStringLiteral("Script Files (*.gvc);;All files (*)");
 constexpr int kYesNoQuestion = 4 + 32;
 constexpr int kExclamation = 48;
-
-QString ProgramFolder() {
-    return QCoreApplication::applicationDirPath();
-}
 
 }  // namespace
 
@@ -577,15 +574,9 @@ void TMainWin::HistoryItemClick(QAction* item) {
 
 // --- Tools and help -----------------------------------------------------------------------
 
-// A tool program of the environment's folder: a packaged script, named without or with
-// the extension it had on Windows.
+// A tool program of the environment's folder (ide/tool_programs.h).
 QString TMainWin::ToolPath(const QString& name) const {
-    const QDir folder(ProgramFolder());
-    for (const QString& candidate : {name, name.toLower(), name + QStringLiteral(".EXE")}) {
-        const QString path = folder.filePath(candidate);
-        if (QFileInfo(path).isFile()) return path;
-    }
-    return {};
+    return ToolProgramPath(name);
 }
 
 void TMainWin::RunToolThroughRuntime(const QString& name, bool wait) {
