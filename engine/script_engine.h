@@ -168,6 +168,18 @@ class ScriptEngine {
     bool Finished() const { return finished_; }
     // Pauses the run after the current line with code 30 (BREAK).
     void PauseAtBreak() { breakpointSeen_ = true; }
+    // For a command that the stop request ended before its work was done (WAIT): when
+    // the paused run continues, its line runs again instead of the next one, and the run
+    // pauses on that line. Only a command that set no error asks for this.
+    void RepeatLineOnResume() { repeatOnResume_ = true; }
+    // True, once, when the command of the current line is such a repeated line that runs
+    // first in the pass that continued the run; the command may then go on with what it
+    // kept (the time a WAIT had left).
+    bool TakeResumedLine() {
+        const bool resumed = resumingLine_ >= 0 && resumingLine_ == currentLine_;
+        resumingLine_ = -1;
+        return resumed;
+    }
 
     // --- Attaching the subsystems ---
 
@@ -452,6 +464,11 @@ class ScriptEngine {
     // a pass that resumes there runs it.
     bool freshRun_ = true;
     bool pausedAtBreakpoint_ = false;
+    // RepeatLineOnResume was asked for in this pass; the line the next pass repeats (-1
+    // for none); the line the current pass repeats until its command took it.
+    bool repeatOnResume_ = false;
+    int32_t resumeLine_ = -1;
+    int32_t resumingLine_ = -1;
     std::vector<int32_t> breakpoints_;  // ascending
     std::array<CommandHandler, kCommandCount> commands_{};
     CallEvaluator* evaluator_ = nullptr;

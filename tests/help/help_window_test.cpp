@@ -15,6 +15,7 @@
 #include "functions/functions_library.h"
 #include "help/help_browser.h"
 #include "help/help_window.h"
+#include "runtime/desktop_host.h"
 
 namespace {
 
@@ -141,17 +142,18 @@ TEST_F(HelpWindowTest, FullTextSearchFindsPagesByTheirWords) {
         << paths.join(' ').toStdString();
 }
 
-// A host whose WINHELP goes to the help window, as the desktop host's does.
-class HelpHost : public EngineHost {
+// WINHELP through the desktop host that gvrun and the environment run scripts in;
+// calls counts the requests that reached it.
+class HelpHost : public DesktopHost {
   public:
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
-    int ShowMessage(TextView, TextView, int) override { return 1; }
-    int MessageBoxPause() const override { return 0; }
-    void Beep() override {}
-    Text ScriptCaption() override { return FromUtf8(HELP_FIXTURE_DIR "/tool.gvc"); }
+    HelpHost() {
+        SetScriptCaption(FromUtf8(HELP_FIXTURE_DIR "/tool.gvc"));
+        SetMessageBox([](const QString&, const QString&, int) { return 1; });
+        SetMessagePause(0);
+    }
     bool ShowHelp(TextView file, TextView key, bool byIdentifier) override {
         ++calls;
-        return ShowHelpFile(ToQString(file), ToQString(key), byIdentifier);
+        return DesktopHost::ShowHelp(file, key, byIdentifier);
     }
     int calls = 0;
 };
