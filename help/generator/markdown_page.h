@@ -10,6 +10,7 @@
 // does not show:
 //
 //     <!-- help-id: Error_Messages -->
+//     <!-- help-id: Error_12 #12-label-not-found -->   (an identifier of one section)
 //     <!-- help-keyword: ERROR CODES -->
 //     <!-- help-summary: run scripts on the desktop or in a terminal -->
 struct PageNotes {

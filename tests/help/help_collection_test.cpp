@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dialogs/element_spec.h"
+#include "dialogs/error_dialog.h"
 #include "engine/commands.h"
 #include "engine/script_error.h"
 #include "functions/function_evaluator.h"
@@ -127,6 +128,27 @@ TEST_F(Collection, ErrorMessagesNameEveryCodeWithItsExactMessage) {
         EXPECT_TRUE(page.contains("\">" + heading)) << heading.toStdString();
     }
     EXPECT_TRUE(page.contains("External command/function error "));
+}
+
+// Each error has its own topic: the section of the errors page that explains it, which
+// the Script Error window's Help opens.
+TEST_F(Collection, EveryErrorCodeHasTheTopicOfItsSection) {
+    for (int code = 1; code <= 31; ++code) {
+        SCOPED_TRACE(code);
+        const QUrl url = Topic(ErrorHelpTopic(code));
+        ASSERT_TRUE(url.isValid());
+        EXPECT_EQ(url.path(), "/doc/language/errors.html");
+        const QString heading = "id=\"" + url.fragment() + "\">" + QString::number(code) + " " +
+                                QString::fromStdString(ErrorMessage(code)).toHtmlEscaped() +
+                                "</h3>";
+        EXPECT_TRUE(Page(url).contains(heading)) << url.toString().toStdString();
+    }
+    for (const char* id : {"Error_External", "Error_Fault"}) {
+        const QUrl url = Topic(id);
+        ASSERT_TRUE(url.isValid()) << id;
+        EXPECT_TRUE(Page(url).contains("id=\"" + url.fragment() + "\"")) << id;
+    }
+    EXPECT_EQ(Topic(ErrorHelpTopic(42)).fragment(), "codes-above-31");
 }
 
 TEST_F(Collection, IndexKeywordsAreUpperCase) {
