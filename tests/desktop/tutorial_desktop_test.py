@@ -7,9 +7,9 @@ with OK, the file step 4 writes is read while its first message shows, step 5's 
 is clicked and its window closed, step 6 pauses at BREAK with "Breakpoint reached" and goes on
 with Continue, and step 7 builds the program with Run > Create EXE and runs it.
 
-usage: tutorial_desktop_test.py GROVANE [--with-test]
-With --with-test, step 7 also presses Test and starts the built program from a shell (both
-need the environment to find its runtime).
+usage: tutorial_desktop_test.py GROVANE [--with-test RUNTIME_FOLDER]
+With --with-test, step 7 also presses Test and starts the built program from a shell, with
+RUNTIME_FOLDER (where gvrun is) on PATH as an installed runtime would be.
 Exit status 0 passed, 1 failed, 77 skipped (Xvfb is not installed).
 """
 import os
@@ -48,6 +48,19 @@ class Tutorial:
         self.s.key(dialog, "Return")
         wait_for("the script window on " + name, lambda: self.s.search("^" + path + "$"))
         time.sleep(0.3)
+
+    def close_tip_of_the_day(self):
+        """A first start shows the tip of the day (when its program is found); a newcomer
+        reads it and closes it."""
+        end = time.monotonic() + 6
+        while time.monotonic() < end:
+            tip = self.s.search("^Tip of the Day$")
+            if tip:
+                time.sleep(0.5)
+                self.s.key(tip[0], "alt+c")
+                wait_for("the tip to close", lambda: not self.s.search("^Tip of the Day$"))
+                return
+            time.sleep(0.2)
 
     def others(self):
         """The visible windows other than the main window and the script window."""
@@ -177,7 +190,9 @@ def step7(t, with_test):
     wait_for("the Create EXE dialog to close", lambda: not t.s.search("^Create EXE$"))
     if with_test:
         # Started from a shell with a parameter, it greets in a box titled Greeter.
-        run = subprocess.Popen([program, "Ann Lee"], cwd=t.folder, env=t.s.env,
+        # The runtime on PATH, as an installed one is.
+        env = dict(t.s.env, PATH=with_test + os.pathsep + t.s.env.get("PATH", ""))
+        run = subprocess.Popen([program, "Ann Lee"], cwd=t.folder, env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             box = wait_for("the program's greeting", lambda: t.s.search("^Greeter$"))[0]
@@ -197,7 +212,13 @@ def main():
         print(__doc__)
         return 2
     grovane = os.path.abspath(sys.argv[1])
-    with_test = "--with-test" in sys.argv[2:]
+    with_test = None
+    if "--with-test" in sys.argv[2:]:
+        where = sys.argv.index("--with-test") + 1
+        if where >= len(sys.argv):
+            print(__doc__)
+            return 2
+        with_test = os.path.abspath(sys.argv[where])
     if shutil.which("Xvfb") is None:
         print("SKIP: Xvfb is not installed")
         return SKIP
@@ -213,6 +234,7 @@ def main():
             session = Session(desktop, grovane, folder, os.path.join(folder, "01_first.gvc"))
             try:
                 t = Tutorial(session, folder)
+                t.close_tip_of_the_day()
                 for step in (step1, step2, step3, step4, step5, step6):
                     step(t)
                 step7(t, with_test)
