@@ -65,8 +65,13 @@ bool FindCommand(TextView word, Command& command) {
         if (finished_ || singleStep_ || breakpointSeen_ || stopRequest_) {
             // An error names the line that was being read when it was raised: a command
             // that reads on over continuation lines (DIALOG CREATE) made each of them the
-            // current line in turn.
-            if (errorCode_ > 0) lastLineRun_ = currentLine_ - 1;
+            // current line in turn. The run goes on from one past it, which is what the
+            // run-ended hook is told, even when the failing command jumped afterwards (an
+            // IF whose condition failed skips its block).
+            if (errorCode_ > 0) {
+                lastLineRun_ = errorLine_;
+                currentLine_ = errorLine_ + 1;
+            }
             if (stopRequest_) {
                 errorCode_ = int32_t(ScriptError::StoppedByUser);
                 // The stopped command runs again when the run continues: the run pauses on

@@ -207,12 +207,14 @@ class ScriptEngine {
     // Stores a script error code; the run ends after the current line.
     void Fail(ScriptError error) {
         errorCode_ = int32_t(error);
+        errorLine_ = currentLine_;
         errorDetail_.clear();
     }
     // Fail, with a line of text that says more than the message (the label a GOTO looked
     // for); the reports show it under the failing line.
     void Fail(ScriptError error, TextView detail) {
         errorCode_ = int32_t(error);
+        errorLine_ = currentLine_;
         errorDetail_ = detail;
     }
     // Error 2 for an empty parameter, unless reading it already set an error: a call
@@ -325,6 +327,7 @@ class ScriptEngine {
     // script error); 0 clears the error.
     void SetErrorCode(int32_t code) {
         errorCode_ = code;
+        errorLine_ = currentLine_;
         errorDetail_.clear();
     }
     void ClearError() { SetErrorCode(0); }
@@ -434,6 +437,9 @@ class ScriptEngine {
     EngineHost& host_;
     int32_t currentLine_ = 0;
     int32_t errorCode_ = 0;
+    // The current line when the error was raised: the line a command was reading (a
+    // continuation line of DIALOG CREATE), before any jump the command made after it.
+    int32_t errorLine_ = 0;
     // What the error's message alone does not say; empty for most errors.
     Text errorDetail_;
     bool statusFlag_ = true;
