@@ -98,14 +98,14 @@ class Session:
         time.sleep(0.2)
         return self.clipboard()
 
-    def error_report(self):
-        window = wait_for("the Script Error window", lambda: self.search("^Script Error$"))[0]
+    def error_report(self, title="Script Error"):
+        window = wait_for("the " + title + " window", lambda: self.search("^" + title + "$"))[0]
         time.sleep(0.3)
         return window, self.copy_from(window)
 
-    def close_report(self, window):
+    def close_report(self, window, title="Script Error"):
         self.key(window, "Return")
-        wait_for("the Script Error window to close", lambda: self.gone("^Script Error$"))
+        wait_for("the " + title + " window to close", lambda: self.gone("^" + title + "$"))
 
     def screenshot(self, path):
         self.run(["import", "-window", "root", path], check=True)
@@ -163,10 +163,10 @@ def dialog_test(desktop, grovane, tmp, shots):
         if shots:
             s.screenshot(os.path.join(shots, "ide_debug_window.png"))
         s.key(s.main, "ctrl+F2")
-        window, report = s.error_report()
-        if "Error: Stopped by user" not in report:
+        window, report = s.error_report("Script Paused")
+        if "Paused: Stopped by user" not in report:
             raise Failure("Stop gave the report %r" % report)
-        s.close_report(window)
+        s.close_report(window, "Script Paused")
         print("dialog run: click answered, debug window opened during the run, Stop reported")
         s.quit()
     finally:
@@ -194,16 +194,19 @@ def error_test(desktop, grovane, tmp, shots):
         s.kill()
 
 
-def trace_test(desktop, grovane, tmp):
+def trace_test(desktop, grovane, tmp, shots):
     body = "%A = 1\nBREAK\n%B = 2\n%C = 3\nTITLE Run finished\nINFO done\n"
     script = write(tmp, "trace.gvc", body)
     s = Session(desktop, grovane, tmp, script)
     try:
         s.key(s.editor, "shift+F9")
-        window, report = s.error_report()
-        if "Error: Breakpoint reached" not in report:
+        window, report = s.error_report("Script Paused")
+        if not report.startswith("Next line: 3\nCommand: %B = 2\n") or \
+                "Paused: Breakpoint reached" not in report:
             raise Failure("BREAK gave %r" % report)
-        s.close_report(window)
+        if shots:
+            s.screenshot(os.path.join(shots, "ide_pause_window.png"))
+        s.close_report(window, "Script Paused")
         if s.copy_from(s.editor) != "%B = 2":
             raise Failure("the traced run did not stop with the line after BREAK highlighted")
         s.key(s.editor, "F8")
@@ -263,7 +266,7 @@ def main():
         with xvfb.Desktop(window_manager=True) as desktop:
             dialog_test(desktop, grovane, tmp, shots)
             error_test(desktop, grovane, tmp, shots)
-            trace_test(desktop, grovane, tmp)
+            trace_test(desktop, grovane, tmp, shots)
             if shots:
                 screenshot_test(desktop, grovane, tmp, shots)
     except Failure as failure:

@@ -2,6 +2,7 @@
 // its backup, Save As, QuerySave, the command-line script, user tools and the window rules.
 #include <QFileInfo>
 
+#include "ide/save_question.h"
 #include "ide_fixture.h"
 
 namespace {
@@ -162,7 +163,8 @@ TEST_F(MainWindowTest, QuerySaveAsksWithYesAndNo) {
         main->actNewScript->trigger();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], path.toStdString() + " has changed.\nSave changes?");
-        EXPECT_EQ(messageFlags[0], 4 + 32);
+        // Yes and No only: Escape and the close box leave the question open.
+        EXPECT_EQ(messageFlags[0], 4 + 32 + kNoEscape);
         EXPECT_EQ(titles[0], "Visual Grovane");
         EXPECT_EQ(ReadFile(path), reply == 6 ? "ZREM 1\n" : "REM 1\n");
     }
@@ -205,6 +207,8 @@ TEST_F(MainWindowTest, EntriesOfMissingToolsAreLeftOut) {
     tools.createExe = [&](QWidget*, const QString&) { opened = true; };
     Main();
     EXPECT_TRUE(main->actCreateExe->isVisible());
+    EXPECT_FALSE(main->actCreateExe->isEnabled());  // until a script is in use
+    Load("INFO x\n");
     main->actCreateExe->trigger();
     EXPECT_TRUE(opened);
 }

@@ -62,6 +62,7 @@ TEST_F(RunControlTest, AFailingLineIsReportedAndHighlighted) {
     // The label looked for stands on a line of its own under the command.
     EXPECT_EQ(errors[0].command, "GOTO nowhere\nLabel: nowhere");
     EXPECT_EQ(errors[0].message, "Label not found");
+    EXPECT_EQ(errors[0].title, "Script Error");
     EXPECT_EQ(HighlightedLine(), 2);
     EXPECT_EQ(Script().ErrorLine(), 2);
     EXPECT_EQ(Script().Editor()->selectedText().toStdString(), "  GOTO nowhere  ");
@@ -75,8 +76,10 @@ TEST_F(RunControlTest, BreakPausesAndContinueResumesWithTracing) {
     Load("%A = 1\nBREAK\n%B = 2\n%C = 3\n");
     main->actRun->trigger();
     ASSERT_EQ(errors.size(), 1u);
+    // A pause, not an error: the line that runs next, by its number and its text.
     EXPECT_EQ(errors[0].message, "Breakpoint reached");
-    EXPECT_EQ(errors[0].lineNumber, "2");
+    EXPECT_EQ(errors[0].title, "Script Paused");
+    EXPECT_EQ(errors[0].lineNumber, "3");
     EXPECT_EQ(errors[0].command, "%B = 2");
     EXPECT_EQ(HighlightedLine(), 2);
     EXPECT_EQ(Pattern(), "TTFTTT");
@@ -165,6 +168,7 @@ TEST_F(RunControlTest, StopDuringAWaitPausesWithCode31) {
     EXPECT_TRUE(readOnly);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].message, "Stopped by user");
+    EXPECT_EQ(errors[0].title, "Script Paused");
     EXPECT_EQ(Pattern(), "TTFTTT");
     EXPECT_FALSE(Script().ReadOnly());
     EXPECT_EQ(Var('B'), "");
