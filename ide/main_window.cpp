@@ -794,6 +794,8 @@ void TMainWin::CommandLine() {
 
 void TMainWin::ToggleLineBreakpoint(int lineIndex) {
     if (lineIndex < 0 || lineIndex >= scriptWin_->LineCount()) return;
+    // The engine hears of the last edit first, so its breakpoints are on today's lines.
+    scriptWin_->Document().Flush();
     const bool on = !session_->HasBreakpoint(lineIndex);
     session_->SetBreakpoint(lineIndex, on);
     scriptWin_->SetLineBreakpointMark(lineIndex, on);

@@ -224,6 +224,14 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     connect(mmScript, &QsciScintilla::cursorPositionChanged, this,
             [this](int, int) { UpdateCursorPosn(); });
     connect(mmScript, &QsciScintilla::SCN_UPDATEUI, this, [this](int) { UpdatePendingMarks(); });
+    connect(mmScript, &QsciScintilla::selectionChanged, this, &TScriptWin::UpdateEditMenu);
+    // The clipboard is asked when it changes, not at every key (on X11 each question is a
+    // round trip to the program that owns it).
+    auto clipboardChanged = [this] {
+        clipboardHasText_ = !QGuiApplication::clipboard()->text().isEmpty();
+        UpdateEditMenu();
+    };
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
 
     // Creation: placement, font, tab interval and Smart Enter from the settings.
     settings_.ReadFormPos("Sourcewin", *this, true);
@@ -240,6 +248,7 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     smartEnter_ = settings_.ReadInt("Sourcewin", "IE", 0) != 0;
     tracking_ = true;
     UpdateCursorPosn();
+    clipboardChanged();
 }
 
 TScriptWin::~TScriptWin() {
@@ -328,15 +337,20 @@ void TScriptWin::BuildActions() {
          {actBreakpoint, actClearBreakpoints, actDialogEditor, actPasteDialog, actHelpAtCursor})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(actGoToLine);
+    // Edit > Search: Ctrl+F besides the menu, in this window and in the strip.
+    actSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    addAction(actSearch);
 }
 
+// The Edit commands' actions are shared with the toolbar's buttons, so they follow the
+// editor as it changes, not only when a menu opens.
 void TScriptWin::UpdateEditMenu() {
     const bool writable = !mmScript->isReadOnly();
     const bool selection = mmScript->hasSelectedText();
     actCut->setEnabled(selection && writable);
     actCopy->setEnabled(selection && writable);
     actDelete->setEnabled(selection && writable);
-    actPaste->setEnabled(writable && !QGuiApplication::clipboard()->text().isEmpty());
+    actPaste->setEnabled(writable && clipboardHasText_);
     actUndo->setEnabled(writable && mmScript->isUndoAvailable());
     actSelectAll->setEnabled(writable);
 }
@@ -375,6 +389,7 @@ void TScriptWin::SetModified(bool modified) {
 
 void TScriptWin::SetReadOnly(bool readOnly) {
     mmScript->setReadOnly(readOnly);
+    UpdateEditMenu();
 }
 bool TScriptWin::ReadOnly() const {
     return mmScript->isReadOnly();
@@ -413,6 +428,7 @@ void TScriptWin::UpdateCursorPosn() {
         mmScript->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, LineStart(cursorLine_), caret));
     positionPanel_->setText(PositionText());
     modifiedPanel_->setText(ModifiedText());
+    actUndo->setEnabled(!mmScript->isReadOnly() && mmScript->isUndoAvailable());
 }
 
 QString TScriptWin::PositionText() const {

@@ -202,6 +202,7 @@ class TScriptWin : public QWidget {
     int tabInterval_ = 1;
     bool smartEnter_ = false;
     bool breakpointRemove_ = false;
+    bool clipboardHasText_ = false;
     int errorLine_ = -1;
     QFont editorFont_;
     QColor editorColor_ = Qt::black;
