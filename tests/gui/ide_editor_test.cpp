@@ -265,6 +265,12 @@ TEST_F(EditorTest, DialogEditorTakesTheDescriptionAndPastesTheDesignedLines) {
     EXPECT_EQ(editorSaw[1].toStdString(), "BUTTON(B;1;1;40;20;OK),-");
     EXPECT_EQ(All(),
               "REM before\nDIALOG CREATE,New,-1,0,200,80,-\n  EDIT(E;1;1;80;;x)\n%A = after\n");
+    // One Undo takes the whole replacement back.
+    Script().actUndo->trigger();
+    EXPECT_EQ(All(),
+              "REM before\nDIALOG CREATE,Old,-1,0,100,50,-\n    BUTTON(B;1;1;40;20;OK),-\n  "
+              "TEXT(T;30;1;;;Hi)\n%A = after\n");
+    Script().Editor()->redo();
     // On a line that describes no dialog the buffer starts empty; Paste Dialog inserts it.
     Caret(0, 0);
     Script().actDialogEditor->trigger();
