@@ -157,11 +157,11 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     mmScript->markerDefine(QsciScintilla::Circle, kBreakMarker);
     mmScript->setMarkerBackgroundColor(QColor(0xC0, 0x10, 0x10), kBreakMarker);
     mmScript->setMarkerForegroundColor(QColor(0x80, 0x00, 0x00), kBreakMarker);
-    // A breakpoint set with a click in the margin: a filled red disc, where a BREAK line
-    // has a ring.
-    mmScript->markerDefine(QsciScintilla::Circle, kLineBreakpointMarker);
+    // A breakpoint set with a click in the margin: a red square, where a BREAK line has a
+    // red dot.
+    mmScript->markerDefine(QsciScintilla::Rectangle, kLineBreakpointMarker);
     mmScript->setMarkerBackgroundColor(QColor(0xE0, 0x00, 0x00), kLineBreakpointMarker);
-    mmScript->setMarkerForegroundColor(QColor(0xE0, 0x00, 0x00), kLineBreakpointMarker);
+    mmScript->setMarkerForegroundColor(QColor(0x80, 0x00, 0x00), kLineBreakpointMarker);
     mmScript->setMarginSensitivity(0, true);
     mmScript->setMarginSensitivity(kMarkMargin, true);
     mmScript->markerDefine(QsciScintilla::RightArrow, kErrorMarker);

@@ -236,6 +236,58 @@ def trace_test(desktop, grovane, tmp, shots):
         s.kill()
 
 
+def keys_test(desktop, grovane, tmp, shots):
+    body = "%A = 1\n%B = @SUBSTR(abc,2)\nTITLE Keys\nINFO %B\n"
+    script = write(tmp, "keys.gvc", body)
+    s = Session(desktop, grovane, tmp, script)
+    try:
+        # A click in the margin beside line 2 sets a breakpoint there: F9 pauses before it.
+        s.activate(s.editor)
+        s.run(["xdotool", "mousemove", "--window", s.editor, "12", "22", "click", "1"], check=True)
+        time.sleep(0.3)
+        s.key(s.editor, "F9")
+        window, report = s.error_report("Script Paused")
+        if not report.startswith("Next line: 2\nCommand: %B = @SUBSTR(abc,2)\n"):
+            raise Failure("the margin breakpoint gave %r" % report)
+        s.close_report(window, "Script Paused")
+        s.key(s.editor, "F9")  # the breakpoint's line runs: no second pause
+        box = wait_for("the script's message box", lambda: s.search("^Keys$"))[0]
+        s.key(box, "Return")
+        wait_for("the message box to close", lambda: s.gone("^Keys$"))
+        time.sleep(1.2)
+        # Alt+F in the script window opens the File menu, over a selection, and types
+        # nothing: X in the menu is Exit, which leaves without asking (nothing changed).
+        s.key(s.editor, "ctrl+Home", "shift+End", "alt+f")
+        time.sleep(0.3)
+        if shots:
+            s.screenshot(os.path.join(shots, "ide_menu_key.png"))
+        s.key(s.main, "Escape")
+        s.key(s.editor, "ctrl+End")
+        s.run(["xdotool", "type", "--delay", "20", "REM x"], check=True)
+        # The save question: Escape and Alt+F4 (the window manager's close) leave it open.
+        s.key(s.editor, "alt+x")
+        question = wait_for("the save question", lambda: s.search("^Visual Grovane$"))
+        question = [w for w in question if w != s.main]
+        if not question:
+            raise Failure("no save question")
+        s.key(question[0], "Escape")
+        time.sleep(0.4)
+        s.key(question[0], "alt+F4")
+        time.sleep(0.4)
+        if question[0] not in s.search("^Visual Grovane$") or s.proc.poll() is not None:
+            raise Failure("Escape or the close box dismissed the save question")
+        if shots:
+            s.screenshot(os.path.join(shots, "ide_save_question.png"))
+        s.key(question[0], "n")
+        s.proc.wait(timeout=10)
+        with open(script) as f:
+            if f.read() != body:
+                raise Failure("the script was changed on disk")
+        print("keys: margin breakpoint paused, Alt+F opened File, the save question stayed open")
+    finally:
+        s.kill()
+
+
 def screenshot_test(desktop, grovane, tmp, shots):
     example = os.path.join(ROOT, "examples", "unit_converter.gvc")
     script = os.path.join(tmp, "unit_converter.gvc")
@@ -267,6 +319,7 @@ def main():
             dialog_test(desktop, grovane, tmp, shots)
             error_test(desktop, grovane, tmp, shots)
             trace_test(desktop, grovane, tmp, shots)
+            keys_test(desktop, grovane, tmp, shots)
             if shots:
                 screenshot_test(desktop, grovane, tmp, shots)
     except Failure as failure:
