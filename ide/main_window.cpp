@@ -171,6 +171,8 @@ QAction* TMainWin::Command(QMenu* menu, const QString& text, const QKeySequence&
     auto* action = new QAction(text, this);
     if (!key.isEmpty()) action->setShortcut(key);
     action->setIconVisibleInMenu(false);
+    // The Run menu's keys work whichever window of the environment is active.
+    if (menu != nullptr && menu == runMenu_) action->setShortcutContext(Qt::ApplicationShortcut);
     connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
     if (menu != nullptr) menu->addAction(action);
     commands_.emplace_back(action, enabledIn);
@@ -236,10 +238,9 @@ void TMainWin::BuildMenus() {
     exeSeparator->setVisible(static_cast<bool>(tools_.createExe));
     actCreateExe->setVisible(static_cast<bool>(tools_.createExe));
     runMenu_->menuAction()->setVisible(false);
-    // The Run menu's keys and the File keys work whichever window of the environment is
-    // active: the script window and the debug window carry them too.
-    for (QAction* a : {actRun, actTrace, actStop, actContinue, actStep, actRunToCursor,
-                       actDebugWindow, actNewScript, actOpen, actSave})
+    // The File keys work whichever window of the environment is active, as the Run
+    // menu's do.
+    for (QAction* a : {actNewScript, actOpen, actSave})
         a->setShortcutContext(Qt::ApplicationShortcut);
     // Edit > Search and its toolbar button are there once a script is in use.
     commands_.emplace_back(scriptWin_->actSearch, inUse);
@@ -881,9 +882,6 @@ void TMainWin::ToggleDebugWindow() {
         if (watchWin_ == nullptr) {
             watchWin_ = new TWatchWin(*run_, settings_, dbList_, dbOnTop_);
             watchWin_->setWindowIcon(windowIcon());
-            // The Run menu's keys act in the debug window as well.
-            watchWin_->addActions(
-                {actRun, actTrace, actStop, actContinue, actStep, actRunToCursor, actDebugWindow});
             if (settings_.ReadInt("DebugWin", "Top", 9999) == 9999)
                 watchWin_->move(scriptWin_->frameGeometry().right() + 8, scriptWin_->y());
         }
