@@ -1,8 +1,4 @@
 // Waiting for dialog events (WAIT) and reading them: @EVENT, @DLGTEXT and @CLICK.
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
-
 #include <optional>
 
 #include "dialogs/dialog_runtime.h"
@@ -16,29 +12,6 @@ namespace {
 // The poll interval used when OPTION SLEEPTIME asks for none or a negative one: waiting
 // must never spin the processor.
 constexpr int kShortestIdlePoll = 10;
-
-// Sleeps for one poll interval while serving window messages as they arrive (repainting,
-// the dialog's own events, the environment's Stop), then serves what is still waiting.
-// Without an application there is nothing to serve but the host's own checks.
-void SleepOnePoll(ScriptEngine& engine, int interval) {
-    if (QCoreApplication::instance() != nullptr) {
-        // The wake-up timer is precise and restarted for what is left: a coarse one may
-        // fire a little early and leave the wait blocked with nothing to wake it.
-        QDeadlineTimer deadline(interval, Qt::PreciseTimer);
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.setTimerType(Qt::PreciseTimer);
-        for (;;) {
-            const qint64 left = deadline.remainingTime();
-            if (left <= 0 || engine.StopRequested()) break;
-            wake.start(int(left));
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-    } else {
-        platform::SleepMilliseconds(interval);
-    }
-    engine.Host().ProcessMessages();
-}
 
 // WAIT [EVENT][,seconds]: EVENT waits until an event is pending; a number (anything that
 // is not a whole number of at least 1 counts as 1) is a time-out in whole seconds, the
@@ -62,24 +35,24 @@ void Wait(ScriptEngine& engine) {
     if (engine.Failed()) return;
 
     const int interval =
-        engine.options.sleepTime > 0 ? engine.options.sleepTime : kShortestIdlePoll;
+        engine.Options().sleepTime > 0 ? engine.Options().sleepTime : kShortestIdlePoll;
     bool timedOut = false;
     for (;;) {
-        SleepOnePoll(engine, interval);
+        engine.WaitForMessages(interval);
         // Nanoseconds, so that a wait always lasts its full time.
         if (timeout) timedOut = platform::MonotonicNanoseconds() - start >= *timeout;
-        if ((waitForEvent && !engine.pendingEvent.empty()) || timedOut || engine.StopRequested())
+        if ((waitForEvent && !engine.PendingEvent().empty()) || timedOut || engine.StopRequested())
             break;
     }
-    if (waitForEvent && timedOut && engine.pendingEvent.empty()) engine.pendingEvent = U"TIMER";
+    if (waitForEvent && timedOut && engine.PendingEvent().empty()) engine.SetPendingEvent(U"TIMER");
 }
 
 // @EVENT(): the pending event, which is then taken.
 void Event(FunctionCall& call) {
     call.NextArgument();
     ScriptEngine& engine = call.Engine();
-    call.result = engine.pendingEvent;
-    engine.pendingEvent.clear();
+    call.result = engine.PendingEvent();
+    engine.ClearPendingEvent();
 }
 
 // @DLGTEXT(name): what the user entered or chose in an EDIT, CHECK, COMBO, LIST or RADIO.
