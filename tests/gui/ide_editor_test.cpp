@@ -318,6 +318,17 @@ TEST_F(EditorTest, MenuKeysOpenTheStripsMenusAndNeverTypeIntoTheScript) {
     EXPECT_EQ(All(), "%A = @SUBSTR(%B,1)\n");
 }
 
+TEST_F(EditorTest, TheWindowsOwnAltKeysComeBeforeTheMenus) {
+    Text("INFO one\n");
+    Script().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Script()));
+    Caret(0, 2);
+    QTest::keyClick(Ed(), Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(All(), "BREAK\nINFO one\n");
+    QTest::keyClick(Ed(), Qt::Key_C, Qt::AltModifier);  // Clear All Breakpoints
+    EXPECT_EQ(All(), "INFO one\n");
+}
+
 TEST_F(EditorTest, CtrlFOpensTheSearch) {
     Text("INFO one\n");
     Script().activateWindow();
