@@ -10,27 +10,16 @@
 
 namespace {
 
-std::vector<Text> ToText(const std::vector<QString>& lines) {
-    std::vector<Text> out;
-    out.reserve(lines.size());
-    for (const QString& line : lines)
-        out.push_back(FromQString(line));
-    return out;
-}
-
 std::vector<QString> ToQStrings(std::vector<Text>::const_iterator from,
                                 std::vector<Text>::const_iterator to) {
-    std::vector<QString> out;
-    for (auto it = from; it != to; ++it)
-        out.push_back(ToQString(*it));
-    return out;
+    return QStringLines(std::vector<Text>(from, to));
 }
 
 // Puts designed in place of the oldCount lines from first on.
 void PutBack(ScriptDocument& document, const std::vector<Text>& script, size_t first,
              size_t oldCount, const std::vector<QString>& designed) {
     std::vector<Text> edited = script;
-    ReplaceDialogLines(edited, first, oldCount, ToText(designed));
+    ReplaceDialogLines(edited, first, oldCount, TextLines(designed));
     const size_t newCount = edited.size() + oldCount - script.size();
     const auto begin = edited.begin() + std::ptrdiff_t(first);
     document.ReplaceLines(int(first), int(oldCount),
@@ -38,6 +27,22 @@ void PutBack(ScriptDocument& document, const std::vector<Text>& script, size_t f
 }
 
 }  // namespace
+
+std::vector<Text> TextLines(const std::vector<QString>& lines) {
+    std::vector<Text> out;
+    out.reserve(lines.size());
+    for (const QString& line : lines)
+        out.push_back(FromQString(line));
+    return out;
+}
+
+std::vector<QString> QStringLines(const std::vector<Text>& lines) {
+    std::vector<QString> out;
+    out.reserve(lines.size());
+    for (const Text& line : lines)
+        out.push_back(ToQString(line));
+    return out;
+}
 
 bool RunDialogEditor(QWidget* parent, const DialogEditorHook& editor, std::vector<QString>& buffer,
                      ScriptDocument* document, int caretLine) {

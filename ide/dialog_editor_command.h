@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/text.h"
+
 class QWidget;
 class ScriptDocument;
 
@@ -32,3 +34,8 @@ bool RunDialogEditor(QWidget* parent, const DialogEditorHook& editor, std::vecto
 // Paste Dialog: inserts the lines of buffer before line at, the continuation lines
 // indented by two spaces, as one undo step. Returns the number of lines inserted.
 int PasteDialog(ScriptDocument& document, int at, const std::vector<QString>& buffer);
+
+// The lines of a description as the editor's hook passes them and as the dialog editor
+// and the script's reader keep them.
+std::vector<Text> TextLines(const std::vector<QString>& lines);
+std::vector<QString> QStringLines(const std::vector<Text>& lines);

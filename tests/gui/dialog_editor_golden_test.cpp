@@ -14,6 +14,7 @@
 #include "dialogeditor/dialog_wizard.h"
 #include "dialogeditor/wizard_code.h"
 #include "dialogs/dialog_description.h"
+#include "ide/dialog_editor_command.h"
 #include "ide/script_window.h"
 #include "tests/gui/dialog_editor_fixture.h"
 
@@ -50,16 +51,12 @@ class DialogEditorGolden : public DialogEditorTest {
         std::ofstream(path.toStdString(), std::ios::binary) << bytes;
         ExternalTools tools;
         tools.dialogEditor = [&](QWidget*, std::vector<QString>& lines) {
-            std::vector<Text> original;
-            for (const QString& line : lines)
-                original.push_back(FromQString(line));
+            const std::vector<Text> original = TextLines(lines);
             Open(original);
             action();
             std::vector<Text> written = Finish();
             const bool ok = TakeEditorResult(*editor, editor->result(), original, written);
-            lines.clear();
-            for (const Text& line : written)
-                lines.push_back(ToQString(line));
+            lines = QStringLines(written);
             return ok;
         };
         IdePrompts prompts;
