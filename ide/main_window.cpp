@@ -104,6 +104,7 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
         diskChangeAsked_ = false;
         WatchScriptFile();
     });
+    connect(&document, &ScriptDocument::pathChanged, this, [this] { WatchScriptFile(); });
     scriptWin_->lineBreakpointClicked = [this](int line) { ToggleLineBreakpoint(line); };
     fileWatcher_ = new QFileSystemWatcher(this);
     connect(fileWatcher_, &QFileSystemWatcher::fileChanged, this, [this] {
@@ -580,7 +581,10 @@ void TMainWin::Save() {
         if (answer != 6) return;
         result = document.Save(true, &reason);
     }
-    if (result == ScriptDocument::SaveResult::Saved) diskChangeAsked_ = false;
+    if (result == ScriptDocument::SaveResult::Saved) {
+        diskChangeAsked_ = false;
+        WatchScriptFile();  // Save As names a file that exists only now
+    }
     if (result == ScriptDocument::SaveResult::WriteFailed)
         Message(QStringLiteral("Cannot save ") + document.Path() + QStringLiteral(": ") + reason,
                 kExclamation);

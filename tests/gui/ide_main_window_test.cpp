@@ -236,6 +236,14 @@ TEST_F(MainWindowTest, AScriptChangedOnDiskIsReadAgainOrAskedAboutOnce) {
         QTest::qWaitFor([&] { return Script().LineText(0) == QStringLiteral("%A = yes"); }));
     EXPECT_EQ(messages.size(), 2u);
     EXPECT_FALSE(Script().Modified());
+    // After Save As the new file is the one followed.
+    const QString other = folder.filePath(QStringLiteral("other.gvc"));
+    nextFile = other;
+    main->actSaveAs->trigger();
+    ASSERT_EQ(Script().Caption(), other);
+    WriteScript(QStringLiteral("other.gvc"), "%A = moved\n");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Script().LineText(0) == QStringLiteral("%A = moved"); }));
 }
 
 TEST_F(MainWindowTest, WhenTheBackupCannotBeMadeSaveAsksFirst) {
