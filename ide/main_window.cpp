@@ -526,10 +526,8 @@ void TMainWin::NewScript(bool wizard) {
         scriptWin_->DialogLineBuffer().clear();
         std::vector<QString> script;
         if (tools_.dialogWizard(this, script)) {
-            QString text;
-            for (const QString& line : script)
-                text += line + QLatin1Char('\n');
-            scriptWin_->Editor()->setText(text);
+            script.emplace_back();  // every line ends with a line break
+            scriptWin_->Document().ReplaceLines(0, scriptWin_->LineCount(), script);
         }
     }
     ScriptOpened();

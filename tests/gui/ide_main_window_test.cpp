@@ -157,6 +157,23 @@ TEST_F(MainWindowTest, SaveAsWritesEvenAnUnmodifiedScriptAndUntitledSaveAsks) {
     EXPECT_EQ(main->HistoryList().value(0), target);
 }
 
+TEST_F(MainWindowTest, TheWizardsScriptIsANewModifiedScript) {
+    tools.dialogWizard = [](QWidget*, std::vector<QString>& script) {
+        script = {QStringLiteral("TITLE Made"), QStringLiteral("INFO made")};
+        return true;
+    };
+    Main();
+    main->show();
+    ASSERT_TRUE(main->actNewWizard->isVisible());
+    main->actNewWizard->trigger();
+    EXPECT_EQ(Script().Caption().toStdString(), "Untitled.GVC");
+    EXPECT_EQ(Script().Editor()->text().toStdString(), "TITLE Made\nINFO made\n");
+    EXPECT_TRUE(Script().Modified());
+    main->actRun->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "made");
+}
+
 TEST_F(MainWindowTest, QuerySaveAsksWithYesAndNo) {
     Main();
     main->show();
