@@ -755,6 +755,8 @@ void TMainWin::RunHandler(RunKind kind) {
     CheckFileOnDisk();
     scriptWin_->UpdateCursorPosn();
     session_->Start(kind, scriptWin_->Lines(), commandParameters_, scriptWin_->CursorLine());
+    // A change on disk during the run was left for now.
+    if (!IsRunning()) CheckFileOnDisk();
 }
 
 void TMainWin::Stop() {

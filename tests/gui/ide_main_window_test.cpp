@@ -263,6 +263,19 @@ TEST_F(MainWindowTest, AScriptChangedOnDiskIsReadAgainOrAskedAboutOnce) {
         QTest::qWaitFor([&] { return Script().LineText(0) == QStringLiteral("%A = moved"); }));
 }
 
+TEST_F(MainWindowTest, AChangeOnDiskDuringARunIsReadWhenTheRunEnds) {
+    Main();
+    main->show();
+    const QString path = WriteScript(QStringLiteral("during.gvc"), "%A = 1\nWAIT 1\n");
+    ASSERT_TRUE(main->OpenPath(path));
+    QTimer::singleShot(200, main.get(),
+                       [&] { WriteScript(QStringLiteral("during.gvc"), "%A = 2\n"); });
+    main->actRun->trigger();
+    EXPECT_EQ(Var('A'), "1");  // the run ran the text it started with
+    EXPECT_EQ(Script().LineText(0).toStdString(), "%A = 2");
+    EXPECT_FALSE(Script().Modified());
+}
+
 TEST_F(MainWindowTest, WhenTheBackupCannotBeMadeSaveAsksFirst) {
     Main();
     main->show();
