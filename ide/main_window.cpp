@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -20,7 +19,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
-#include <QThread>
 #include <QToolButton>
 
 #include "dialogs/error_dialog.h"
@@ -341,14 +339,7 @@ void TMainWin::ApplyGeometryRule() {
 
 int TMainWin::Message(const QString& text, int flags) {
     int result = prompts_.messageBox ? prompts_.messageBox(windowTitle(), text, flags) : 1;
-    if (prompts_.messagePauseMs > 0) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < prompts_.messagePauseMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(5);
-        }
-    }
+    if (prompts_.messagePauseMs > 0) run_->PumpMessagesFor(prompts_.messagePauseMs);
     return result;
 }
 

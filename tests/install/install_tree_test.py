@@ -151,10 +151,15 @@ def create_exe(run_prefix, prefix, script, work, env):
         if built.returncode != 0 or not os.access(output, os.X_OK):
             print(f"grovane --create-exe {option}: {built.returncode} {built.stdout!r} {built.stderr!r}")
             return False
-        # The installed runtime that integrated programs copy is stripped (about 1 MB).
-        if kind == "integrated" and os.path.getsize(output) > 3 * 1024 * 1024:
-            print(f"the installed layout's integrated program has {os.path.getsize(output)} bytes")
-            return False
+        # The installed runtime that integrated programs copy is stripped: no symbol table,
+        # no debug information (about 1 MB; more with the sanitizers' instrumentation).
+        if kind == "integrated":
+            sections = subprocess.run(["readelf", "-S", "-W", output], capture_output=True,
+                                      text=True).stdout
+            if ".symtab" in sections or ".debug_info" in sections or ".text" not in sections:
+                print(f"the installed layout's integrated program ({os.path.getsize(output)} "
+                      "bytes) is not stripped")
+                return False
         ran = subprocess.run(run_prefix + [output, "there"], cwd=work, env=dict(env, GROVANE_CONSOLE="1"),
                              capture_output=True, text=True, timeout=60)
         if ran.returncode != 0 or ran.stdout != "hello [there]\n":

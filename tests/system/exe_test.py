@@ -299,7 +299,11 @@ def test_integrated_size(c, env):
     c.equal(env.build(script, "--output", out, "--integrated").stdout, "Finished\n", "integrated build")
     size = os.path.getsize(out)
     print("an integrated program built in the build tree: %d bytes" % size)
-    c.check(size < 3 * 1024 * 1024, "an integrated program of %d bytes is stripped" % size)
+    # Stripped: no symbol table and no debug information (its size depends on the build:
+    # about 1 MB normally, far more with the sanitizers' instrumentation).
+    sections = subprocess.run(["readelf", "-S", "-W", out], capture_output=True, text=True).stdout
+    c.check(".text" in sections and ".symtab" not in sections and ".debug_info" not in sections,
+            "an integrated program of %d bytes is stripped" % size)
     c.equal(env.run([out], runtime=False).stdout, "small\n", "the small program runs with no runtime about")
 
 

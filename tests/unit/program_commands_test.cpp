@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/script_engine.h"
+#include "engine/engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/clock.h"
 #include "tests/unit/recording_host.h"
@@ -89,7 +89,7 @@ class ProgramsTest : public ::testing::Test {
             script.push_back(FromUtf8(line));
         engine.PrepareRun(U"");
         engine.RunScript(script);
-        return engine.errorCode;
+        return engine.LastError().code;
     }
 
   private:
@@ -173,8 +173,8 @@ TEST_F(ProgramsTest, OpenRunsAnExecutableWithItsArguments) {
     EXPECT_EQ(RunLines({"%Q = @chr(34)", "%P = %Q" + Root() + "/my folder/tool%Q one %Qtwo three%Q",
                         "RUN %P,WAIT"}),
               0);
-    EXPECT_EQ(engine.lastExitCode, 4);
-    EXPECT_TRUE(engine.statusFlag);
+    EXPECT_EQ(engine.LastExitCode(), 4);
+    EXPECT_TRUE(engine.State().Status());
     EXPECT_EQ(ReadFile(out), "[one]\n[two three]\n");
 }
 
@@ -316,10 +316,10 @@ TEST_F(ProgramsTest, CommandsSetTheExitCodeAndTheStatusFlag) {
         {{"RUN ,WAIT"}, 2, 77, true},
     };
     for (const Case& c : cases) {
-        engine.lastExitCode = 77;
+        engine.SetLastExitCode(77);
         EXPECT_EQ(RunLines(c.lines), c.error) << c.lines[0];
-        EXPECT_EQ(engine.lastExitCode, c.exitCode) << c.lines[0];
-        EXPECT_EQ(engine.statusFlag, c.status) << c.lines[0];
+        EXPECT_EQ(engine.LastExitCode(), c.exitCode) << c.lines[0];
+        EXPECT_EQ(engine.State().Status(), c.status) << c.lines[0];
     }
 }
 
