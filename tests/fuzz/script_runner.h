@@ -23,7 +23,8 @@ class BoundedHost : public EngineHost {
   public:
     explicit BoundedHost(std::chrono::milliseconds budget, int64_t lineBudget = 0)
         : budget_(budget), lineBudget_(lineBudget) {}
-    void HighlightLine(int) override {
+    // Counts a line the engine ran (its trace hook).
+    void LineRan() {
         if (lineBudget_ > 0 && ++lines_ >= lineBudget_ && engine != nullptr) engine->RequestStop();
     }
     void ProcessMessages() override {
@@ -65,6 +66,7 @@ inline bool RunScriptLines(const std::vector<Text>& lines, std::chrono::millisec
     // Tracing makes the engine report every line it ran, which the line budget counts;
     // nothing else in a run depends on it without a debug window.
     engine.SetTrace(lineBudget > 0);
+    engine.SetTraceHook([&host](int32_t) { host.LineRan(); });
     host.engine = &engine;
     FunctionEvaluator evaluator(engine);
     OpenEngineCommands(engine);
