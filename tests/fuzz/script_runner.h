@@ -23,13 +23,11 @@ class BoundedHost : public EngineHost {
   public:
     explicit BoundedHost(std::chrono::milliseconds budget, int64_t lineBudget = 0)
         : budget_(budget), lineBudget_(lineBudget) {}
-    // Counts a line the engine ran (its trace hook).
-    void LineRan() {
-        if (lineBudget_ > 0 && ++lines_ >= lineBudget_ && engine != nullptr) engine->RequestStop();
-    }
-    void ProcessMessages() override {
-        if (engine != nullptr && std::chrono::steady_clock::now() - started_ > budget_)
-            engine->RequestStop();
+    // Counts a line the engine ran (its trace hook); true once the budget is spent.
+    bool LineRan() { return lineBudget_ > 0 && ++lines_ >= lineBudget_; }
+    void ProcessMessages() override {}
+    bool InterruptRequested() override {
+        return std::chrono::steady_clock::now() - started_ > budget_;
     }
     int ShowMessage(TextView, TextView, int) override { return 1; }
     int AskMessage(TextView, TextView, int) override { return 1; }
@@ -46,8 +44,6 @@ class BoundedHost : public EngineHost {
     void SetClipboardText(TextView text) override { clipboard_ = text; }
     void ClearClipboard() override { clipboard_.clear(); }
     void Restart() { started_ = std::chrono::steady_clock::now(); }
-
-    ScriptEngine* engine = nullptr;
 
   private:
     std::chrono::milliseconds budget_;
@@ -66,8 +62,9 @@ inline bool RunScriptLines(const std::vector<Text>& lines, std::chrono::millisec
     // Tracing makes the engine report every line it ran, which the line budget counts;
     // nothing else in a run depends on it without a debug window.
     engine.SetTrace(lineBudget > 0);
-    engine.SetTraceHook([&host](int32_t) { host.LineRan(); });
-    host.engine = &engine;
+    engine.SetTraceHook([&host, &engine](int32_t) {
+        if (host.LineRan()) engine.RequestStop();
+    });
     FunctionEvaluator evaluator(engine);
     OpenEngineCommands(engine);
     OpenFunctions(engine, evaluator);
