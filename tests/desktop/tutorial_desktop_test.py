@@ -161,9 +161,11 @@ def step5(t):
 def step6(t):
     t.open("06_debugging.gvc")
     t.s.key(t.s.editor, "shift+F9")  # Run > Trace
+    # The page: the "Script Paused" window says "Breakpoint reached" and shows the line that
+    # runs next, the END after the BREAK (line 9).
     window, report = t.s.error_report("Script Paused")
-    # It names the line that runs next: the END after the BREAK, line 9.
-    if "Breakpoint reached" not in report or not report.startswith("Next line: 9\nCommand: END\n"):
+    if "Paused: Breakpoint reached" not in report or \
+            not report.startswith("Next line: 9\nCommand: END\n"):
         raise Failure("BREAK gave the report %r" % report)
     t.s.close_report(window, "Script Paused")
     # Continue (F9) goes on; the last line's box tells the sum.
