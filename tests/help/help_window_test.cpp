@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <string>
@@ -48,6 +49,23 @@ TEST_F(HelpWindowTest, OpensTopicsByIdentifierInAnyCaseOfTheWord) {
         EXPECT_EQ(PagePath(window), c.page);
     }
     EXPECT_EQ(ExistingHelpWindow()->CurrentTitle(), "Function reference");
+}
+
+// The topic of one error opens the errors page at that error's section, scrolled to it.
+TEST_F(HelpWindowTest, AnErrorsTopicShowsItsSection) {
+    EXPECT_TRUE(ShowHelpTopic("Error_12"));
+    HelpWindow* window = ExistingHelpWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(PagePath(window), "/doc/language/errors.html");
+    EXPECT_EQ(window->CurrentUrl().fragment(), "12-label-not-found");
+    auto* page = window->findChild<HelpBrowser*>(QStringLiteral("helpPage"));
+    ASSERT_NE(page, nullptr);
+    QCoreApplication::processEvents();
+    const int scrolled = page->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);
+    EXPECT_TRUE(ShowHelpTopic("Error_26"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(page->verticalScrollBar()->value(), scrolled) << "error 26 lies further down";
 }
 
 TEST_F(HelpWindowTest, AnUnknownWordOpensTheIndexFilteredByIt) {
