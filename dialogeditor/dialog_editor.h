@@ -161,6 +161,8 @@ class TDlgEditor : public QDialog {
     int SelectedRow() const;
     void ApplyDialogField(QLineEdit* field);
     void ApplyElementField(QLineEdit* field);
+    // Shows a changed element on the design copy and keeps the handle over its control.
+    void ShowOnCopy(const ElementModel& e);
     void AttachHandle(QWidget* control);
     void DetachHandle();
     void ChooseStyle(int index);

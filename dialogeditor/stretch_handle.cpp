@@ -168,6 +168,12 @@ void TStretchHandle::Detach() {
     band_ = QRect();
 }
 
+void TStretchHandle::Refit() {
+    if (controls_.size() != 1 || controls_.front() == nullptr) return;
+    setGeometry(HandleBoundsOf(controls_.front()->geometry()));
+    update();
+}
+
 void TStretchHandle::ReleaseMouseGrab() {
     if (!grabbing_) return;
     grabbing_ = false;

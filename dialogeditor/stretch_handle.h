@@ -72,6 +72,9 @@ class TStretchHandle : public QWidget {
     // Removes every control; the handle becomes 24 x 24, disabled and invisible.
     void Detach();
     bool Attached() const { return !controls_.empty(); }
+    // Lays the handle over its one attached control again after the control changed its
+    // geometry, without moving the control.
+    void Refit();
     const std::vector<QPointer<QWidget>>& Controls() const { return controls_; }
 
     // Sets the handle's bounds; the attached controls move and size by the same

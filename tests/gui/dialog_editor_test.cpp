@@ -1,9 +1,13 @@
 // Guards dialogeditor/dialog_editor.cpp: reading a description into the design copy and
 // writing it back unchanged, the rewriting of a changed element, the field checks and
 // the element list's commands.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "dialogeditor/add_element_dialog.h"
 #include "dialogs/dialog_description.h"
@@ -163,6 +167,95 @@ TEST_P(DialogEditorFieldChange, OnlyTheChangedElementIsRewritten) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, DialogEditorFieldChange, ::testing::ValuesIn(kFieldChanges));
 
+// What the user sees of a control: where it is, whether it shows, and its text, state or
+// value.
+std::string Appearance(QWidget* control) {
+    if (control == nullptr) return "none";
+    const QRect g = control->geometry();
+    std::string out = std::to_string(g.x()) + "," + std::to_string(g.y()) + " " +
+                      std::to_string(g.width()) + "x" + std::to_string(g.height()) +
+                      (control->isVisibleTo(control->window()) ? " shown" : " hidden");
+    if (auto* check = qobject_cast<QCheckBox*>(control))
+        out += " state " + std::to_string(int(check->checkState()));
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        out += " \"" + button->text().toStdString() + "\"";
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        out += " \"" + edit->text().toStdString() + "\"";
+    if (auto* label = qobject_cast<QLabel*>(control))
+        out += " \"" + label->text().toStdString() + "\"";
+    if (auto* bar = qobject_cast<QProgressBar*>(control))
+        out += " at " + std::to_string(bar->value());
+    if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        out += " \"" + group->title().toStdString() + "\"";
+        for (QRadioButton* radio : group->findChildren<QRadioButton*>())
+            out += std::string(" [") + (radio->isChecked() ? "x" : " ") + "]" +
+                   radio->text().toStdString();
+    }
+    return out;
+}
+
+// A field changed in the editor shows on the design copy at once, exactly as the run
+// builds the element the editor then holds.
+TEST_F(DialogEditorTest, TheDesignCopyShowsAChangeAsTheRunBuildsIt) {
+    const struct {
+        const char* element;
+        QLineEdit* TDlgEditor::*field;
+        const char* typed;
+        const char* seen;  // on the design copy
+    } cases[] = {
+        // The bar runs from 0 to 100.
+        {"PROGRESS(P1;10;10;;;20)", &TDlgEditor::edValue, "150", "10,10 180x24 shown at 100"},
+        {"PROGRESS(P1;10;10;;;20)", &TDlgEditor::edValue, "-3", "10,10 180x24 shown at 0"},
+        {"TEXT(T1;10;10;;;Hi)", &TDlgEditor::edValue, "Hello", nullptr},
+        {"TEXT(T1;10;10;120;40;Hi)", &TDlgEditor::edWidth, "", nullptr},  // sized to the text
+        {"EDIT(E1;10;10)", &TDlgEditor::edValue, "typed", "10,10 180x18 shown \"typed\""},
+        {"EDIT(E1;10;10)", &TDlgEditor::edTop, "40", "10,40 180x18 shown \"\""},
+        {"BUTTON(B1;10;10;;;Go)", &TDlgEditor::edCaption, "Stop", "10,10 64x24 shown \"Stop\""},
+        // An empty caption shows the name.
+        {"BUTTON(B1;10;10;;;Go)", &TDlgEditor::edCaption, "", "10,10 64x24 shown \"B1\""},
+        {"BUTTON(B1;10;10;;;Go)", &TDlgEditor::edWidth, "100", "10,10 100x24 shown \"Go\""},
+        {"CHECK(C1;10;10;;;Tick)", &TDlgEditor::edValue, "2",
+         "10,10 180x18 shown state 1 \"Tick\""},
+        {"CHECK(C1;10;10;;;Tick;1)", &TDlgEditor::edValue, "x",
+         "10,10 180x18 shown state 0 \"Tick\""},
+        {"CHECK(C1;10;10;;;Tick)", &TDlgEditor::edCaption, "Tock", nullptr},
+        // The buttons are the new values, not added to the old ones.
+        {"RADIO(R1;10;10;;;Pick;a|b;b)", &TDlgEditor::edValues, "x|b|z", nullptr},
+        {"RADIO(R1;10;10;;;Pick;a|b;b)", &TDlgEditor::edValue, "a", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " <- \"" + c.typed + "\"");
+        Open({"DIALOG CREATE,Test,10,10,300,200,-", c.element});
+        EditRow(0);
+        QLineEdit* field = editor.get()->*c.field;
+        if (*c.typed == 0) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            Type(field, QString::fromUtf8(c.typed));
+        }
+        const Text written = editor->ElementTexts()[0];
+        const ElementModel model = ParseElement(written);
+        const std::string onCopy = Appearance(Control(ToUtf8(model.name).c_str()));
+
+        RecordedErrors errors;
+        DialogBuildContext context;
+        context.fail = errors.Sink();
+        TDlgForm run(context);
+        run.BuildElement(written);
+        const Component* built = run.FindComponent(model.name);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(onCopy, Appearance(qobject_cast<QWidget*>(built->object.data())));
+        if (c.seen != nullptr) {
+            EXPECT_EQ(onCopy, c.seen);
+        }
+        EXPECT_EQ(Handle()->geometry(),
+                  HandleBoundsOf(Control(ToUtf8(model.name).c_str())->geometry()));
+    }
+}
+
 TEST_F(DialogEditorTest, ANonNumberIsReportedAndLeavesTheFieldAsTheElementHasIt) {
     Open({"DIALOG CREATE,Test,10,10,300,200,-", "BUTTON(B1;10;10)"});
     EditRow(0);
@@ -284,8 +377,11 @@ TEST_F(DialogEditorTest, AddedElementsGoWhereTheirTypeBelongs) {
     EXPECT_EQ(editor->ElementTexts(),
               EditorLines({"STYLE(STYLE2)", "STYLE(S1)", "DLGTYPE()", "BUTTON(B1)",
                            "BUTTON(BUTTON1;10;10)", "TEXT(Caption;10;10;;;Text)"}));
-    // The new element is built at once and shown for editing.
-    EXPECT_NE(Control("Caption"), nullptr);
+    // The new element is built at once, shows on the design copy, and is shown for editing.
+    ASSERT_NE(Control("Caption"), nullptr);
+    EXPECT_TRUE(Control("Caption")->isVisible());
+    ASSERT_NE(Control("BUTTON1"), nullptr);
+    EXPECT_TRUE(Control("BUTTON1")->isVisible());
     EXPECT_EQ(editor->PageControl->currentIndex(), 1);
     EXPECT_EQ(editor->edElemName->text(), QStringLiteral("Caption"));
     EXPECT_TRUE(Handle()->isVisible());

@@ -1,6 +1,6 @@
-// Guards dialogs/element_spec.cpp and dialogs/element_builder.cpp: what each element
-// description builds (type recognition, fields, defaults, style fields, keywords, errors),
-// DLGTYPE, POPUP, first focus, the default button and DesignMode.
+// Guards dialogs/element_spec.cpp, dialogs/control_kinds.cpp and dialogs/element_builder.cpp: what
+// each element description builds (type recognition, fields, defaults, style fields, keywords,
+// errors), DLGTYPE, POPUP, first focus, the default button and DesignMode.
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -61,31 +61,8 @@ QRect At(int top, int left, int width, int height) {
     return QRect(left, top, width, height);
 }
 
-TEST_F(ElementBuilderTest, TypeWordsAreFoundWhereTheyFirstOccur) {
-    const std::vector<std::pair<std::string, ElementType>> words = {
-        {"BUT", ElementType::Button},        {"b", ElementType::Button},
-        {"EDITEXT", ElementType::Edit},      {"TEX", ElementType::Label},
-        {"PROG", ElementType::Progress},     {"PROGRESSTATUS", ElementType::Progress},
-        {"DLG", ElementType::DlgType},       {"S", ElementType::Style},
-        {"C", ElementType::Check},           {"STATUS", ElementType::Status},
-        {"POPUP", ElementType::Popup},       {"combo", ElementType::Combo},
-        {"TASKICON", ElementType::TaskIcon}, {"T", ElementType::Invalid},
-        {"E", ElementType::Invalid},         {"ICON", ElementType::Invalid},
-        {"UTTON", ElementType::Invalid},     {"", ElementType::Invalid},
-        {"TEXT ", ElementType::Invalid},     {"BITMAPOPUP", ElementType::Bitmap},
-    };
-    for (const auto& [word, type] : words) {
-        EXPECT_EQ(ElementSpec::Parse(FromUtf8(word + "(x)")).type, type) << word;
-    }
-}
-
-TEST_F(ElementBuilderTest, FieldListsAndTheFieldReader) {
-    // The fields end before the last ")"; without a ")" after the "(" there are none.
-    EXPECT_EQ(ElementSpec::Parse(U"TEXT(a;(b);c)").fields, U"a;(b);c");
-    EXPECT_EQ(ElementSpec::Parse(U"TEXT(a;b").fields, U"");
-    EXPECT_EQ(ElementSpec::Parse(U"TEXT").fields, U"");
-    EXPECT_EQ(ElementSpec::Parse(U"text)(a").typeWord, U"TEXT)");
-
+// The type words and field lists are element_model_test's.
+TEST_F(ElementBuilderTest, TheFieldReaderAndNames) {
     FieldReader reader(U" a ;;$1F;x");
     EXPECT_EQ(reader.Next(), U" a ");  // not trimmed
     EXPECT_EQ(reader.NextNumber(7), 7);
