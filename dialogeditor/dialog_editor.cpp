@@ -21,6 +21,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include "dialogeditor/add_element_dialog.h"
 #include "dialogeditor/stretch_handle.h"
@@ -186,6 +188,10 @@ void TDlgEditor::CreateFields() {
         action("MoveDown", "Move D&own", QKeySequence(Qt::CTRL | Qt::Key_D), &TDlgEditor::MoveDown);
     RefreshItemAction = action("RefreshItem", "&Refresh", QKeySequence(Qt::CTRL | Qt::Key_R),
                                &TDlgEditor::RefreshItem);
+    // Refresh works wherever the focus is in the editor; the others act on the list.
+    lbElements->removeAction(RefreshItemAction);
+    RefreshItemAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(RefreshItemAction);
     PopupMenu->addAction(EditItemAction);
     PopupMenu->addAction(AddItemAction);
     PopupMenu->addAction(DeleteItemAction);
@@ -328,6 +334,17 @@ void TDlgEditor::CreateFields() {
     connect(PageControl, &QTabWidget::currentChanged, this, &TDlgEditor::PageChanged);
 }
 
+void TDlgEditor::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) RaiseCopyOnce();
+}
+
+void TDlgEditor::RaiseCopyOnce() {
+    if (!raiseCopy_ || !isActiveWindow() || copy_ == nullptr || !copy_->isVisible()) return;
+    raiseCopy_ = false;
+    copy_->raise();
+}
+
 void TDlgEditor::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (copy_ != nullptr || closing_) return;
@@ -361,8 +378,9 @@ void TDlgEditor::ReadDescription() {
     copy_ = new TDlgForm(DesignDialogContext(errors_, hooks_.scriptFolder, &designEvents_), nullptr,
                          std::move(hooks));
     // A window of its own that belongs to the editor, so that it takes the mouse while the
-    // editor is modal.
-    copy_->setParent(this, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // editor is modal. As a dialog window of the editor it is transient for it, and the
+    // window manager keeps it above the editor and so above the environment's windows.
+    copy_->setParent(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     copy_->setObjectName(QStringLiteral("DesignCopy"));
     handle_ = new TStretchHandle(copy_);
@@ -394,7 +412,21 @@ void TDlgEditor::ReadDescription() {
     }
     copy_->SetSizeable(true);
     PlaceCopy();
-    copy_->show();
+    // While the editor is being shown its window is not mapped yet: the copy follows it,
+    // and is raised once the editor is active (the window manager puts a window it has
+    // just activated on top), so that it stands over the editor, not under it.
+    if (windowHandle() != nullptr && windowHandle()->isExposed()) {
+        copy_->show();
+    } else {
+        raiseCopy_ = true;
+        QTimer::singleShot(0, copy_, [this, copy = copy_] {
+            // Showing it moves and sizes nothing the user did.
+            reading_ = true;
+            copy->show();
+            reading_ = false;
+            RaiseCopyOnce();
+        });
+    }
     reading_ = false;
     for (const Text& text : failed)
         Message(QStringLiteral("Error in element: ") + Q(text), kExclamation);
@@ -444,6 +476,8 @@ void TDlgEditor::WriteDescription() {
 }
 
 void TDlgEditor::Refresh() {
+    // A field being typed in is taken first, as leaving it would.
+    if (lastChanged_ != nullptr) ApplyField(lastChanged_);
     const int row = SelectedRow();
     const bool onElement = PageControl->currentIndex() == kElementPage;
     WriteDescription();

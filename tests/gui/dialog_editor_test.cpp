@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -254,6 +255,28 @@ TEST_F(DialogEditorTest, TheDesignCopyShowsAChangeAsTheRunBuildsIt) {
         EXPECT_EQ(Handle()->geometry(),
                   HandleBoundsOf(Control(ToUtf8(model.name).c_str())->geometry()));
     }
+}
+
+// Ctrl+R rebuilds the copy from any field of the editor, taking the field being typed in.
+TEST_F(DialogEditorTest, RefreshWorksWhereverTheFocusIs) {
+    Open({"DIALOG CREATE,Test,10,10,300,200,-", "TEXT(T1;10;10;;;Hi)"});
+    EditRow(0);
+    for (QWidget* focus : std::initializer_list<QWidget*>{editor->edValue, editor->edTop,
+                                                          editor->btnOK, editor->PageControl}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        const QPointer<TDlgForm> before = Copy();
+        QApplication::setActiveWindow(editor.get());
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_R, Qt::ControlModifier);
+        EXPECT_TRUE(before.isNull());  // the copy was built anew
+        ASSERT_NE(Control("T1"), nullptr);
+    }
+    QApplication::setActiveWindow(editor.get());
+    editor->edValue->setFocus();
+    QTest::keyClicks(editor->edValue, QStringLiteral("!"));
+    QTest::keyClick(editor->edValue, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(editor->ElementTexts()[0], U"TEXT(T1;10;10;;;Hi!)");
+    EXPECT_EQ(qobject_cast<QLabel*>(Control("T1"))->text(), QStringLiteral("Hi!"));
 }
 
 TEST_F(DialogEditorTest, ANonNumberIsReportedAndLeavesTheFieldAsTheElementHasIt) {
