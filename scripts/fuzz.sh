@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds one fuzz target into build-fuzz/ and runs it for MINUTES minutes, printing
 # libFuzzer's own output: scripts/fuzz.sh TARGET MINUTES [LIBFUZZER OPTION...]
-# Targets: run_loop ini pe picture registry trailer (see tests/fuzz/README.md). Installs
+# Targets: run_loop ini pe picture registry trailer dialog (see tests/fuzz/README.md). Installs
 # clang and its fuzzer runtime when they are missing. New inputs that reach new code are
 # kept in build-fuzz/corpus/TARGET, crashes in build-fuzz/artifacts/TARGET.
 set -eu
@@ -21,8 +21,9 @@ case "$target" in
     picture) seeds="tests/fixtures/fuzz/picture" ;;
     registry) seeds="tests/fixtures/fuzz/registry" ;;
     trailer) seeds="tests/fixtures/fuzz/trailer" ;;
+    dialog) seeds="tests/fixtures/dialogs tests/fixtures/dialog_editor" ;;
     *)
-        echo "fuzz.sh: unknown target $target (run_loop ini pe picture registry trailer)" >&2
+        echo "fuzz.sh: unknown target $target (run_loop ini pe picture registry trailer dialog)" >&2
         exit 64
         ;;
 esac

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz/dialog_round_trip.h"
 #include "dialogs/dialog_description.h"
 #include "dialogs/element_keywords.h"
 #include "dialogs/element_kinds.h"
@@ -400,6 +401,65 @@ TEST(DialogDescription, ANewDialogAndOneWithoutElements) {
     EXPECT_TRUE(ParseDialog(Lines({"DIALOG CREATE,%A,-1,0,1,1"})).embeddedExpression);
     EXPECT_TRUE(
         ParseDialog(Lines({"DIALOG CREATE,T,-1,0,1,1,TEXT(T1;;;;;@upper(a))"})).embeddedExpression);
+}
+
+TEST(DialogDescription, MalformedDescriptionsReadBackAsTheyWereWritten) {
+    // Each case: the lines, and what the first write gives (which the second must repeat).
+    const struct {
+        std::vector<const char*> lines;
+        std::vector<const char*> written;
+    } cases[] = {
+        // An unclosed quote or bracket does not swallow the continuation mark after it.
+        {{"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(T1;;;;;\"a),-", "BUTTON(B1)"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(T1;;;;;\"a),-", "BUTTON(B1)"}},
+        {{"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(T1;;;;;(a,-", "BUTTON(B1)"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(T1;;;;;(a,-", "BUTTON(B1)"}},
+        // An unpaired quote is a character; a paired one keeps its commas.
+        {{"DIALOG CREATE,T,-1,0,200,100,TEXT(a\"b),BUTTON(c\"d),EDIT(e\"f)"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(a\"b),BUTTON(c\"d),-", "EDIT(e\"f)"}},
+        {{"DIALOG CREATE,\"T,-1,0,200,100"},  // the title's quote is unpaired
+         {"DIALOG CREATE,\"T,-1,0,200,100"}},
+        // A bracket in the title: the geometry is still the geometry, as in the run.
+        {{"DIALOG CREATE,Hello (world,-1,0,200,100,-", "BUTTON(B1)"},
+         {"DIALOG CREATE,Hello (world,-1,0,200,100,-", "BUTTON(B1)"}},
+        // A short DIALOG CREATE line: the run reads "-" as the top (centred) and the rest of
+        // the geometry as empty; the next line holds elements, not geometry.
+        {{"DIALOG CREATE,T,-", "BUTTON(B1)"}, {"DIALOG CREATE,T,-,,,,-", "BUTTON(B1)"}},
+        {{"DIALOG CREATE,T,1,2,3,-"}, {"DIALOG CREATE,T,1,2,3,-,"}},
+        // A stray "-," and marks of their own among the elements are no elements.
+        {{"DIALOG CREATE,T,-1,0,200,100,-,", "BUTTON(B1),-", "-", "TEXT(T1),-,-"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "BUTTON(B1),-", "TEXT(T1)"}},
+        {{"DIALOG CREATE,T,-1,0,200,100,-", "A,-,B"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "A,-", "B"}},
+        // An element that ends with "-", last: the line after it is not taken.
+        {{"DIALOG CREATE,T,-1,0,200,100,-", "BUTTON(B1;10-"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "BUTTON(B1;10-,"}},
+        {{"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(T1;(a,"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(T1;(a"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Text> lines;
+        for (const char* line : c.lines)
+            lines.push_back(FromUtf8(line));
+        SCOPED_TRACE(ToUtf8(lines[0]) + (lines.size() > 1 ? " / " + ToUtf8(lines[1]) : ""));
+        const std::vector<Text> written = WriteDialog(ParseDialog(lines));
+        std::vector<std::string> got;
+        for (const Text& line : written)
+            got.push_back(ToUtf8(line));
+        EXPECT_EQ(got, std::vector<std::string>(c.written.begin(), c.written.end()));
+        EXPECT_EQ(DialogRoundTripFault(lines), "");
+        EXPECT_EQ(WriteDialog(ParseDialog(written)), written);
+    }
+    // Found by the fuzz target: a carriage return inside a line.
+    EXPECT_EQ(DialogRoundTripFault(SplitLines(FromUtf8(
+                  "rem\nDIALOG CREATE,Crlf,10,10,200,10-,\r0\n  BUTTON(B1;10;10)\r\nexit\r\n"))),
+              "");
+    // The golden scripts hold too.
+    for (const fs::path& folder : CaseFolders())
+        for (const char* name : {"script.gvc", "elements.txt"})
+            if (fs::exists(folder / name)) {
+                EXPECT_EQ(DialogRoundTripFault(LinesOf(folder / name)), "") << folder / name;
+            }
 }
 
 }  // namespace
