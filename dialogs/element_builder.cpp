@@ -140,6 +140,11 @@ void TDlgForm::BuildControl(const ControlKind& kind, const ElementModel& e) {
     }
     auto* widget = qobject_cast<QWidget*>(c.object.data());
     if (widget == nullptr) return;
+    if (kind.element.labelled && components_.size() >= 2) {
+        const Component& before = components_[components_.size() - 2];
+        if (before.type == ElementType::Label)
+            if (auto* label = qobject_cast<QLabel*>(before.object.data())) label->setBuddy(widget);
+    }
     // A control added to a form already on the screen (the dialog editor's Add Item) is
     // shown at once, unless building it hid it.
     if (isVisible() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) widget->show();

@@ -86,6 +86,9 @@ struct ElementKind {
     bool handles = false;
     // Edited on the element page's "Styles" page instead of "Controls" (STYLE).
     bool stylesPage = false;
+    // A field without a caption of its own: a TEXT element built just before it is its
+    // label, which names it for assistive technologies (EDIT, LIST, COMBO, PROGRESS).
+    bool labelled = false;
 
     // The name of the type ("TEXT" for ElementType::Label); empty for Invalid.
     constexpr std::string_view Name() const { return ElementTypeName(type); }

@@ -67,8 +67,8 @@ inline std::string DialogRoundTripFault(const std::vector<Text>& script) {
     const std::optional<std::vector<Text>> twice = pass(*once);
     if (!twice || *twice != *once) {
         std::string out = "a second pass over the script changes it:";
-        for (const std::vector<Text>* pass : {&*once, &*twice}) {
-            for (const Text& line : *pass)
+        for (const std::vector<Text>* lines : {&*once, &*twice}) {
+            for (const Text& line : *lines)
                 out += "\n  " + ToUtf8(line);
             out += "\n  --";
         }
