@@ -280,8 +280,8 @@ bool SetComponentValue(Component& component, TextView value, ScriptEngine& engin
     QObject* object = component.object.data();
     const ControlKind& kind = ControlKindOf(component.type);
     if (object == nullptr || kind.setValue == nullptr) return false;
-    if (const std::optional<bool> status = kind.setValue(*object, value, engine.scriptDirectory))
-        engine.statusFlag = *status;
+    if (const std::optional<bool> status = kind.setValue(*object, value, engine.ScriptDirectory()))
+        engine.SetStatus(*status);
     return true;
 }
 

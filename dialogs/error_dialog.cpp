@@ -110,12 +110,14 @@ void TErrorDlg::FillScriptError(int lineNumber, const QString& lineText, int cod
         tcCommand->clear();
     }
     tcErrMsg->setText(QString::fromStdString(ErrorMessage(code)));
+    helpTopic_ = ErrorHelpTopic(code);
 }
 
 void TErrorDlg::FillException(int lineIndex, const QString& message, const QString& lineText) {
     tcLineNo->setText(QString::number(lineIndex + 1));
     tcCommand->setText(lineText);
     tcErrMsg->setText(QStringLiteral("Unexpected error: ") + message);
+    helpTopic_ = QStringLiteral("Error_Fault");
 }
 
 QString TErrorDlg::LineNumberText() const {
@@ -144,5 +146,11 @@ void TErrorDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void TErrorDlg::HelpBtnClick() {
-    if (HelpHandler()) HelpHandler()(QStringLiteral("Error_Messages"));
+    if (HelpHandler()) HelpHandler()(helpTopic_);
+}
+
+QString ErrorHelpTopic(int code) {
+    if (code >= 1 && code <= 31) return QStringLiteral("Error_%1").arg(code);
+    if (code > 31) return QStringLiteral("Error_External");
+    return QStringLiteral("Error_Messages");
 }

@@ -37,8 +37,9 @@ class TErrorDlg : public QDialog {
     // lines.
     QString ReportText() const;
 
-    // What Help opens: the help topic "Error_Messages". The program installs it once;
-    // without it the Help button is disabled.
+    // What Help opens: the help topic of the error shown (see ErrorHelpTopic), the errors
+    // page's section on faults for an exception, or "Error_Messages" before a fill. The
+    // program installs it once; without it the Help button is disabled.
     static void SetHelpHandler(std::function<void(const QString& topic)> handler);
 
   protected:
@@ -52,7 +53,13 @@ class TErrorDlg : public QDialog {
     QLabel* tcErrMsg;
     QPushButton* OKBtn;
     QPushButton* HelpBtn;
+    QString helpTopic_ = QStringLiteral("Error_Messages");
 };
+
+// The help topic of an error code: "Error_" and the code for codes 1 to 31 (a section of
+// the errors page), "Error_External" for the codes of extension libraries, and the whole
+// page, "Error_Messages", for anything else.
+QString ErrorHelpTopic(int code);
 
 // The line text as the report shows it: leading and trailing blanks and control
 // characters removed.

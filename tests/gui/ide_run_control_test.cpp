@@ -1,9 +1,13 @@
 // Guards the run control of ide/main_window.cpp and ide/run_control.cpp: the run handler
 // and its enable patterns, Stop, Continue, Reset, errors, BREAK, breakpoints added while
 // paused, Command Line quoting, MinimizeForRun and the exception handler.
+#include <QApplication>
 #include <QInputDialog>
+#include <QPushButton>
 #include <QTimer>
+#include <QtTest>
 
+#include "dialogs/dlg_form.h"
 #include "ide_fixture.h"
 
 namespace {
@@ -69,6 +73,20 @@ TEST_F(RunControlTest, AFailingLineIsReportedAndHighlighted) {
     // The next run starts afresh and clears the error mark.
     main->actTrace->trigger();
     EXPECT_EQ(errors.size(), 2u);
+}
+
+// An error raised while DIALOG CREATE reads one of its continuation lines names that line.
+TEST_F(RunControlTest, AnErrorOnAContinuationLineIsReportedThere) {
+    Load(
+        "REM x\nDIALOG CREATE,T,10,10,200,100,-\n  BUTTON(B1;10;10),-\n  FOO(X1),-\n"
+        "  EDIT(E1;70;10)\nINFO never\n");
+    main->actRun->trigger();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].lineNumber, "4");
+    EXPECT_EQ(errors[0].command, "FOO(X1),-");
+    EXPECT_EQ(errors[0].message, "Invalid parameter to command");
+    EXPECT_EQ(HighlightedLine(), 3);
+    EXPECT_EQ(Script().ErrorLine(), 3);
 }
 
 TEST_F(RunControlTest, BreakPausesAndContinueResumesWithTracing) {
@@ -152,7 +170,7 @@ TEST_F(RunControlTest, LinesTypedAndDeletedAboveAPausedLineKeepItsPlace) {
 }
 
 TEST_F(RunControlTest, StopDuringAWaitPausesWithCode31) {
-    Load("%A = 1\nWAIT 5\n%B = 2\n");
+    Load("%A = 1\nWAIT 2\n%B = 2\n");
     std::string duringRun;
     bool readOnly = false;
     QTimer::singleShot(150, main.get(), [&] {
@@ -173,6 +191,40 @@ TEST_F(RunControlTest, StopDuringAWaitPausesWithCode31) {
     // Stop outside a run is ignored.
     main->actStop->trigger();
     EXPECT_EQ(errors.size(), 1u);
+}
+
+// The loop the wizard writes: Stop while the dialog waits, then Continue gives the dialog
+// back, waiting again, and its button and close box still reach the script.
+TEST_F(RunControlTest, ContinueAfterStopInWaitEventGivesTheDialogBack) {
+    Load(
+        "DIALOG CREATE,Demo,-1,0,200,100,BUTTON(B1;10;10;;;Press)\n:loop\nWAIT EVENT\n"
+        "GOTO @EVENT()\n:B1BUTTON\n%A = pressed\nGOTO loop\n:CLOSE\n%B = closed\nEXIT\n");
+    QTimer::singleShot(300, main.get(), [&] { main->StopBtn->click(); });
+    main->actRun->trigger();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "Stopped by user");
+    EXPECT_EQ(errors[0].command, "WAIT EVENT");  // the line that runs next
+    EXPECT_EQ(Pattern(), "TTFTTT");
+
+    auto dialog = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TDlgForm*>(widget); form && form->isVisible())
+                return form;
+        return static_cast<TDlgForm*>(nullptr);
+    };
+    ASSERT_NE(dialog(), nullptr);
+    QTimer::singleShot(300, main.get(), [&] {
+        if (TDlgForm* form = dialog())
+            QTest::mouseClick(form->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    QTimer::singleShot(600, main.get(), [&] {
+        if (TDlgForm* form = dialog()) form->close();
+    });
+    main->actContinue->trigger();
+    EXPECT_EQ(errors.size(), 1u) << errors.back().message;
+    EXPECT_EQ(Var('A'), "pressed");
+    EXPECT_EQ(Var('B'), "closed");
+    EXPECT_EQ(Pattern(), "TTFFTT");
 }
 
 TEST_F(RunControlTest, ASecondRunWhileOneIsActiveDoesNothing) {
