@@ -53,6 +53,8 @@ bool TDlgForm::ShowElement(const ElementModel& element) {
     if (control == nullptr) return false;
     const ControlKind& kind = ControlKindOf(element.type);
     kind.show(*control, element.AsRead(), {baseHeight_, context_.scriptFolder});
+    if (auto* widget = qobject_cast<QWidget*>(control); widget != nullptr && mode_ == Mode::Design)
+        AttachDesignHook(*widget, kind.designSelect);
     return true;
 }
 

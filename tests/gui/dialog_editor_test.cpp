@@ -257,6 +257,25 @@ TEST_F(DialogEditorTest, TheDesignCopyShowsAChangeAsTheRunBuildsIt) {
     }
 }
 
+// RADIO buttons made anew from changed values select their element on the copy, as the
+// old ones did, and do not act as buttons there.
+TEST_F(DialogEditorTest, NewRadioButtonsSelectTheirElement) {
+    Open({"DIALOG CREATE,Test,10,10,300,200,-", "RADIO(R1;10;10;;;Pick;a|b),-",
+          "TEXT(T1;150;10;;;x)"});
+    EditRow(0);
+    Type(editor->edValues, QStringLiteral("x|y|z"));
+    EditRow(1);
+    ASSERT_EQ(editor->edElemName->text(), QStringLiteral("T1"));
+    QRadioButton* z = nullptr;
+    for (QRadioButton* button : Control("R1")->findChildren<QRadioButton*>())
+        if (button->text() == QStringLiteral("z")) z = button;
+    ASSERT_NE(z, nullptr);
+    QTest::mouseClick(Copy()->windowHandle(), Qt::LeftButton, {},
+                      z->mapTo(Copy(), z->rect().center()));
+    EXPECT_EQ(editor->edElemName->text(), QStringLiteral("R1"));
+    EXPECT_FALSE(z->isChecked());
+}
+
 // Ctrl+R rebuilds the copy from any field of the editor, taking the field being typed in.
 TEST_F(DialogEditorTest, RefreshWorksWhereverTheFocusIs) {
     Open({"DIALOG CREATE,Test,10,10,300,200,-", "TEXT(T1;10;10;;;Hi)"});
