@@ -120,6 +120,19 @@ void TErrorDlg::FillException(int lineIndex, const QString& message, const QStri
     helpTopic_ = QStringLiteral("Error_Fault");
 }
 
+void TErrorDlg::FillPause(int nextLineIndex, const QString& lineText, int code) {
+    setWindowTitle(QStringLiteral("Script Paused"));
+    if (auto* image = findChild<QLabel*>(QStringLiteral("Image1")))
+        image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("Label1")))
+        caption->setText(QStringLiteral("Next line:"));
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("Label3")))
+        caption->setText(QStringLiteral("Paused:"));
+    tcLineNo->setText(QString::number(nextLineIndex + 1));
+    tcCommand->setText(lineText);
+    tcErrMsg->setText(QString::fromStdString(ErrorMessage(code)));
+}
+
 QString TErrorDlg::LineNumberText() const {
     return tcLineNo->text();
 }
@@ -131,8 +144,15 @@ QString TErrorDlg::MessageText() const {
 }
 
 QString TErrorDlg::ReportText() const {
-    return QStringLiteral("Line No: ") + tcLineNo->text() + QStringLiteral("\nCommand: ") +
-           tcCommand->text() + QStringLiteral("\nError: ") + tcErrMsg->text() + QLatin1Char('\n');
+    // The captions say what the numbers are: "Line No:" and "Error:", or for a pause
+    // "Next line:" and "Paused:".
+    auto caption = [this](const char* name) {
+        const auto* label = findChild<QLabel*>(QString::fromLatin1(name));
+        return label != nullptr ? label->text() + QLatin1Char(' ') : QString();
+    };
+    return caption("Label1") + tcLineNo->text() + QStringLiteral("\nCommand: ") +
+           tcCommand->text() + QLatin1Char('\n') + caption("Label3") + tcErrMsg->text() +
+           QLatin1Char('\n');
 }
 
 // Ctrl+C copies the whole report, as a message box's text is copied.

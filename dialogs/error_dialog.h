@@ -26,6 +26,10 @@ class TErrorDlg : public QDialog {
                          const QString& detail = QString());
     // An exception: line index + 1, the line's text and "Unexpected error: " + message.
     void FillException(int lineIndex, const QString& message, const QString& lineText);
+    // A pause, not an error (code 30 "Breakpoint reached" or 31 "Stopped by user"): the
+    // window reads "Script Paused" with the information icon, and shows the line that
+    // runs next (index + 1 and its text) and the code's message.
+    void FillPause(int nextLineIndex, const QString& lineText, int code);
 
     QString LineNumberText() const;
     QString CommandText() const;
@@ -34,7 +38,7 @@ class TErrorDlg : public QDialog {
     QPushButton* HelpButton() const { return HelpBtn; }
 
     // The report as one text, as Ctrl+C copies it: "Line No: ", "Command: " and "Error: "
-    // lines.
+    // lines ("Next line: " and "Paused: " for a pause).
     QString ReportText() const;
 
     // What Help opens: the help topic of the error shown (see ErrorHelpTopic), the errors

@@ -317,8 +317,8 @@ class ScriptEngine {
     // these calls, and hosts only read it (State(), LastError(), Paused()).
 
     // 0-based index of the line under execution (while a command runs) or of the line
-    // that runs next. A jump sets it to the line before its target's successor: the run
-    // loop adds one after every line.
+    // that runs next. A jump sets it to its target line (a label line), and the run loop
+    // goes on with the line after it, as it adds one after every line.
     int32_t CurrentLine() const { return currentLine_; }
     void SetCurrentLine(int32_t lineIndex) { currentLine_ = lineIndex; }
     int32_t ErrorCode() const { return errorCode_; }
