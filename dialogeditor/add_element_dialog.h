@@ -6,8 +6,8 @@
 
 #include <functional>
 
+#include "base/text.h"
 #include "dialogs/element_spec.h"
-#include "engine/text.h"
 
 class QComboBox;
 class QLabel;

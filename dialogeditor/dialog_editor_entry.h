@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogeditor/dialog_editor.h"
-#include "engine/text.h"
 
 class QWidget;
 class SettingsStore;

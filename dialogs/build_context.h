@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/script_error.h"
-#include "engine/text.h"
 
 class ScriptEngine;
 

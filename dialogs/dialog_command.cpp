@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/packed_keyword_table.h"
 #include "dialogs/dialog_runtime.h"
 #include "dialogs/dialogs_library.h"
 #include "dialogs/task_icon.h"
-#include "engine/packed_keyword_table.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/gui/plain_text.h"

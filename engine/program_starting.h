@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 class ScriptEngine;
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "base/text.h"
 #include "engine/program_starting.h"
-#include "engine/text.h"
 #include "exebuilder/default_icon.h"
 #include "exebuilder/icon_image.h"
 #include "exebuilder/script_trailer.h"

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 #include "exebuilder/default_icon.h"
 #include "exebuilder/exe_project.h"
 #include "exebuilder/icon_image.h"

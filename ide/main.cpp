@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/text.h"
 #include "dialogeditor/dialog_editor_entry.h"
 #include "engine/program_starting.h"
-#include "engine/text.h"
 #include "exebuilder/create_exe_command.h"
 #include "exebuilder/make_exe_dlg.h"
 #include "help/help_window.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 class ScriptEngine;
 class FunctionEvaluator;
