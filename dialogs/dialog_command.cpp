@@ -78,7 +78,8 @@ void Create(ScriptEngine& engine, DialogRuntimeImpl& runtime) {
         engine.Fail(ScriptError::CannotCreateControl);
         return;
     }
-    auto form = std::make_unique<TDlgForm>(EngineDialogContext(engine), &runtime.Session());
+    auto form = std::make_unique<TDlgForm>(EngineDialogContext(engine, &runtime.Placements()),
+                                           &runtime.Session());
     form->setWindowTitle(platform::PlainWindowTitle(ToQString(title)));
     const auto& g = engine.geometry;
     form->Place(g[0], g[1], g[2], g[3]);

@@ -136,8 +136,8 @@ void TDlgForm::ShowDialog() {
     } else {
         move(left_, top_);
     }
-    if (mode_ == Mode::Run && savePos_)
-        SettingsStore().ReadFormPos(ToUtf8(context_.settingsKey), *this, false);
+    if (mode_ == Mode::Run && savePos_ && context_.placements != nullptr)
+        context_.placements->ReadFormPos(ToUtf8(context_.settingsKey), *this, false);
     if (mode_ == Mode::Run && dropFiles_) {
         setAcceptDrops(true);
         // Boxes that take dropped text would swallow the files; the dialog takes them.
@@ -180,8 +180,8 @@ Text TDlgForm::EventName(const Component& c, const char* suffix) const {
 }
 
 void TDlgForm::WriteSavedPosition() {
-    if (mode_ == Mode::Run && savePos_)
-        SettingsStore().WriteFormPos(ToUtf8(context_.settingsKey), *this, false);
+    if (mode_ == Mode::Run && savePos_ && context_.placements != nullptr)
+        context_.placements->WriteFormPos(ToUtf8(context_.settingsKey), *this, false);
 }
 
 // Every way of closing (the close box, the system menu, DIALOG CLOSE, the window

@@ -16,7 +16,10 @@ class TErrorDlg : public QDialog {
     Q_OBJECT
 
   public:
-    explicit TErrorDlg(QWidget* parent = nullptr);
+    // What Help opens is showHelp, called with the help topic "Error_Messages"; without
+    // it the Help button is disabled.
+    using HelpHandler = std::function<void(const QString& topic)>;
+    explicit TErrorDlg(QWidget* parent = nullptr, HelpHandler showHelp = {});
 
     // A script error: lineNumber (1-based) and the line's text, or "Unknown" and no text
     // when lineNumber is 0; the message of code (codes above 31 are an extension's).
@@ -37,10 +40,6 @@ class TErrorDlg : public QDialog {
     // lines.
     QString ReportText() const;
 
-    // What Help opens: the help topic "Error_Messages". The program installs it once;
-    // without it the Help button is disabled.
-    static void SetHelpHandler(std::function<void(const QString& topic)> handler);
-
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -52,6 +51,7 @@ class TErrorDlg : public QDialog {
     QLabel* tcErrMsg;
     QPushButton* OKBtn;
     QPushButton* HelpBtn;
+    HelpHandler showHelp_;
 };
 
 // The line text as the report shows it: leading and trailing blanks and control

@@ -86,7 +86,6 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
     setObjectName(QStringLiteral("TMainWin"));
     setWindowTitle(QStringLiteral("Visual Grovane"));
     setWindowIcon(ToolbarGlyph(ToolbarIcon::Program));
-    if (tools_.helpTopic) TErrorDlg::SetHelpHandler(tools_.helpTopic);
 
     scriptWin_ = new TScriptWin(settings_, tools_, prompts_);
     scriptWin_->setWindowIcon(windowIcon());
@@ -119,7 +118,6 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
 }
 
 TMainWin::~TMainWin() {
-    if (tools_.helpTopic) TErrorDlg::SetHelpHandler({});
     delete watchWin_;
     for (int n = 0; n < history_.size(); ++n)
         settings_.WriteString("History", "History" + std::to_string(n), history_[n].toStdString());
@@ -725,7 +723,7 @@ void TMainWin::ScriptEnded(bool finished, int32_t line, int32_t code) {
     scriptWin_->HighlightLine(h);
     if (scriptError) scriptWin_->SetErrorLine(h);
     if (code > 0 && !closing_) {
-        TErrorDlg dialog(this);
+        TErrorDlg dialog(this, tools_.helpTopic);
         dialog.FillScriptError(line, TrimmedLineText(scriptWin_->LineText(h)), code,
                                run_->ErrorDetail());
         ExecDialog(dialog);
@@ -735,7 +733,7 @@ void TMainWin::ScriptEnded(bool finished, int32_t line, int32_t code) {
 void TMainWin::AppException(const QString& message) {
     if (running_) {
         const int line = run_->CurrentLine();
-        TErrorDlg dialog(this);
+        TErrorDlg dialog(this, tools_.helpTopic);
         dialog.FillException(line, message, TrimmedLineText(scriptWin_->LineText(line)));
         scriptWin_->HighlightLine(line);
         scriptWin_->SetErrorLine(line);

@@ -127,12 +127,10 @@ TEST(ErrorDialog, HelpOpensTheErrorMessagesTopic) {
         EXPECT_FALSE(withoutHelp.HelpButton()->isEnabled());
     }
     std::string topic;
-    TErrorDlg::SetHelpHandler([&](const QString& t) { topic = t.toStdString(); });
-    TErrorDlg dialog;
+    TErrorDlg dialog(nullptr, [&](const QString& t) { topic = t.toStdString(); });
     ASSERT_TRUE(dialog.HelpButton()->isEnabled());
     dialog.HelpButton()->click();
     EXPECT_EQ(topic, "Error_Messages");
-    TErrorDlg::SetHelpHandler({});
 }
 
 }  // namespace
