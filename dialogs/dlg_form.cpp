@@ -137,7 +137,8 @@ void TDlgForm::ShowDialog() {
         move(left_, top_);
     }
     if (mode_ == Mode::Run && savePos_ && context_.placements != nullptr)
-        context_.placements->ReadFormPos(ToUtf8(context_.settingsKey), *this, false);
+        context_.placements->ReadFormPos(settings::ScriptDialog(ToUtf8(context_.settingsKey)),
+                                         *this);
     if (mode_ == Mode::Run && dropFiles_) {
         setAcceptDrops(true);
         // Boxes that take dropped text would swallow the files; the dialog takes them.
@@ -181,7 +182,8 @@ Text TDlgForm::EventName(const Component& c, const char* suffix) const {
 
 void TDlgForm::WriteSavedPosition() {
     if (mode_ == Mode::Run && savePos_ && context_.placements != nullptr)
-        context_.placements->WriteFormPos(ToUtf8(context_.settingsKey), *this, false);
+        context_.placements->WriteFormPos(settings::ScriptDialog(ToUtf8(context_.settingsKey)),
+                                          *this);
 }
 
 // Every way of closing (the close box, the system menu, DIALOG CLOSE, the window

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr char kFormSection[] = "ExeDialog";
 constexpr char kCaption[] = "Create EXE";
 constexpr int kExclamation = 48;
 
@@ -150,13 +149,13 @@ QString TMakeEXEDlg::StatusText() const {
 void TMakeEXEDlg::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
-        settings_.ReadFormPos(kFormSection, *this, false);
+        settings_.ReadFormPos(settings::kExeDialog, *this);
     }
     QDialog::showEvent(event);
 }
 
 void TMakeEXEDlg::done(int result) {
-    settings_.WriteFormPos(kFormSection, *this, false);
+    settings_.WriteFormPos(settings::kExeDialog, *this);
     QDialog::done(result);
 }
 

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr char kSettingsSection[] = "IconEditor";
 constexpr QRgb kOlive = 0xFF808000;  // the transparent colour of a new editor
 constexpr qint64 kLargestIconFile = 16 * 1024 * 1024;
 
@@ -107,7 +106,7 @@ TICOEditor::TICOEditor(SettingsStore& settings, IconEditorHooks hooks, QWidget* 
 
 TICOEditor::~TICOEditor() {
     if (modified_) CheckModified();
-    settings_.WriteFormPos(kSettingsSection, *this, false);
+    settings_.WriteFormPos(settings::kIconEditor, *this);
 }
 
 void TICOEditor::BuildView() {
@@ -652,7 +651,7 @@ void TICOEditor::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    settings_.ReadFormPos(kSettingsSection, *this, false);
+    settings_.ReadFormPos(settings::kIconEditor, *this);
     fillShapes_ = true;
     tool_ = IconTool::Pen;
     actPen_->setChecked(true);

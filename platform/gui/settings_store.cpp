@@ -72,6 +72,9 @@ void SettingsStore::WriteString(std::string_view section, std::string_view name,
     std::string data(text);
     data.push_back('\0');
     registry_.WriteValue(RegistryRoot::CurUser, KeyOf(section), name, platform::kRegString, data);
+    emit StringChanged(QString::fromUtf8(section.data(), qsizetype(section.size())),
+                       QString::fromUtf8(name.data(), qsizetype(name.size())),
+                       QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 int32_t SettingsStore::ReadInt(std::string_view section, std::string_view name,
@@ -85,6 +88,8 @@ int32_t SettingsStore::ReadInt(std::string_view section, std::string_view name,
 void SettingsStore::WriteInt(std::string_view section, std::string_view name, int32_t value) {
     registry_.WriteValue(RegistryRoot::CurUser, KeyOf(section), name, platform::kRegNumber,
                          NumberBytes(value));
+    emit NumberChanged(QString::fromUtf8(section.data(), qsizetype(section.size())),
+                       QString::fromUtf8(name.data(), qsizetype(name.size())), value);
 }
 
 StoredFont SettingsStore::ReadFont(std::string_view section) const {
@@ -111,6 +116,49 @@ void SettingsStore::WriteFont(std::string_view section, const StoredFont& stored
     WriteInt(section, "Size", points);
     WriteInt(section, "Color", WindowsRgbFromColor(stored.color));
     WriteInt(section, "Style", style);
+    emit FontChanged(QString::fromUtf8(section.data(), qsizetype(section.size())), stored);
+}
+
+int32_t SettingsStore::Read(const IntSetting& setting) const {
+    return ReadInt(setting.section, setting.name, setting.defaultValue);
+}
+
+std::string SettingsStore::Read(const StringSetting& setting) const {
+    return ReadString(setting.section, setting.name, setting.defaultText);
+}
+
+std::optional<StoredFont> SettingsStore::Read(const FontSetting& setting) const {
+    std::optional<RegistryValue> color =
+        registry_.ReadValue(RegistryRoot::CurUser, KeyOf(setting.section), "Color");
+    if (!color || !NumberOf(*color)) return std::nullopt;
+    return ReadFont(setting.section);
+}
+
+bool SettingsStore::HasPlacement(const PlacementSetting& setting) const {
+    std::optional<RegistryValue> top =
+        registry_.ReadValue(RegistryRoot::CurUser, KeyOf(setting.section), "Top");
+    return top && NumberOf(*top);
+}
+
+void SettingsStore::Write(const IntSetting& setting, int32_t value) {
+    WriteInt(setting.section, setting.name, value);
+}
+
+void SettingsStore::Write(const StringSetting& setting, std::string_view text) {
+    WriteString(setting.section, setting.name, text);
+}
+
+void SettingsStore::Write(const FontSetting& setting, const StoredFont& font) {
+    WriteFont(setting.section, font);
+}
+
+bool SettingsStore::Names(const IntSetting& setting, const QString& section, const QString& name) {
+    return section.compare(QString::fromStdString(setting.section), Qt::CaseInsensitive) == 0 &&
+           name.compare(QString::fromStdString(setting.name), Qt::CaseInsensitive) == 0;
+}
+
+bool SettingsStore::Names(const FontSetting& setting, const QString& section) {
+    return section.compare(QString::fromStdString(setting.section), Qt::CaseInsensitive) == 0;
 }
 
 bool SettingsStore::ReadFormPos(std::string_view section, FormPos& placement, bool withSize,

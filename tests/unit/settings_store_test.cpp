@@ -289,3 +289,47 @@ TEST_F(SettingsStoreTest, WindowsGetTheirStoredPlacement) {
     EXPECT_EQ(settings_.ReadInt("Maxed", "State", -1), 2);
     EXPECT_EQ(settings_.ReadInt("Maxed", "Top", -1), 2) << "the last normal position stays";
 }
+
+// The declared settings: the defaults of the layout, a font that is there only when its
+// section holds a "Color" (any colour, including 999, which is RGB(231, 3, 0)), a placement
+// that is there when its section holds a "Top", and the change signals every write emits.
+TEST_F(SettingsStoreTest, DeclaredSettingsKeepTheLayoutAndSignalTheirChanges) {
+    struct Default {
+        const IntSetting& setting;
+        int32_t value;
+    };
+    for (const Default& d : {Default{settings::kTabInterval, 1}, Default{settings::kSmartEnter, 0},
+                             Default{settings::kMinimiseOnRun, 0},
+                             Default{settings::kDebugLists, 0}, Default{settings::kDebugOnTop, 0}})
+        EXPECT_EQ(settings_.Read(d.setting), d.value)
+            << d.setting.section << "\\" << d.setting.name;
+    EXPECT_EQ(settings_.Read(settings::kShowTip), "");
+    EXPECT_EQ(settings_.Read(settings::ProjectExeType("Project\\tool")), 1);
+    EXPECT_FALSE(settings_.Read(settings::kEditorFont).has_value());
+    EXPECT_FALSE(settings_.HasPlacement(settings::kScriptWindow));
+
+    std::vector<std::string> seen;
+    QObject receiver;
+    settings_.Follow(settings::kTabInterval, &receiver,
+                     [&](int32_t v) { seen.push_back("tab " + std::to_string(v)); });
+    settings_.Follow(settings::kDebugFont, &receiver, [&](const StoredFont& f) {
+        seen.push_back("font " + f.font.family().toStdString());
+    });
+    settings_.Write(settings::kTabInterval, 4);
+    settings_.WriteInt("sourcewin", "tabset", 3);  // names compare without regard to case
+    settings_.Write(settings::kSmartEnter, 1);     // another value: not followed
+    StoredFont font;
+    font.font.setFamily("Liberation Sans");
+    font.color = ColorFromWindowsRgb(999);
+    settings_.Write(settings::kDebugFont, font);
+    EXPECT_EQ(seen, (std::vector<std::string>{"tab 4", "tab 3", "font Liberation Sans"}));
+    EXPECT_EQ(Raw("Sourcewin", "TabSet")->data, std::string("\x03\0\0\0", 4));
+    ASSERT_TRUE(settings_.Read(settings::kDebugFont).has_value());
+    EXPECT_EQ(settings_.Read(settings::kDebugFont)->color, QColor(231, 3, 0));
+    EXPECT_FALSE(settings_.Read(settings::kEditorFont).has_value());
+
+    settings_.WriteString("Sourcewin", "Top", "12");  // not a number: no placement
+    EXPECT_FALSE(settings_.HasPlacement(settings::kScriptWindow));
+    settings_.WriteInt("Sourcewin", "Top", 12);
+    EXPECT_TRUE(settings_.HasPlacement(settings::kScriptWindow));
+}
