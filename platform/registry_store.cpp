@@ -444,29 +444,17 @@ bool RegistryStore::DeleteKey(RegistryRoot root, std::string_view key) {
     });
 }
 
-std::optional<std::vector<std::string>> RegistryStore::SubkeyNames(RegistryRoot root,
-                                                                   std::string_view key) {
+std::optional<std::vector<std::string>> RegistryStore::Names(RegistryRoot root,
+                                                             std::string_view key,
+                                                             RegistryNames which) {
     std::lock_guard lock(mutex_);
     std::vector<std::string> names;
     bool ok = Transaction(false, [&](Database& d) {
         names.clear();
         int64_t id;
         int rc = d.WalkKey(root, key, false, id);
-        return rc == SQLITE_OK ? d.Names(d.subkeyNames, id, names) : rc;
-    });
-    if (!ok) return std::nullopt;
-    return names;
-}
-
-std::optional<std::vector<std::string>> RegistryStore::ValueNames(RegistryRoot root,
-                                                                  std::string_view key) {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> names;
-    bool ok = Transaction(false, [&](Database& d) {
-        names.clear();
-        int64_t id;
-        int rc = d.WalkKey(root, key, false, id);
-        return rc == SQLITE_OK ? d.Names(d.valueNames, id, names) : rc;
+        if (rc != SQLITE_OK) return rc;
+        return d.Names(which == RegistryNames::Values ? d.valueNames : d.subkeyNames, id, names);
     });
     if (!ok) return std::nullopt;
     return names;

@@ -21,6 +21,9 @@ inline constexpr uint32_t kRegString = 1;  // text; writers add the terminating 
 inline constexpr uint32_t kRegBinary = 3;  // bytes
 inline constexpr uint32_t kRegNumber = 4;  // a 32-bit number, four bytes, low byte first
 
+// What a listing of a key names: its subkeys or its values.
+enum class RegistryNames { Subkeys, Values };
+
 struct RegistryValue {
     uint32_t type = 0;
     std::string data;  // the value's bytes exactly as written
@@ -68,13 +71,10 @@ class RegistryStore {
     // and for a missing key and the root key.
     bool DeleteKey(RegistryRoot root, std::string_view key);
 
-    // The names of the key's subkeys, ordered without regard to ASCII case, or no value
-    // when the key does not exist.
-    std::optional<std::vector<std::string>> SubkeyNames(RegistryRoot root, std::string_view key);
-
-    // The names of the key's values in the order they were created, or no value when the
-    // key does not exist.
-    std::optional<std::vector<std::string>> ValueNames(RegistryRoot root, std::string_view key);
+    // The names of the key's subkeys, ordered without regard to ASCII case, or of its
+    // values, in the order they were created; no value when the key does not exist.
+    std::optional<std::vector<std::string>> Names(RegistryRoot root, std::string_view key,
+                                                  RegistryNames which);
 
     // The value's type and bytes, or no value when the key or the value does not exist.
     std::optional<RegistryValue> ReadValue(RegistryRoot root, std::string_view key,

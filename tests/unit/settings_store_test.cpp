@@ -89,8 +89,9 @@ TEST_F(SettingsStoreTest, StringsAndIntegersUseTheRegistryLayout) {
     ASSERT_TRUE(number.has_value());
     EXPECT_EQ(number->type, kRegNumber);
     EXPECT_EQ(number->data, "\xfb\xff\xff\xff");
-    EXPECT_EQ(RegistryStore::Shared().SubkeyNames(RegistryRoot::CurUser,
-                                                  "Software\\Tarnwell\\Grovane\\2.0\\Tools"),
+    EXPECT_EQ(RegistryStore::Shared().Names(RegistryRoot::CurUser,
+                                            "Software\\Tarnwell\\Grovane\\2.0\\Tools",
+                                            platform::RegistryNames::Subkeys),
               std::vector<std::string>{"Tool1"});
 
     EXPECT_EQ(settings_.ReadString("history", "HISTORY0", ""), "/home/me/tool.gvc");
@@ -134,8 +135,9 @@ TEST_F(SettingsStoreTest, FontsRoundTripThroughFourValues) {
     EXPECT_EQ(settings_.ReadInt("Sourcewin", "Size", 0), 11);
     EXPECT_EQ(settings_.ReadInt("Sourcewin", "Color", 999), 0x030201);
     EXPECT_EQ(settings_.ReadInt("Sourcewin", "Style", 0), 1 + 4);
-    EXPECT_EQ(RegistryStore::Shared().ValueNames(RegistryRoot::CurUser,
-                                                 "Software\\Tarnwell\\Grovane\\2.0\\Sourcewin"),
+    EXPECT_EQ(RegistryStore::Shared().Names(RegistryRoot::CurUser,
+                                            "Software\\Tarnwell\\Grovane\\2.0\\Sourcewin",
+                                            platform::RegistryNames::Values),
               (std::vector<std::string>{"Name", "Size", "Color", "Style"}));
 
     StoredFont read = settings_.ReadFont("Sourcewin");
@@ -220,8 +222,9 @@ TEST_F(SettingsStoreTest, ReadingPlacementsFollowsTheStoredState) {
 TEST_F(SettingsStoreTest, WritingPlacementsKeepsTheLastNormalOne) {
     settings_.WriteFormPos("Sourcewin", FormPos{0, 10, 20, 500, 400}, true);
     settings_.WriteFormPos("Main", FormPos{0, 11, 21, 501, 401}, false);
-    EXPECT_EQ(RegistryStore::Shared().ValueNames(RegistryRoot::CurUser,
-                                                 "Software\\Tarnwell\\Grovane\\2.0\\Main"),
+    EXPECT_EQ(RegistryStore::Shared().Names(RegistryRoot::CurUser,
+                                            "Software\\Tarnwell\\Grovane\\2.0\\Main",
+                                            platform::RegistryNames::Values),
               (std::vector<std::string>{"State", "Top", "Left"}));
 
     // Closed while maximised: only State changes, and the next start opens maximised.
