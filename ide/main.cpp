@@ -172,6 +172,8 @@ int main(int argc, char** argv) {
         start();
     }
     const int status = IdeApplication::exec();
+    // The windows write their settings as they go: within a bound of their own.
+    settings.BeginExit();
     CloseHelpWindow();
     return status;
 }

@@ -234,6 +234,16 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     settings_.Follow(settings::kSmartEnter, this, [this](int32_t v) { SetSmartEnter(v != 0); });
     tracking_ = true;
     UpdateCursorPosn();
+    // A locked settings store is said once, on stderr and here, beside the panels.
+    auto* lockPanel = new QLabel;
+    lockPanel->setFont(statusBar_->font());
+    statusBar_->addWidget(lockPanel, 1);
+    auto showLocked = [lockPanel](const QString& message) {
+        lockPanel->setText(message);
+        lockPanel->setToolTip(message);
+    };
+    if (!settings_.LockedMessage().isEmpty()) showLocked(settings_.LockedMessage());
+    connect(&settings_, &SettingsStore::Locked, this, showLocked);
 }
 
 TScriptWin::~TScriptWin() {

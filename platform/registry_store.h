@@ -1,6 +1,7 @@
 // The registry: keys and typed values of five hives, kept in one SQLite database file.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,10 @@ inline constexpr uint32_t kRegNumber = 4;  // a 32-bit number, four bytes, low b
 
 // What a listing of a key names: its subkeys or its values.
 enum class RegistryNames { Subkeys, Values };
+
+// The moment an operation gives up waiting for a lock that another process holds (by
+// default it waits up to five seconds); a moment already past means one try, no wait.
+using RegistryWait = std::chrono::steady_clock::time_point;
 
 struct RegistryValue {
     uint32_t type = 0;
@@ -78,12 +83,13 @@ class RegistryStore {
 
     // The value's type and bytes, or no value when the key or the value does not exist.
     std::optional<RegistryValue> ReadValue(RegistryRoot root, std::string_view key,
-                                           std::string_view name);
+                                           std::string_view name,
+                                           std::optional<RegistryWait> until = std::nullopt);
 
     // Sets the value's type and bytes, creating the key and its parents when needed. A
     // value that exists keeps the case of its name.
     bool WriteValue(RegistryRoot root, std::string_view key, std::string_view name, uint32_t type,
-                    std::string_view data);
+                    std::string_view data, std::optional<RegistryWait> until = std::nullopt);
 
     // Reads and rewrites the value in one transaction: creates the key and any missing
     // parents, passes the value as it is now (no value when there is none) to choose,
@@ -111,10 +117,10 @@ class RegistryStore {
   private:
     struct Database;
 
-    Database* Open();
+    Database* Open(RegistryWait deadline);
     void ForgetInheritedDatabase();
     template <typename Work>
-    bool Transaction(bool write, Work work);
+    bool Transaction(bool write, Work work, std::optional<RegistryWait> until = std::nullopt);
 
     std::string path_;  // empty for the shared store: the user's file, looked up on opening
     mutable std::mutex mutex_;

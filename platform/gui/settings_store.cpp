@@ -5,6 +5,11 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <errno.h>
+
+#include <algorithm>
+#include <cstdio>
+
 using platform::RegistryRoot;
 using platform::RegistryValue;
 
@@ -49,14 +54,65 @@ constexpr int kStrikeOut = 8;
 
 SettingsStore::SettingsStore(platform::RegistryStore& registry) : registry_(registry) {}
 
+void SettingsStore::BeginExit() {
+    patience_ = kPatience;
+}
+
+std::optional<RegistryValue> SettingsStore::Fetch(std::string_view section,
+                                                  std::string_view name) const {
+    const Clock::time_point start = Clock::now();
+    std::optional<RegistryValue> value =
+        registry_.ReadValue(RegistryRoot::CurUser, KeyOf(section), name, start + patience_);
+    Account(start, value.has_value(), false);
+    return value;
+}
+
+bool SettingsStore::Store(std::string_view section, std::string_view name, uint32_t type,
+                          std::string_view data) {
+    const Clock::time_point start = Clock::now();
+    const bool stored = registry_.WriteValue(RegistryRoot::CurUser, KeyOf(section), name, type,
+                                             data, start + patience_);
+    Account(start, stored, true);
+    return stored;
+}
+
+void SettingsStore::Account(Clock::time_point start, bool succeeded, bool write) const {
+    const auto now = Clock::now();
+    const Ms waited = std::chrono::duration_cast<Ms>(now - start);
+    const Ms before = patience_;
+    // Only waiting counts: an answer in a few milliseconds is no lock.
+    if (waited >= kWaitThatCounts) patience_ = std::max(before - waited, Ms(0));
+    if (succeeded) {
+        // Readers go on while another program holds a write transaction; only a write
+        // shows that the lock has gone.
+        if (before.count() == 0 && write) {
+            // The next lock gets a bound and a message of its own.
+            patience_ = kPatience;
+            lockedMessage_.clear();
+        }
+        return;
+    }
+    // A failure within the bound is no lock (a missing value, a damaged file); one that
+    // used the whole bound is.
+    if (before.count() == 0 || now < start + before) return;
+    patience_ = Ms(0);
+    if (!lockedMessage_.isEmpty()) return;
+    lockedMessage_ = QStringLiteral(
+                         "The settings are locked by another program (%1): defaults are used "
+                         "and changed settings are not saved")
+                         .arg(QString::fromStdString(registry_.Path()));
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+                 lockedMessage_.toLocal8Bit().constData());
+    emit const_cast<SettingsStore*>(this)->Locked(lockedMessage_);
+}
+
 std::string SettingsStore::KeyOf(std::string_view section) const {
     return std::string(kBaseKey) + std::string(section);
 }
 
 std::string SettingsStore::ReadString(std::string_view section, std::string_view name,
                                       std::string_view defaultText) const {
-    std::optional<RegistryValue> value =
-        registry_.ReadValue(RegistryRoot::CurUser, KeyOf(section), name);
+    std::optional<RegistryValue> value = Fetch(section, name);
     if (!value) return std::string(defaultText);
     if (value->type == platform::kRegString) {
         std::string text = std::move(value->data);
@@ -71,7 +127,7 @@ void SettingsStore::WriteString(std::string_view section, std::string_view name,
                                 std::string_view text) {
     std::string data(text);
     data.push_back('\0');
-    registry_.WriteValue(RegistryRoot::CurUser, KeyOf(section), name, platform::kRegString, data);
+    Store(section, name, platform::kRegString, data);
     emit StringChanged(QString::fromUtf8(section.data(), qsizetype(section.size())),
                        QString::fromUtf8(name.data(), qsizetype(name.size())),
                        QString::fromUtf8(text.data(), qsizetype(text.size())));
@@ -79,15 +135,13 @@ void SettingsStore::WriteString(std::string_view section, std::string_view name,
 
 int32_t SettingsStore::ReadInt(std::string_view section, std::string_view name,
                                int32_t defaultValue) const {
-    std::optional<RegistryValue> value =
-        registry_.ReadValue(RegistryRoot::CurUser, KeyOf(section), name);
+    std::optional<RegistryValue> value = Fetch(section, name);
     if (!value) return defaultValue;
     return NumberOf(*value).value_or(defaultValue);
 }
 
 void SettingsStore::WriteInt(std::string_view section, std::string_view name, int32_t value) {
-    registry_.WriteValue(RegistryRoot::CurUser, KeyOf(section), name, platform::kRegNumber,
-                         NumberBytes(value));
+    Store(section, name, platform::kRegNumber, NumberBytes(value));
     emit NumberChanged(QString::fromUtf8(section.data(), qsizetype(section.size())),
                        QString::fromUtf8(name.data(), qsizetype(name.size())), value);
 }
@@ -128,15 +182,13 @@ std::string SettingsStore::Read(const StringSetting& setting) const {
 }
 
 std::optional<StoredFont> SettingsStore::Read(const FontSetting& setting) const {
-    std::optional<RegistryValue> color =
-        registry_.ReadValue(RegistryRoot::CurUser, KeyOf(setting.section), "Color");
+    std::optional<RegistryValue> color = Fetch(setting.section, "Color");
     if (!color || !NumberOf(*color)) return std::nullopt;
     return ReadFont(setting.section);
 }
 
 bool SettingsStore::HasPlacement(const PlacementSetting& setting) const {
-    std::optional<RegistryValue> top =
-        registry_.ReadValue(RegistryRoot::CurUser, KeyOf(setting.section), "Top");
+    std::optional<RegistryValue> top = Fetch(setting.section, "Top");
     return top && NumberOf(*top);
 }
 

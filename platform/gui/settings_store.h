@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSize>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,18 @@ class SettingsStore : public QObject {
     static constexpr std::string_view kBaseKey = "Software\\Tarnwell\\Grovane\\2.0\\";
 
     explicit SettingsStore(platform::RegistryStore& registry = platform::RegistryStore::Shared());
+
+    // Another program holding the registry locked never freezes the program: all the
+    // waiting for its lock together, from the store's creation on, is bounded by
+    // kPatience. When that is spent, readers get their defaults and writes are dropped
+    // without waiting, and the store says so once, on stderr and through Locked (the
+    // environment shows it in its status bar). When the lock is released the store works
+    // again, with a fresh bound for the next lock. BeginExit gives the writes at exit a
+    // fresh bound of their own.
+    static constexpr std::chrono::milliseconds kPatience{2000};
+    void BeginExit();
+    // The message of the lock in force, or empty.
+    QString LockedMessage() const { return lockedMessage_; }
 
     // The declared settings. A font reads as none when its section holds no "Color"
     // value; a placement is stored when its section holds a "Top" value.
@@ -143,14 +156,27 @@ class SettingsStore : public QObject {
     void NumberChanged(const QString& section, const QString& name, int32_t value);
     void StringChanged(const QString& section, const QString& name, const QString& text);
     void FontChanged(const QString& section, const StoredFont& font);
+    // The registry is locked and the settings are not kept: message says so, for the user.
+    void Locked(const QString& message);
 
   private:
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::milliseconds;
+    static constexpr Ms kWaitThatCounts{20};
+
+    std::optional<platform::RegistryValue> Fetch(std::string_view section,
+                                                 std::string_view name) const;
+    bool Store(std::string_view section, std::string_view name, uint32_t type,
+               std::string_view data);
+    void Account(Clock::time_point start, bool succeeded, bool write) const;
     static bool Names(const IntSetting& setting, const QString& section, const QString& name);
     static bool Names(const FontSetting& setting, const QString& section);
 
     std::string KeyOf(std::string_view section) const;
 
     platform::RegistryStore& registry_;
+    mutable Ms patience_ = kPatience;
+    mutable QString lockedMessage_;
 };
 
 // Conversions between Windows RGB values (0x00BBGGRR) and colours. A system colour value

@@ -6,9 +6,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
+
+#include <chrono>
 
 #include "ide/preferences_dialog.h"
 #include "ide_fixture.h"
+#include "tests/unit/registry_lock.h"
 
 namespace {
 
@@ -88,6 +92,26 @@ TEST_F(PreferencesTest, CancelChangesNothingAndAHandStoredIntervalIsUsedUnchange
     onDialog = [](QDialog&) { return int(QDialog::Accepted); };
     main->actPreferences->trigger();
     EXPECT_EQ(settings.ReadInt("Sourcewin", "TabSet", -1), 5);
+}
+
+// Another program holding the settings locked: the environment opens within the bound and
+// says so in the script window's status bar.
+TEST_F(PreferencesTest, ALockedSettingsStoreIsShownInTheStatusBar) {
+    settings.Write(settings::kTabInterval, 3);
+    registry.Close();
+    LockHolder holder(registry.Path(), true);
+    ASSERT_TRUE(holder.Locked());
+    const auto start = std::chrono::steady_clock::now();
+    Main();
+    main->show();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 4.5);               // each value used to wait 5 s
+    EXPECT_EQ(Script().TabInterval(), 1);  // the default, as the stored 3 cannot be read
+    std::string shown;
+    for (const QLabel* label : Script().findChild<QStatusBar*>()->findChildren<QLabel*>())
+        shown += label->text().toStdString() + "|";
+    EXPECT_NE(shown.find("settings are locked by another program"), std::string::npos) << shown;
 }
 
 TEST(ErrorDialog, FillsForScriptErrorsAndExceptions) {

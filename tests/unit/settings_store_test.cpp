@@ -1,6 +1,7 @@
 // Tests of ide/settings_store: the registry layout of settings, fonts and window placements.
 #include "platform/gui/settings_store.h"
 #include "tests/unit/child_process.h"
+#include "tests/unit/registry_lock.h"
 #include "tests/unit/test_files.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -335,4 +337,66 @@ TEST_F(SettingsStoreTest, DeclaredSettingsKeepTheLayoutAndSignalTheirChanges) {
     EXPECT_FALSE(settings_.HasPlacement(settings::kScriptWindow));
     settings_.WriteInt("Sourcewin", "Top", 12);
     EXPECT_TRUE(settings_.HasPlacement(settings::kScriptWindow));
+}
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// A second process holding the registry locked costs one bound (about 2 s) for all of a
+// start-up's reads and writes together, and one for those at exit; each single value
+// used to wait 5 s. While locked, readers get their defaults (with an open write
+// transaction they still read what is stored), writes are dropped, and the store says so
+// once. Once the lock is gone the store works again.
+TEST_F(SettingsStoreTest, ALockedRegistryBoundsTheWaitingAndSaysSoOnce) {
+    for (bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive ? "exclusive lock" : "open write transaction");
+        settings_.Write(settings::kTabInterval, 3);
+        RegistryStore::Shared().Close();
+        LockHolder holder(RegistryStore::Shared().Path(), exclusive);
+        ASSERT_TRUE(holder.Locked());
+
+        SettingsStore store;
+        int lockSignals = 0;
+        QObject::connect(&store, &SettingsStore::Locked, [&](const QString&) { ++lockSignals; });
+        testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(store.Read(settings::kTabInterval), exclusive ? 1 : 3);
+            EXPECT_FALSE(store.Read(settings::kEditorFont).has_value());
+            store.Write(settings::HistoryEntry(i), "/tmp/script.gvc");
+        }
+        const double startUp = SecondsSince(start);
+        store.BeginExit();
+        const auto exitStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i)
+            store.Write(settings::kTabInterval, 5);
+        const double exit = SecondsSince(exitStart);
+        const std::string err = testing::internal::GetCapturedStderr();
+        // The bound is 2 s; 20 values at 5 s each would be 100 s.
+        EXPECT_GE(startUp, 1.9);
+        EXPECT_LT(startUp, 4.5);
+        EXPECT_GE(exit, 1.9);
+        EXPECT_LT(exit, 4.5);
+        EXPECT_EQ(lockSignals, 1);
+        EXPECT_EQ(Count(err, "settings are locked by another program"), 1) << err;
+        EXPECT_FALSE(store.LockedMessage().isEmpty());
+
+        holder.Release();
+        store.Write(settings::kTabInterval, 4);
+        EXPECT_EQ(store.Read(settings::kTabInterval), 4);
+        EXPECT_TRUE(store.LockedMessage().isEmpty());
+        EXPECT_EQ(Raw("Sourcewin", "History0"), std::nullopt);  // dropped while locked
+    }
 }
