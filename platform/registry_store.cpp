@@ -297,6 +297,81 @@ struct RegistryStore::Database {
 
 namespace {
 
+// Whether a connection holds a registry of ours that passes its integrity check; empty
+// tells whether the file holds no tables at all yet. False when it cannot be read.
+bool CheckRegistry(Clock::time_point deadline, sqlite3* db, bool& empty) {
+    std::optional<std::string> tables =
+        QueryText(deadline, db, "SELECT count(*) FROM sqlite_schema");
+    std::optional<std::string> appId = QueryText(deadline, db, "PRAGMA application_id");
+    std::optional<std::string> version = QueryText(deadline, db, "PRAGMA user_version");
+    if (!tables || !appId || !version) return false;
+    empty = *tables == "0";
+    if (empty) return true;
+    if (*appId != std::to_string(kApplicationId)) return false;
+    if (std::atoi(version->c_str()) > kSchemaVersion) return false;
+    return QueryText(deadline, db, "PRAGMA quick_check") == "ok";
+}
+
+void Harden(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
+// The file name as an SQLite URI: "file:" and the path with the characters a URI gives a
+// meaning to percent-encoded.
+std::string FileUri(const std::string& path, const char* query) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
+// A registry that we may not write (the file, or the folder SQLite keeps its shared-memory
+// file in): read-only, and where even a reader's shared-memory file cannot be made,
+// immutable (the file is read as it is, without locks; nobody who may write it is there
+// to change it meanwhile). Writes through such a connection fail.
+bool OpenReadOnly(Clock::time_point deadline, const std::string& path, sqlite3*& db) {
+    // A database in use has its shared-memory file beside it (WAL readers and writers keep
+    // one), and a reader then waits for the locks like everyone; only without one is the
+    // file read as immutable.
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const bool mayBeImmutable =
+        access(folder.c_str(), W_OK) != 0 && access((path + "-shm").c_str(), F_OK) != 0;
+    for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+        if (std::string_view(query).find("immutable") != std::string_view::npos && !mayBeImmutable)
+            break;
+        if (db != nullptr) sqlite3_close(db);
+        db = nullptr;
+        if (sqlite3_open_v2(FileUri(path, query).c_str(), &db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
+                                SQLITE_OPEN_EXRESCODE,
+                            nullptr) != SQLITE_OK)
+            continue;
+        WaitAtMostUntil(db, deadline);
+        Harden(db);
+        bool empty = true;
+        if (CheckRegistry(deadline, db, empty)) return !empty;
+    }
+    return false;
+}
+
+bool Writable(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    return access(path.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK) == 0;
+}
+
 // Opens and checks the database file. Nothing is written to a file that is not an empty
 // database or a registry of ours, nor to one that fails its integrity check.
 bool OpenDatabase(Clock::time_point deadline, const std::string& path, sqlite3*& db) {
@@ -311,26 +386,17 @@ bool OpenDatabase(Clock::time_point deadline, const std::string& path, sqlite3*&
         close(fd);
     else if (errno != EEXIST)
         return false;
+    if (!Writable(path)) return OpenReadOnly(deadline, path, db);
 
     if (sqlite3_open_v2(path.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
                         nullptr) != SQLITE_OK)
         return false;
     WaitAtMostUntil(db, deadline);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    Harden(db);
 
-    std::optional<std::string> tables =
-        QueryText(deadline, db, "SELECT count(*) FROM sqlite_schema");
-    std::optional<std::string> appId = QueryText(deadline, db, "PRAGMA application_id");
-    std::optional<std::string> version = QueryText(deadline, db, "PRAGMA user_version");
-    if (!tables || !appId || !version) return false;
-    bool empty = *tables == "0";
-    if (!empty) {
-        if (*appId != std::to_string(kApplicationId)) return false;
-        if (std::atoi(version->c_str()) > kSchemaVersion) return false;
-        if (QueryText(deadline, db, "PRAGMA quick_check") != "ok") return false;
-    }
+    bool empty = true;
+    if (!CheckRegistry(deadline, db, empty)) return false;
     if (sqlite3_db_readonly(db, "main") == 1) return !empty;
 
     // WAL lets readers and one writer work at once; with it, synchronous=NORMAL keeps the

@@ -50,9 +50,10 @@ struct RegistryValue {
 // several processes read and write at the same time. Every change is one transaction.
 // Failures of any kind (a damaged or foreign file, a file or folder we may not write, a
 // disk error, a lock held too long by another process) come back as false or no value,
-// and the file is never replaced, truncated or deleted. A file we may only read is still
-// read when its folder is writable (SQLite keeps a shared-memory file beside a WAL
-// database); in a read-only folder reading fails too. Safe to call from several threads;
+// and the file is never replaced, truncated or deleted. A file we may not write, or one in
+// a folder we may not write, is opened read-only, so stored values are still read and
+// every change fails; when not even a reader's shared-memory file can be made beside it
+// (a read-only home after a clean exit), it is read as immutable. Safe to call from several threads;
 // calls are serialised.
 class RegistryStore {
   public:

@@ -380,14 +380,15 @@ TEST_F(RegistryStoreTest, AReadOnlyFileIsNeverWritten) {
     chmod((home_ / "config").c_str(), 0755);
     chmod(File().c_str(), 0444);
     // In a folder we may write, SQLite makes the shared-memory file a reader of a WAL
-    // database needs; in a read-only folder it cannot, and reading fails too.
+    // database needs; in a read-only folder it cannot, and the file (closed cleanly, so
+    // without one) is read as immutable: stored values are still read.
     struct Case {
         const char* name;
         mode_t folderMode;
         const char* expected;
     } const cases[] = {
         {"writable folder", 0777, "kept refused refused refused refused"},
-        {"read-only folder", 0555, "unread refused refused refused refused"},
+        {"read-only folder", 0555, "kept refused refused refused refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
