@@ -112,8 +112,7 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
     settings_.Follow(settings::kDebugOnTop, this, [this](int32_t v) { dbOnTop_ = v != 0; });
     LoadUserTools();
     for (int n = 0;; ++n) {
-        const QString path = QString::fromStdString(
-            settings_.Read(settings::HistoryEntry(n)));
+        const QString path = QString::fromStdString(settings_.Read(settings::HistoryEntry(n)));
         if (path.isEmpty()) break;
         if (QFileInfo::exists(path)) history_.append(path);
     }
@@ -448,7 +447,10 @@ void TMainWin::NewScript(bool wizard) {
     UpdateHistoryMenu();
 }
 
-bool TMainWin::OpenPath(const QString& path) {
+bool TMainWin::OpenPath(const QString& given) {
+    // A script is known by its full path, so that the history finds it from any folder.
+    const QString path =
+        given.isEmpty() ? given : QDir::cleanPath(QFileInfo(given).absoluteFilePath());
     QString reason;
     const QString previous = scriptWin_->Caption();
     scriptWin_->SetCaption(path);
