@@ -7,9 +7,9 @@ DialogBuildContext EngineDialogContext(ScriptEngine& engine, SettingsStore* plac
     DialogBuildContext context;
     context.placements = placements;
     context.fail = [&engine](ScriptError error) { engine.Fail(error); };
-    context.scriptFolder = engine.scriptDirectory;
-    context.settingsKey = engine.scriptKey;
-    context.raiseEvent = [&engine](Text event) { engine.pendingEvent = std::move(event); };
+    context.scriptFolder = engine.ScriptDirectory();
+    context.settingsKey = engine.ScriptKey();
+    context.raiseEvent = [&engine](Text event) { engine.SetPendingEvent(std::move(event)); };
     context.mayClose = [&engine] { return engine.Finished(); };
     return context;
 }

@@ -16,8 +16,9 @@ class TErrorDlg : public QDialog {
     Q_OBJECT
 
   public:
-    // What Help opens is showHelp, called with the help topic "Error_Messages"; without
-    // it the Help button is disabled.
+    // What Help opens is showHelp, called with the help topic of the error shown (see
+    // ErrorHelpTopic), the errors page's section on faults for an exception, or
+    // "Error_Messages" before a fill; without it the Help button is disabled.
     using HelpHandler = std::function<void(const QString& topic)>;
     explicit TErrorDlg(QWidget* parent = nullptr, HelpHandler showHelp = {});
 
@@ -29,6 +30,10 @@ class TErrorDlg : public QDialog {
                          const QString& detail = QString());
     // An exception: line index + 1, the line's text and "Unexpected error: " + message.
     void FillException(int lineIndex, const QString& message, const QString& lineText);
+    // A pause, not an error (code 30 "Breakpoint reached" or 31 "Stopped by user"): the
+    // window reads "Script Paused" with the information icon, and shows the line that
+    // runs next (index + 1 and its text) and the code's message.
+    void FillPause(int nextLineIndex, const QString& lineText, int code);
 
     QString LineNumberText() const;
     QString CommandText() const;
@@ -37,7 +42,7 @@ class TErrorDlg : public QDialog {
     QPushButton* HelpButton() const { return HelpBtn; }
 
     // The report as one text, as Ctrl+C copies it: "Line No: ", "Command: " and "Error: "
-    // lines.
+    // lines ("Next line: " and "Paused: " for a pause).
     QString ReportText() const;
 
   protected:
@@ -52,7 +57,13 @@ class TErrorDlg : public QDialog {
     QPushButton* OKBtn;
     QPushButton* HelpBtn;
     HelpHandler showHelp_;
+    QString helpTopic_ = QStringLiteral("Error_Messages");
 };
+
+// The help topic of an error code: "Error_" and the code for codes 1 to 31 (a section of
+// the errors page), "Error_External" for the codes of extension libraries, and the whole
+// page, "Error_Messages", for anything else.
+QString ErrorHelpTopic(int code);
 
 // The line text as the report shows it: leading and trailing blanks and control
 // characters removed.

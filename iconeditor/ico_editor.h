@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "iconeditor/icon_bits.h"
 #include "iconeditor/icon_shapes.h"
@@ -18,14 +19,15 @@ class PixelView;
 class QAction;
 class QActionGroup;
 class QLabel;
+class QKeyEvent;
 class QScrollBar;
 class QTimer;
 class SettingsStore;
 enum class Glyph;
 
 // What the editor asks of the program around it. Every member left empty gets the
-// desktop's default: message boxes, file dialogs, and for help a box saying that no help
-// viewer is installed. The environment passes its help viewer; tests answer the questions.
+// desktop's default: message boxes, file dialogs, and the program's help window with the
+// product's help collection. Tests answer the questions.
 struct IconEditorHooks {
     // A question with Yes and No; true for Yes.
     std::function<bool(QWidget* parent, const QString& title, const QString& text)> askYesNo;
@@ -100,12 +102,22 @@ class TICOEditor : public QMainWindow {
     // The buffers of the last preview (top row first).
     const IconBits& PreviewBits() const { return previewBits_; }
 
+    void setVisible(bool visible) override;
+
+  signals:
+    // The user closed the window (and any question about saving let it close).
+    void Closed();
+
   protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void BuildMenusAndTools();
+    // The enabled command of this window whose key is the one pressed, if any.
+    QAction* OwnCommandFor(const QKeyEvent& key) const;
     void BuildView();
     QAction* AddToolAction(QActionGroup* group, const QString& text, Glyph glyph, IconTool tool,
                            bool filled, const QKeySequence& shortcut, const char* buttonName);
@@ -130,6 +142,9 @@ class TICOEditor : public QMainWindow {
     // not written (the save dialog was cancelled or writing failed): the caller stops.
     bool CheckModified();
     void ShowError(const QString& text);
+    // The picture of a file to import, read whole (a bitmap cut short is refused), or
+    // nothing after telling the user why not.
+    std::optional<QImage> ReadPicture(const QString& path);
 
     SettingsStore& settings_;
     IconEditorHooks hooks_;
@@ -167,4 +182,5 @@ class TICOEditor : public QMainWindow {
     QImage bitmap_;       // the imported bitmap while it is positioned
     QImage underBitmap_;  // the picture as it was when the import began
     bool shown_ = false;
+    bool placed_ = false;
 };

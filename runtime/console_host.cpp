@@ -2,25 +2,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
-#include <csignal>
 #include <cstdio>
 
 #include <string>
 #include <vector>
 
-#include "engine/script_engine.h"
+#include "engine/engine.h"
 #include "engine/winhelp_command.h"
 #include "platform/paths.h"
 #include "platform/terminal_text.h"
 #include "runtime/hosts.h"
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) {
-    interrupted = 1;
-}
 
 // The text as UTF-8 for stream: CR LF and a lone CR become line feeds. On a terminal the
 // other control characters are written out, so that a script cannot drive the terminal;
@@ -49,20 +42,12 @@ void WriteMessage(std::FILE* stream, TextView text) {
 
 }  // namespace
 
-void InstallInterruptHandler() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-bool InterruptRequested() {
-    return interrupted != 0;
-}
-
 void ConsoleHost::ProcessMessages() {
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-    if (interrupted && engine_ != nullptr) engine_->RequestStop();
+}
+
+bool ConsoleHost::InterruptRequested() {
+    return ::InterruptRequested();
 }
 
 bool ConsoleHost::ShowHelp(TextView file, TextView key, bool byIdentifier) {

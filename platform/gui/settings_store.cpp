@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <errno.h>
 
@@ -43,6 +44,9 @@ std::string FirstCharacters(std::string text, size_t count) {
     }
     return text;
 }
+
+// "Top" when a section holds no placement: below any screen, so nothing is applied.
+constexpr int32_t kTopWhenAbsent = 9999;
 
 // The bit set of "Style".
 constexpr int kBold = 1;
@@ -215,7 +219,7 @@ bool SettingsStore::Names(const FontSetting& setting, const QString& section) {
 
 bool SettingsStore::ReadFormPos(std::string_view section, FormPos& placement, bool withSize,
                                 QSize screen) const {
-    int32_t top = ReadInt(section, "Top", 9999);
+    int32_t top = ReadInt(section, "Top", kTopWhenAbsent);
     if (top >= screen.height()) return false;
     int state = ReadInt(section, "State", 0) & 0xFF;
     if (state != 1) placement.state = state == 2 ? 2 : 0;
@@ -264,6 +268,19 @@ QSize ScreenExtent(const QWidget& window) {
     return QSize(desktop.right() + 1, desktop.bottom() + 1);
 }
 
+// Puts the corner of a window's frame at corner, as WriteFormPos stores it. A window
+// that exists on the screen but has not been framed by the window manager yet (it is
+// being shown, or was created hidden) would get its client area there instead, as Qt
+// knows no frame to subtract: that made a window creep up by its title bar at each
+// start. Its native window is told that the position includes the frame.
+void MoveFrame(QWidget& window, QPoint corner) {
+    window.move(corner);
+    if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created)) return;
+    QWindow* native = window.windowHandle();
+    if (native != nullptr && window.frameGeometry().topLeft() == window.geometry().topLeft())
+        native->setFramePosition(corner);
+}
+
 }  // namespace
 
 bool SettingsStore::ReadFormPos(std::string_view section, QWidget& window, bool withSize) const {
@@ -275,7 +292,7 @@ bool SettingsStore::ReadFormPos(std::string_view section, QWidget& window, bool 
     }
     window.setWindowState(window.windowState() &
                           ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    window.move(placement.left, placement.top);
+    MoveFrame(window, QPoint(placement.left, placement.top));
     if (withSize) window.resize(placement.width, placement.height);
     return true;
 }

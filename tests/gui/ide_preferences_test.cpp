@@ -10,6 +10,9 @@
 
 #include <chrono>
 
+#include <functional>
+#include <vector>
+
 #include "ide/preferences_dialog.h"
 #include "ide_fixture.h"
 #include "tests/unit/registry_lock.h"
@@ -145,16 +148,33 @@ TEST(ErrorDialog, FillsForScriptErrorsAndExceptions) {
               "Line No: 7\nCommand: LIST 1,SEEK,9\nError: Unexpected error: out of range\n");
 }
 
-TEST(ErrorDialog, HelpOpensTheErrorMessagesTopic) {
+// Help opens the section of the error shown: a script error's code, an extension's code,
+// an exception's faults section, and the whole errors page before any report.
+TEST(ErrorDialog, HelpOpensThePageOfTheErrorShown) {
     {
         TErrorDlg withoutHelp;
         EXPECT_FALSE(withoutHelp.HelpButton()->isEnabled());
     }
     std::string topic;
-    TErrorDlg dialog(nullptr, [&](const QString& t) { topic = t.toStdString(); });
-    ASSERT_TRUE(dialog.HelpButton()->isEnabled());
-    dialog.HelpButton()->click();
-    EXPECT_EQ(topic, "Error_Messages");
+    const auto showHelp = [&](const QString& t) { topic = t.toStdString(); };
+    struct Case {
+        std::function<void(TErrorDlg&)> fill;
+        const char* topic;
+    };
+    const std::vector<Case> cases = {
+        {[](TErrorDlg&) {}, "Error_Messages"},
+        {[](TErrorDlg& d) { d.FillScriptError(5, "GOTO nowhere", 12); }, "Error_12"},
+        {[](TErrorDlg& d) { d.FillScriptError(0, "", 1); }, "Error_1"},
+        {[](TErrorDlg& d) { d.FillScriptError(2, "FILESUM x", 42); }, "Error_External"},
+        {[](TErrorDlg& d) { d.FillException(6, "out of range", "LIST 1,SEEK,9"); }, "Error_Fault"},
+    };
+    for (const Case& c : cases) {
+        TErrorDlg dialog(nullptr, showHelp);
+        c.fill(dialog);
+        ASSERT_TRUE(dialog.HelpButton()->isEnabled());
+        dialog.HelpButton()->click();
+        EXPECT_EQ(topic, c.topic);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHelpEngine>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,12 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/engine_library.h"
-#include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "functions/functions_library.h"
 #include "help/help_browser.h"
 #include "help/help_window.h"
+#include "runtime/desktop_host.h"
 
 namespace {
 
@@ -112,6 +114,23 @@ TEST_F(HelpWindowTest, WorksFromATemporaryCacheWhenTheCacheFolderCannotBeWritten
         if (line.rfind("This plugin does not support", 0) != 0) ++lines;
     EXPECT_EQ(lines, 1) << err;
     EXPECT_NE(err.find("help cache"), std::string::npos) << err;
+}
+
+// The topic of one error opens the errors page at that error's section, scrolled to it.
+TEST_F(HelpWindowTest, AnErrorsTopicShowsItsSection) {
+    EXPECT_TRUE(ShowHelpTopic("Error_12"));
+    HelpWindow* window = ExistingHelpWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(PagePath(window), "/doc/language/errors.html");
+    EXPECT_EQ(window->CurrentUrl().fragment(), "12-label-not-found");
+    auto* page = window->findChild<HelpBrowser*>(QStringLiteral("helpPage"));
+    ASSERT_NE(page, nullptr);
+    QCoreApplication::processEvents();
+    const int scrolled = page->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);
+    EXPECT_TRUE(ShowHelpTopic("Error_26"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(page->verticalScrollBar()->value(), scrolled) << "error 26 lies further down";
 }
 
 TEST_F(HelpWindowTest, AnUnknownWordOpensTheIndexFilteredByIt) {
@@ -206,17 +225,18 @@ TEST_F(HelpWindowTest, FullTextSearchFindsPagesByTheirWords) {
         << paths.join(' ').toStdString();
 }
 
-// A host whose WINHELP goes to the help window, as the desktop host's does.
-class HelpHost : public EngineHost {
+// WINHELP through the desktop host that gvrun and the environment run scripts in;
+// calls counts the requests that reached it.
+class HelpHost : public DesktopHost {
   public:
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
-    int ShowMessage(TextView, TextView, int) override { return 1; }
-    int MessageBoxPause() const override { return 0; }
-    void Beep() override {}
-    Text ScriptCaption() override { return FromUtf8(HELP_FIXTURE_DIR "/tool.gvc"); }
+    HelpHost() {
+        SetScriptCaption(FromUtf8(HELP_FIXTURE_DIR "/tool.gvc"));
+        SetMessageBox([](const QString&, const QString&, int) { return 1; });
+        SetMessagePause(0);
+    }
     bool ShowHelp(TextView file, TextView key, bool byIdentifier) override {
         ++calls;
-        return ShowHelpFile(ToQString(file), ToQString(key), byIdentifier);
+        return DesktopHost::ShowHelp(file, key, byIdentifier);
     }
     int calls = 0;
 };
@@ -231,7 +251,7 @@ class WinHelpTest : public HelpWindowTest {
     bool Run(const std::string& line) {
         engine.PrepareRun(U"");
         engine.RunScript({FromUtf8(line)});
-        return engine.statusFlag;
+        return engine.State().Status();
     }
     HelpHost host;
     ScriptEngine engine{host};
@@ -261,7 +281,7 @@ TEST_F(WinHelpTest, KeywordAndIdentifierFormsOpenTheScriptsCollection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(Run(c.line), c.shown);
-        EXPECT_EQ(engine.errorCode, 0);
+        EXPECT_EQ(engine.LastError().code, 0);
         if (c.page == nullptr) continue;
         HelpWindow* window = ExistingHelpWindow();
         ASSERT_NE(window, nullptr);
@@ -276,15 +296,15 @@ TEST_F(WinHelpTest, KeywordAndIdentifierFormsOpenTheScriptsCollection) {
 
 TEST_F(WinHelpTest, MissingFilesAndParameters) {
     EXPECT_FALSE(Run("WINHELP nosuch.hlp,Printer"));
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     // A file that is no help collection.
     EXPECT_FALSE(Run("WINHELP " HELP_FIXTURE_DIR "/../CTestTestfile.cmake,Printer"));
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     const int callsBefore = host.calls;
     Run("WINHELP sampletool.qch");
-    EXPECT_EQ(engine.errorCode, int(ScriptError::MissingParameter));
+    EXPECT_EQ(engine.LastError().code, int(ScriptError::MissingParameter));
     Run("WINHELP ,Printer");
-    EXPECT_EQ(engine.errorCode, int(ScriptError::MissingParameter));
+    EXPECT_EQ(engine.LastError().code, int(ScriptError::MissingParameter));
     EXPECT_EQ(host.calls, callsBefore);
 }
 
