@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/run_control.h"
 #include "base/text.h"
+#include "engine/run_control.h"
 
 class ScriptEngine;
 class FunctionEvaluator;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/run_control.h"
 #include "base/text.h"
+#include "engine/run_control.h"
 
 class RunControl;
 

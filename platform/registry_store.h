@@ -53,8 +53,8 @@ struct RegistryValue {
 // and the file is never replaced, truncated or deleted. A file we may not write, or one in
 // a folder we may not write, is opened read-only, so stored values are still read and
 // every change fails; when not even a reader's shared-memory file can be made beside it
-// (a read-only home after a clean exit), it is read as immutable. Safe to call from several threads;
-// calls are serialised.
+// (a read-only home after a clean exit), it is read as immutable. Safe to call from several
+// threads; calls are serialised.
 class RegistryStore {
   public:
     // The process's store on the user's registry file. Its path is looked up when the
