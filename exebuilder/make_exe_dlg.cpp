@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "base/text.h"
-#include "engine/program_starting.h"
 #include "exebuilder/default_icon.h"
 #include "exebuilder/exe_project.h"
 #include "exebuilder/icon_image.h"
@@ -25,6 +24,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/settings_store.h"
 #include "platform/paths.h"
+#include "platform/program_trust.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -218,7 +218,8 @@ void TMakeEXEDlg::btnTestClick() {
     QProcess process;
     process.setProgram(QString::fromStdString(built_.outputPath));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString runtime = ToQString(FindRuntime(built_.exeType == 0));
+    const QString runtime =
+        QString::fromStdString(platform::SearchRuntime(built_.exeType == 0).found);
     if (!built_.integrated && !runtime.isEmpty()) {
         const QString path = environment.value(QStringLiteral("PATH"));
         const QString folder = QFileInfo(runtime).absolutePath();
