@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHelpEngine>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +115,17 @@ TEST_F(HelpWindowTest, WorksFromATemporaryCacheWhenTheCacheFolderCannotBeWritten
         if (line.rfind("This plugin does not support", 0) != 0) ++lines;
     EXPECT_EQ(lines, 1) << err;
     EXPECT_NE(err.find("help cache"), std::string::npos) << err;
+}
+
+// The window fits the screen, frame included, whatever its size (Qt's offscreen screen is
+// 800 x 600).
+TEST_F(HelpWindowTest, FitsTheScreen) {
+    ASSERT_TRUE(ShowHelpTopic("cmdref"));
+    HelpWindow* window = ExistingHelpWindow();
+    ASSERT_NE(window, nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(window->height() + 48, area.height());
+    EXPECT_LE(window->width() + 16, area.width());
 }
 
 // The topic of one error opens the errors page at that error's section, scrolled to it.
