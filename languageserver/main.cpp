@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -170,7 +171,7 @@ class Server {
         int column = position["character"].toInt();
         if (line < 0 || line >= int(doc.lines.size())) return false;
         const Text& text = doc.lines[size_t(line)];
-        column = std::min(column, int(text.size()));
+        column = std::clamp(column, 0, int(text.size()));
         int start = column, end = column;
         while (start > 0 && WordCharacter(text[size_t(start - 1)]))
             --start;
@@ -271,7 +272,7 @@ class Server {
         const int line = position["line"].toInt();
         if (line < 0 || line >= int(doc->lines.size())) return QJsonValue::Null;
         const Text& text = doc->lines[size_t(line)];
-        int column = std::min(position["character"].toInt(), int(text.size()));
+        const int column = std::clamp(position["character"].toInt(), 0, int(text.size()));
         // The innermost call still open before the position, and its argument number.
         int depth = 0, argument = 0;
         for (int p = column - 1; p >= 0; --p) {
