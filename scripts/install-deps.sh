@@ -13,7 +13,7 @@ xvfb openbox trayer xdotool x11-utils x11-apps x11-xkb-utils xclip dbus-daemon i
 fonts-dejavu-core fonts-liberation2
 tcl tk libsqlite3-tcl time
 binutils-mingw-w64-x86-64 locales
-nodejs npm neovim
+nodejs npm neovim python3-gi gir1.2-gtksource-4 libkf5syntaxhighlighting-tools
 dpkg-dev lintian desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info libxml2-utils gtk-update-icon-cache
 weston qt6-wayland
 "
