@@ -11,6 +11,7 @@
 #include "functions/function_evaluator.h"
 #include "platform/gui/application.h"
 #include "platform/terminal_text.h"
+#include "runtime/dap_adapter.h"
 #include "runtime/hosts.h"
 #include "runtime/libraries.h"
 #include "runtime/script_source.h"
@@ -25,29 +26,15 @@ constexpr int kExitInterrupted = 130;
 const char kUsage[] =
     "usage: gvrun [--console] FILE [PARAMETER...]\n"
     "       gvrun --check FILE...\n"
+    "       gvrun --dap\n"
     "Runs the script FILE; the parameters become %1 to %9.\n"
     "  --console  run in the terminal: INFO writes to standard output, WARN to standard\n"
     "             error, and a script error is reported on standard error\n"
     "  --check    run nothing: report the mistakes the scripts' text shows, as\n"
     "             FILE:LINE:COLUMN: error|warning: message (exit 0 without errors,\n"
-    "             1 with errors, 2 when a file cannot be read)\n";
-
-// One command line from the parameters: a parameter holding a blank is quoted.
-Text JoinParameters(const std::vector<std::string>& parameters) {
-    Text line;
-    for (const std::string& parameter : parameters) {
-        if (!line.empty()) line.push_back(U' ');
-        Text value = FromUtf8(parameter);
-        if (value.find(U' ') != Text::npos) {
-            line.push_back(U'"');
-            line += value;
-            line.push_back(U'"');
-        } else {
-            line += value;
-        }
-    }
-    return line;
-}
+    "             1 with errors, 2 when a file cannot be read)\n"
+    "  --dap      be a debug adapter: the Debug Adapter Protocol on standard input and\n"
+    "             output (an editor starts it to debug a script)\n";
 
 int ExitStatusFor(int code) {
     if (code == int(ScriptError::StoppedByUser)) return kExitInterrupted;
@@ -80,6 +67,8 @@ int main(int argc, char** argv) {
     for (; !source && next < argc && std::strncmp(argv[next], "--", 2) == 0; ++next) {
         if (std::strcmp(argv[next], "--console") == 0) {
             console = true;
+        } else if (std::strcmp(argv[next], "--dap") == 0) {
+            return RunDebugAdapter();
         } else if (std::strcmp(argv[next], "--check") == 0) {
             if (next + 1 >= argc) {
                 std::fputs(kUsage, stderr);
@@ -118,9 +107,10 @@ int main(int argc, char** argv) {
         ~ApplicationScope() { platform::DestroyApplication(); }
     } applicationScope;
     if (!console) {
-        platform::SetDesktopIdentity(
-            "org.grovane.Gvrun", source->packaged ? "with GROVANE_CONSOLE=1 it runs in a terminal"
-                                                  : "gvrun --console runs a script in a terminal",
+        platform::SetDesktopIdentity("org.grovane.Gvrun",
+                                     source->packaged
+                                         ? "with GROVANE_CONSOLE=1 it runs in a terminal"
+                                         : "gvrun --console runs a script in a terminal",
                                      source->packaged ? source->file.c_str() : nullptr);
         platform::EnsureApplication();
         ApplyProgramWindowIcon(*source);
