@@ -23,9 +23,9 @@ bool FindCommand(TextView word, Command& command) {
     finished_ = false;
     stopRequest_ = false;
     breakpointSeen_ = false;
-    // A pass that resumes on a breakpoint's line runs that line; the first pass of a run
-    // stops there.
-    const int32_t resumedAt = freshRun_ || !pausedAtBreakpoint_ ? -1 : currentLine_;
+    // A pass that resumes on a breakpoint's line runs that line once; the first pass of a
+    // run stops there. When a loop comes back to the line, it stops there again.
+    int32_t resumedAt = freshRun_ || !pausedAtBreakpoint_ ? -1 : currentLine_;
     freshRun_ = false;
     pausedAtBreakpoint_ = false;
     for (;;) {
@@ -50,6 +50,7 @@ bool FindCommand(TextView word, Command& command) {
             return;
         }
         lastLineRun_ = currentLine_;
+        resumedAt = -1;
         RunLine(decoded);
 
         ++currentLine_;

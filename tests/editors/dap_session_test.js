@@ -38,6 +38,8 @@ const main = write('main.gvc', [
 ]);
 const failing = write('failing.gvc', ['INFO one', 'GOTO nowhere', 'INFO never']);
 const looping = write('looping.gvc', [':again', '%A = @SUCC(%A)', 'GOTO again']);
+const counting = write('counting.gvc',
+  ['%N = 0', 'REPEAT', '  %N = @SUCC(%N)', 'UNTIL @EQUAL(%N,3)', 'INFO %N']);
 
 function client() {
   const dc = new DebugClient(gvrun, '--dap', 'grovane', {}, true);
@@ -161,13 +163,41 @@ async function pausedLoop() {
   dc.stopAdapter();
 }
 
+// A breakpoint inside a loop stops the run every time the loop comes back to it, and
+// evaluating there changes nothing.
+async function loopBreakpoint() {
+  const dc = client();
+  const seen = collectOutput(dc);
+  await dc.start();
+  await dc.initializeRequest();
+  await dc.launch({ program: counting, args: [], console: true });
+  await dc.setBreakpointsRequest({ source: { path: counting }, breakpoints: [{ line: 3 }] });
+  let stopping = dc.waitForEvent('stopped');
+  await dc.configurationDoneRequest();
+  const values = [];
+  for (let round = 0; round < 3; ++round) {
+    await stopping;
+    const evaluated = await dc.evaluateRequest({ expression: '@SUCC(%N)' });
+    const variables = await dc.variablesRequest({ variablesReference: 2 });
+    values.push([variables.body.variables.find((v) => v.name === '%N').value, evaluated.body.result]);
+    stopping = round < 2 ? dc.waitForEvent('stopped') : dc.waitForEvent('exited');
+    await dc.continueRequest({ threadId: 1 });
+  }
+  assert.deepStrictEqual(values, [['0', '1'], ['1', '2'], ['2', '3']]);
+  assert.strictEqual((await stopping).body.exitCode, 0);
+  await outputs(seen, 'stdout', '3');
+  await dc.disconnectRequest();
+  dc.stopAdapter();
+}
+
 (async () => {
   const started = Date.now();
+  await loopBreakpoint();
   await session();
   await failingRun();
   await pausedLoop();
   fs.rmSync(folder, { recursive: true, force: true });
-  process.stdout.write(`gvrun --dap: three sessions as expected in ${Date.now() - started} ms\n`,
+  process.stdout.write(`gvrun --dap: four sessions as expected in ${Date.now() - started} ms\n`,
     () => process.exit(0));
 })().catch((e) => {
   console.error(e);
