@@ -1,5 +1,6 @@
 // TMainWin: menus, toolbar, the File operations and history, tools, and the run control.
 #include "ide/main_window.h"
+#include "ide/script_checking.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,6 +90,7 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
     if (tools_.helpTopic) TErrorDlg::SetHelpHandler(tools_.helpTopic);
 
     scriptWin_ = new TScriptWin(settings_, tools_, prompts_);
+    checking_ = new ScriptChecking(*scriptWin_);
     scriptWin_->setWindowIcon(windowIcon());
     scriptWin_->linesInserted = [this](int at, int count) { run_->LinesInserted(at, count); };
     scriptWin_->linesRemoved = [this](int at, int count) { run_->LinesRemoved(at, count); };
@@ -174,6 +176,8 @@ void TMainWin::BuildMenus() {
                                   [this] { RunHandler(RunKind::Step); });
     actStep->setShortcut(QKeySequence(Qt::Key_F8));
     actReset = runMenu_->addAction(QStringLiteral("R&eset"), this, &TMainWin::Reset);
+    actCheckScript = runMenu_->addAction(QStringLiteral("Chec&k Script"), this,
+                                         &TMainWin::ShowCheckWindow);
     runMenu_->addSeparator();
     actDebugWindow =
         runMenu_->addAction(QStringLiteral("Debug &Window"), this, &TMainWin::ToggleDebugWindow);
@@ -855,4 +859,11 @@ void TMainWin::Preferences() {
         watchWin_->SetOnTop(dbOnTop_);
         RefreshDebugWindow();
     }
+}
+
+void TMainWin::ShowCheckWindow() {
+    if (checkWin_ == nullptr) checkWin_ = new TCheckWin(*checking_, *scriptWin_, this);
+    checkWin_->show();
+    checkWin_->raise();
+    checkWin_->activateWindow();
 }

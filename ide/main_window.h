@@ -17,6 +17,8 @@ class QMenu;
 class QToolButton;
 class SettingsStore;
 class TScriptWin;
+class ScriptChecking;
+class TCheckWin;
 
 // The thin strip at the top of the screen with the menu bar and the toolbar. It owns
 // the script window, the run control (and through it the engine) and, while it is
@@ -32,6 +34,11 @@ class TMainWin : public QMainWindow, public RunWindows {
     ~TMainWin() override;
 
     TScriptWin* ScriptWindow() const { return scriptWin_; }
+    // The checker's marks in the script window, and Run > Check Script's window (null until
+    // first opened).
+    ScriptChecking* Checking() const { return checking_; }
+    TCheckWin* CheckWindow() const { return checkWin_; }
+    void ShowCheckWindow();
     TWatchWin* WatchWindow() const { return watchWin_; }
     RunControl& Run() { return *run_; }
 
@@ -112,6 +119,7 @@ class TMainWin : public QMainWindow, public RunWindows {
     QAction* actContinue;
     QAction* actStep;
     QAction* actReset;
+    QAction* actCheckScript;
     QAction* actDebugWindow;
     QAction* actCommandLine;
     QAction* actCreateExe;
@@ -147,6 +155,8 @@ class TMainWin : public QMainWindow, public RunWindows {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    ScriptChecking* checking_ = nullptr;
+    TCheckWin* checkWin_ = nullptr;
     void BuildMenus();
     void BuildToolbar();
     void ApplyGeometryRule();
