@@ -240,17 +240,33 @@ class Server {
             addWords(kFunctionsUandAbove, kCompletionFunction, true);
             return items;
         }
+        for (char v : doc->check.outline.variables)
+            add(QString("%") + v, kCompletionVariable, "variable");
         if (word.first) {
+            // A line's first word: a command (or a variable to assign).
             addWords(kCommandGroup1, kCompletionKeyword, false);
             addWords(kCommandGroup2, kCompletionKeyword, false);
             addWords(kCommandGroup3, kCompletionKeyword, false);
             addWords(kCommandGroup4, kCompletionKeyword, false);
             addWords(kCommandGroup5, kCompletionKeyword, false);
+            return items;
         }
-        for (const LabelMention& label : doc->check.outline.labels)
-            add(ToQString(label.name), kCompletionReference, "label");
-        for (char v : doc->check.outline.variables)
-            add(QString("%") + v, kCompletionVariable, "variable");
+        // Labels that begin with what is typed, at most kLabelLimit of them: a client asks
+        // again as the word grows (the list is marked incomplete), so a script with tens of
+        // thousands of labels still answers at once.
+        constexpr int kLabelLimit = 200;
+        const QString prefix = ToQString(UpperAsciiCopy(word.text));
+        int offered = 0;
+        bool incomplete = false;
+        for (const LabelMention& label : doc->check.outline.labels) {
+            const QString name = ToQString(label.name);
+            if (!name.startsWith(prefix)) continue;
+            if (++offered > kLabelLimit) {
+                incomplete = true;
+                break;
+            }
+            add(name, kCompletionReference, "label");
+        }
         QStringList styles;
         for (const Keyword<ElementType>& type : kElementTypeNames) {
             const QString name = QString::fromLatin1(type.word.data(), int(type.word.size()));
@@ -262,7 +278,7 @@ class Server {
         }
         for (const QString& keyword : styles)
             add(keyword, kCompletionProperty, "element style");
-        return items;
+        return QJsonObject{{"isIncomplete", incomplete}, {"items", items}};
     }
 
     QJsonValue Signature(const QJsonObject& params) const {

@@ -67,11 +67,19 @@ function waitFor(count) {
     { textDocument: { uri }, position: { line: 1, character: 1 } });
   assert.match(commandHover.contents.value, /GOTO label/);
 
+  // A line's first word: commands and variables; further on: labels, elements, styles.
   const completion = await connection.sendRequest('textDocument/completion',
     { textDocument: { uri }, position: { line: 2, character: 0 } });
-  const labels = completion.map((item) => item.label);
-  for (const want of ['INFO', 'DIALOG', 'DONE', '%A', 'BUTTON', 'PASSWORD'])
-    assert.ok(labels.includes(want), `completion lacks ${want}`);
+  const words = completion.map((item) => item.label);
+  for (const want of ['INFO', 'DIALOG', '%A'])
+    assert.ok(words.includes(want), `completion lacks ${want}`);
+  assert.ok(!words.includes('DONE'));
+  const target = await connection.sendRequest('textDocument/completion',
+    { textDocument: { uri }, position: { line: 1, character: 5 } });
+  const targets = target.items.map((item) => item.label);
+  for (const want of ['DONE', 'BUTTON', 'PASSWORD'])
+    assert.ok(targets.includes(want), `completion after GOTO lacks ${want}`);
+  assert.ok(!targets.includes('INFO'));
   const functions = await connection.sendRequest('textDocument/completion',
     { textDocument: { uri }, position: { line: 0, character: 6 } });
   assert.ok(functions.some((item) => item.label === 'SUBSTR'));
