@@ -1,8 +1,5 @@
 // Waiting for dialog events (WAIT) and reading them: @EVENT, @DLGTEXT and @CLICK.
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
-
+#include <algorithm>
 #include <optional>
 
 #include "dialogs/dialog_runtime.h"
@@ -17,59 +14,62 @@ namespace {
 // must never spin the processor.
 constexpr int kShortestIdlePoll = 10;
 
-// Sleeps for one poll interval while serving window messages as they arrive (repainting,
-// the dialog's own events, the environment's Stop), then serves what is still waiting.
-// Without an application there is nothing to serve but the host's own checks.
-void SleepOnePoll(ScriptEngine& engine, int interval) {
-    if (QCoreApplication::instance() != nullptr) {
-        // The wake-up timer is precise and restarted for what is left: a coarse one may
-        // fire a little early and leave the wait blocked with nothing to wake it.
-        QDeadlineTimer deadline(interval, Qt::PreciseTimer);
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.setTimerType(Qt::PreciseTimer);
-        for (;;) {
-            const qint64 left = deadline.remainingTime();
-            if (left <= 0 || engine.StopRequested()) break;
-            wake.start(int(left));
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-    } else {
-        platform::SleepMilliseconds(interval);
-    }
-    engine.ServeMessages();
-}
+// A WAIT that the stop request ended, kept in the engine's state slot of this family:
+// its line's text, its form and, for a timed wait, the nanoseconds it had left.
+struct StoppedWait {
+    Text line;
+    bool waitForEvent = false;
+    std::optional<int64_t> remaining;
+};
 
 // WAIT [EVENT][,seconds]: EVENT waits until an event is pending; a number (anything that
 // is not a whole number of at least 1 counts as 1) is a time-out in whole seconds, the
 // last one counting from when it was read. WAIT EVENT that times out with nothing
-// pending leaves TIMER. Every form returns on the stop request.
+// pending leaves TIMER. Every form returns on the stop request; the run then pauses on
+// the WAIT line, and when it continues the wait goes on in the same form for the time
+// it had left, so a dialog script gets its events again.
 void Wait(ScriptEngine& engine) {
     bool waitForEvent = false;
     std::optional<int64_t> timeout;
-    int64_t start = 0;
-    Text parameter = engine.NextParameter();
-    do {
-        if (EqualsIgnoringAsciiCase(parameter, U"EVENT")) {
-            waitForEvent = true;
-        } else {
-            const int32_t seconds = ToInteger(parameter);
-            timeout = int64_t(seconds >= 1 ? seconds : 1) * 1000000000;
-            start = platform::MonotonicNanoseconds();
-        }
-        engine.ReadParameter(parameter);
-    } while (!parameter.empty());
-    if (engine.Failed()) return;
+    int64_t start = platform::MonotonicNanoseconds();
+    StoppedWait& stopped = engine.LibraryState<StoppedWait>();
+    const Text& line = engine.ScriptLines()[size_t(engine.CurrentLine())];
+    if (engine.TakeResumedLine() && stopped.line == line) {
+        waitForEvent = stopped.waitForEvent;
+        timeout = stopped.remaining;
+    } else {
+        Text parameter = engine.NextParameter();
+        do {
+            if (EqualsIgnoringAsciiCase(parameter, U"EVENT")) {
+                waitForEvent = true;
+            } else {
+                const int32_t seconds = ToInteger(parameter);
+                timeout = int64_t(seconds >= 1 ? seconds : 1) * 1000000000;
+                start = platform::MonotonicNanoseconds();
+            }
+            engine.ReadParameter(parameter);
+        } while (!parameter.empty());
+        if (engine.Failed()) return;
+    }
 
     const int interval =
         engine.Options().sleepTime > 0 ? engine.Options().sleepTime : kShortestIdlePoll;
     bool timedOut = false;
     for (;;) {
-        SleepOnePoll(engine, interval);
+        engine.WaitForMessages(interval);
         // Nanoseconds, so that a wait always lasts its full time.
         if (timeout) timedOut = platform::MonotonicNanoseconds() - start >= *timeout;
-        if ((waitForEvent && !engine.PendingEvent().empty()) || timedOut || engine.StopRequested())
-            break;
+        if ((waitForEvent && !engine.PendingEvent().empty()) || timedOut) break;
+        if (engine.StopRequested()) {
+            stopped.line = line;
+            stopped.waitForEvent = waitForEvent;
+            stopped.remaining.reset();
+            if (timeout)
+                stopped.remaining =
+                    std::max<int64_t>(0, *timeout - (platform::MonotonicNanoseconds() - start));
+            engine.RepeatLineOnResume();
+            return;
+        }
     }
     if (waitForEvent && timedOut && engine.PendingEvent().empty()) engine.SetPendingEvent(U"TIMER");
 }

@@ -1,7 +1,11 @@
 // Engine state: preparing a run, running a pass, and the operations every command shares.
 #include "engine/script_engine.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
+#include <optional>
 
 #include "engine/script_error.h"
 #include "platform/clock.h"
@@ -79,6 +83,8 @@ bool ScriptEngine::PrepareRun(TextView commandLine) {
     finished_ = true;
     freshRun_ = true;
     pausedAtBreakpoint_ = false;
+    resumeLine_ = -1;
+    resumingLine_ = -1;
     lastLineRun_ = -1;
     CloseDialogForRun();
     ParseFields(commandLine, Ascii(kParameterNames), U' ');
@@ -214,6 +220,7 @@ void ScriptEngine::ShiftLineIndexes(int32_t from, int32_t delta, int32_t removed
     };
     shift(currentLine_);
     if (lastLineRun_ >= 0) shift(lastLineRun_);
+    if (resumeLine_ >= 0) shift(resumeLine_);
     for (int32_t depth = 1; depth <= stacks_.repeatDepth && depth < kStackLimit; ++depth)
         shift(stacks_.repeatStack[size_t(depth)]);
     for (int32_t depth = 1; depth <= stacks_.gosubDepth && depth < kStackLimit; ++depth)
@@ -270,16 +277,40 @@ int ScriptEngine::AskMessageBox(TextView title, TextView text, int flags) {
 }
 
 void ScriptEngine::PumpMessagesFor(int ms) {
+    PumpMessages(ms, false);
+}
+
+void ScriptEngine::WaitForMessages(int ms) {
+    PumpMessages(ms, true);
+}
+
+// The one loop that serves window messages while the engine waits. With an application
+// the thread sleeps in Qt's event dispatcher until a message arrives or the time is up,
+// so a waiting script costs no processor time and sees an event at once; without one
+// (the console host before any dialog, the unit tests) short sleeps keep the host's
+// messages served every few milliseconds.
+void ScriptEngine::PumpMessages(int ms, bool endOnStop) {
     const int64_t start = platform::MonotonicNanoseconds();
     const int64_t wait = int64_t(ms) * 1000000;
+    std::optional<QTimer> wake;
     for (;;) {
         ServeMessages();
         const int64_t elapsed = platform::MonotonicNanoseconds() - start;
-        if (elapsed >= wait) break;
-        // Short sleeps keep window messages served within a few milliseconds while the
-        // wait itself costs almost no processor time.
+        if (elapsed >= wait || (endOnStop && stopRequest_)) break;
         const int64_t left = (wait - elapsed + 999999) / 1000000;
-        platform::SleepMilliseconds(int(std::min<int64_t>(left, 5)));
+        if (QCoreApplication::instance() == nullptr) {
+            platform::SleepMilliseconds(int(std::min<int64_t>(left, 5)));
+            continue;
+        }
+        // The wake-up timer is precise and restarted for what is left: a coarse one may
+        // fire a little early and leave the wait blocked with nothing to wake it.
+        if (!wake) {
+            wake.emplace();
+            wake->setSingleShot(true);
+            wake->setTimerType(Qt::PreciseTimer);
+        }
+        wake->start(int(left));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     lastPump_ = platform::CoarseMilliseconds();
 }

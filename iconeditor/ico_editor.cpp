@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string>
 
+#include "help/help_window.h"
 #include "iconeditor/bitmap_file.h"
 #include "iconeditor/colour_grid.h"
 #include "iconeditor/colour_panel.h"
@@ -73,13 +74,10 @@ QString DefaultSaveFile(QWidget* parent, const QString& caption, const QString& 
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
+// The help window of the program: the environment's, or one of the editor's own when
+// it runs by itself.
 void DefaultShowHelp(const QString& topic) {
-    platform::ShowMessageBox(QStringLiteral("Icon Editor"),
-                             QCoreApplication::translate("TICOEditor",
-                                                         "No help viewer is installed for "
-                                                         "the topic \"%1\".")
-                                 .arg(topic),
-                             64);
+    ShowHelpTopic(topic);
 }
 
 }  // namespace
@@ -725,11 +723,24 @@ void TICOEditor::keyPressEvent(QKeyEvent* event) {
 
 // --- Life cycle ----------------------------------------------------------------------
 
+// The placement is applied before the window first reaches the screen, while its
+// position can still include the frame the window manager will add. The layout fixes
+// the window's size first: a resize after the move would make the position the client
+// area's again, and each start would put the window a title bar higher.
+void TICOEditor::setVisible(bool visible) {
+    if (visible && !placed_) {
+        placed_ = true;
+        ensurePolished();
+        layout()->activate();
+        settings_.ReadFormPos(kSettingsSection, *this, false);
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void TICOEditor::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    settings_.ReadFormPos(kSettingsSection, *this, false);
     fillShapes_ = true;
     tool_ = IconTool::Pen;
     actPen_->setChecked(true);
@@ -737,8 +748,10 @@ void TICOEditor::showEvent(QShowEvent* event) {
 }
 
 void TICOEditor::closeEvent(QCloseEvent* event) {
-    if (CheckModified())
-        event->accept();
-    else
+    if (!CheckModified()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    emit Closed();
 }

@@ -26,8 +26,8 @@ class SettingsStore;
 enum class Glyph;
 
 // What the editor asks of the program around it. Every member left empty gets the
-// desktop's default: message boxes, file dialogs, and for help a box saying that no help
-// viewer is installed. The environment passes its help viewer; tests answer the questions.
+// desktop's default: message boxes, file dialogs, and the program's help window with the
+// product's help collection. Tests answer the questions.
 struct IconEditorHooks {
     // A question with Yes and No; true for Yes.
     std::function<bool(QWidget* parent, const QString& title, const QString& text)> askYesNo;
@@ -101,6 +101,12 @@ class TICOEditor : public QMainWindow {
     bool FillShapes() const { return fillShapes_; }
     // The buffers of the last preview (top row first).
     const IconBits& PreviewBits() const { return previewBits_; }
+
+    void setVisible(bool visible) override;
+
+  signals:
+    // The user closed the window (and any question about saving let it close).
+    void Closed();
 
   protected:
     bool event(QEvent* event) override;
@@ -176,4 +182,5 @@ class TICOEditor : public QMainWindow {
     QImage bitmap_;       // the imported bitmap while it is positioned
     QImage underBitmap_;  // the picture as it was when the import began
     bool shown_ = false;
+    bool placed_ = false;
 };

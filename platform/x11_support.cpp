@@ -198,13 +198,22 @@ Connection* AutomationConnection() {
     return owner.connection.get();
 }
 
+namespace {
+Display* probe = nullptr;
+}  // namespace
+
 bool DisplayAnswers() {
+    if (probe != nullptr) return true;
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || name[0] == '\0') return false;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
-    XCloseDisplay(display);
-    return true;
+    probe = XOpenDisplay(nullptr);
+    return probe != nullptr;
+}
+
+void ReleaseDisplayProbe() {
+    if (probe == nullptr) return;
+    XCloseDisplay(probe);
+    probe = nullptr;
 }
 
 }  // namespace platform::x11

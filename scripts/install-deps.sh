@@ -24,6 +24,11 @@ for p in $PACKAGES; do
         missing="$missing $p"
     fi
 done
+# Node.js and npm, for the editor tests: any installation does (Debian's, or one that
+# brings its own npm), so Debian's packages are asked for only when there is no npm.
+if ! command -v npm >/dev/null 2>&1; then
+    missing="$missing nodejs npm"
+fi
 
 if [ -n "$missing" ]; then
     echo "Installing:$missing"

@@ -115,6 +115,8 @@ bool ChooseDesktopPlatform(const char* hint) {
 }
 
 void RestorePlatformChoice() {
+    // The application holds its own connection now.
+    x11::ReleaseDisplayProbe();
     if (!platformSet) return;
     qunsetenv("QT_QPA_PLATFORM");
     platformSet = false;

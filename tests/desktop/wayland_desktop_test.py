@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import xvfb  # noqa: E402
 
 SKIP = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
 NOTICE = "Window automation needs X11"
 
 SCRIPT = """DIALOG CREATE,Own Dialog,-1,0,200,100,-
@@ -98,6 +99,10 @@ def main():
             env = desktop.env()
             env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=compositor.socket,
                        XDG_CONFIG_HOME=os.path.join(folder, "config"))
+            # Sanitizer builds: leaks inside system libraries are not ours (see lsan.supp).
+            lsan = env.get("LSAN_OPTIONS", "")
+            env["LSAN_OPTIONS"] = (lsan + ":" if lsan else "") + "suppressions=" + \
+                os.path.join(HERE, "lsan.supp")
             ran, lines = run_script(gvrun, folder, env)
             print("DISPLAY and WAYLAND_DISPLAY:", ran.returncode, lines, repr(ran.stderr))
             if ran.returncode != 0 or lines != ["found", "found again"]:
@@ -107,6 +112,10 @@ def main():
                 failures.append("the no-X11 notice appeared although X11 was there")
 
             del env["DISPLAY"]
+            # Qt's Wayland plug-in is unloaded at exit, so what it keeps until then shows as
+            # leaks of an unknown module, which no suppression can name: the leak check is
+            # left to the other tests for this run.
+            env["LSAN_OPTIONS"] += ":detect_leaks=0"
             ran, lines = run_script(gvrun, folder, env)
             print("WAYLAND_DISPLAY only:", ran.returncode, lines, repr(ran.stderr))
             if ran.returncode != 0 or lines != ["not found"]:

@@ -17,7 +17,7 @@ from install_support import (SKIP, check_hidden, clean_env, hiding_prefix, progm
 
 # Every path of the package matches one of these (directories are listed by dpkg-deb too).
 ALLOWED = [
-    "./", "./usr/", "./usr/bin/", "./usr/bin/grovane", "./usr/bin/gvrun", "./usr/bin/gvrun16",
+    "./", "./usr/", "./usr/bin/", "./usr/bin/grovane", "./usr/bin/gvmakeexe", "./usr/bin/gvrun", "./usr/bin/gvrun16",
     "./usr/bin/gvls",
     "./usr/share/gtksourceview-4/", "./usr/share/gtksourceview-4/language-specs/",
     "./usr/share/gtksourceview-5/", "./usr/share/gtksourceview-5/language-specs/",

@@ -261,13 +261,22 @@ TEST_F(ProgramsTest, FindRuntimeSearchOrder) {
     EXPECT_EQ(ToUtf8(FindRuntime(true)), Root() + "/config/grovane/gvrun16");
     fs::remove(Root() + "/config/grovane/gvrun16");
     EXPECT_EQ(ToUtf8(FindRuntime(true)), Root() + "/bin/gvrun16");
-    // The current directory comes first of all; a file that cannot run does not count.
+    // The current directory never counts, nor does an empty PATH entry that names it, and
+    // a runtime others could have changed is passed over.
     fs::create_directory(Root() + "/here");
     ScopedCurrentDirectory here(Root() + "/here");
-    std::ofstream("gvrun16") << "not a program";
-    EXPECT_EQ(ToUtf8(FindRuntime(true)), Root() + "/bin/gvrun16");
     WriteExecutable("gvrun16", "#!/bin/sh\n");
-    EXPECT_EQ(ToUtf8(FindRuntime(true)), Root() + "/here/gvrun16");
+    ScopedEnvironment path("PATH", ":" + Root() + "/shared:" + Root() + "/bin");
+    fs::create_directory(Root() + "/shared");
+    WriteExecutable(Root() + "/shared/gvrun16", "#!/bin/sh\n");
+    fs::permissions(Root() + "/shared", fs::perms::all | fs::perms::sticky_bit);
+    EXPECT_EQ(ToUtf8(FindRuntime(true)), Root() + "/bin/gvrun16");
+    const platform::ProgramSearch search = SearchRuntime(true);
+    EXPECT_NE(search.Places().find(Root() + "/shared/gvrun16 (its folder is sticky)"),
+              std::string::npos)
+        << search.Places();
+    fs::remove(Root() + "/bin/gvrun16");
+    EXPECT_EQ(FindRuntime(true), U"");
 }
 
 TEST_F(ProgramsTest, RunWithRuntimeHandsOverTheFileAsOneArgument) {
