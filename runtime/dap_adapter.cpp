@@ -197,6 +197,21 @@ class AdapterHost : public ConsoleHost {
     std::function<void()> serve_;
 };
 
+// The desktop host for "console": false: the script's windows and message boxes on the
+// desktop, and the protocol served between them. (While a modal message box waits, the
+// requests wait with it.)
+class DesktopAdapterHost : public DesktopHost {
+  public:
+    explicit DesktopAdapterHost(std::function<void()> serve) : serve_(std::move(serve)) {}
+    void ProcessMessages() override {
+        DesktopHost::ProcessMessages();
+        serve_();
+    }
+
+  private:
+    std::function<void()> serve_;
+};
+
 class Adapter {
   public:
     int Run() {
@@ -280,11 +295,7 @@ class Adapter {
             return;
         }
         const std::string program = args["program"].toString().toStdString();
-        if (!args["console"].toBool(true)) {
-            channel_.Respond(request, QJsonValue::Null,
-                             "only console runs can be debugged: set \"console\": true");
-            return;
-        }
+        const bool console = args["console"].toBool(true);
         int status = 0;
         std::optional<ScriptSource> source = LoadScriptSource(program, status);
         if (!source) {
@@ -297,8 +308,21 @@ class Adapter {
         std::vector<std::string> parameters;
         for (const QJsonValue& a : args["args"].toArray())
             parameters.push_back(a.toString().toStdString());
-        platform::SetOffscreenApplication(true);
-        host_ = std::make_unique<AdapterHost>(source->caption, channel_, [this] { Serve(); });
+        platform::SetOffscreenApplication(console);
+        if (console) {
+            host_ = std::make_unique<AdapterHost>(source->caption, channel_, [this] { Serve(); });
+        } else {
+            if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+                qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+                channel_.Respond(request, QJsonValue::Null,
+                                 "no desktop to run on: set \"console\": true");
+                return;
+            }
+            platform::EnsureApplication();
+            auto desktop = std::make_unique<DesktopAdapterHost>([this] { Serve(); });
+            desktop->SetScriptCaption(source->caption);
+            host_ = std::move(desktop);
+        }
         engine_ = std::make_unique<ScriptEngine>(*host_);
         evaluator_ = std::make_unique<FunctionEvaluator>(*engine_);
         OpenRuntimeLibraries(*engine_, *evaluator_);
@@ -476,7 +500,7 @@ class Adapter {
     Channel channel_;
     std::vector<Text> lines_;
     QString path_;
-    std::unique_ptr<AdapterHost> host_;
+    std::unique_ptr<EngineHost> host_;
     std::unique_ptr<ScriptEngine> engine_;
     std::unique_ptr<FunctionEvaluator> evaluator_;
     std::vector<int32_t> pendingBreakpoints_;
@@ -490,6 +514,12 @@ class Adapter {
 }  // namespace
 
 int RunDebugAdapter() {
-    Adapter adapter;
-    return adapter.Run();
+    int status = 0;
+    {
+        Adapter adapter;
+        status = adapter.Run();
+    }
+    // The application goes after the run's engine and windows, before the statics.
+    platform::DestroyApplication();
+    return status;
 }

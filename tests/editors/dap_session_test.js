@@ -41,8 +41,8 @@ const looping = write('looping.gvc', [':again', '%A = @SUCC(%A)', 'GOTO again'])
 const counting = write('counting.gvc',
   ['%N = 0', 'REPEAT', '  %N = @SUCC(%N)', 'UNTIL @EQUAL(%N,3)', 'INFO %N']);
 
-function client() {
-  const dc = new DebugClient(gvrun, '--dap', 'grovane', {}, true);
+function client(env) {
+  const dc = new DebugClient(gvrun, '--dap', 'grovane', env ? { env } : {}, true);
   dc.defaultTimeout = 10000;
   return dc;
 }
@@ -190,14 +190,51 @@ async function loopBreakpoint() {
   dc.stopAdapter();
 }
 
+// "console": false runs on the desktop: refused with a message without one; with a
+// desktop (GVRUN_DAP_DESKTOP=1 under dap_desktop_test.py's private X server) the run stops
+// at its breakpoint there and ends.
+async function desktopRun() {
+  const script = write('desktop.gvc', ['%A = desktop', '%B = @SUCC(1)', 'STOP']);
+  const headless = Object.assign({}, process.env);
+  delete headless.DISPLAY;
+  delete headless.WAYLAND_DISPLAY;
+  let dc = client(headless);
+  await dc.start();
+  await dc.initializeRequest();
+  await assert.rejects(dc.launch({ program: script, args: [], console: false }), /no desktop/);
+  await dc.disconnectRequest();
+  dc.stopAdapter();
+  if (process.env.GVRUN_DAP_DESKTOP !== '1') return;
+  dc = client(process.env);
+  await dc.start();
+  await dc.initializeRequest();
+  await dc.launch({ program: script, args: [], console: false });
+  await dc.setBreakpointsRequest({ source: { path: script }, breakpoints: [{ line: 2 }] });
+  const stopping = dc.waitForEvent('stopped');
+  await dc.configurationDoneRequest();
+  assert.strictEqual((await stopping).body.reason, 'breakpoint');
+  const variables = await dc.variablesRequest({ variablesReference: 2 });
+  assert.strictEqual(variables.body.variables.find((v) => v.name === '%A').value, 'desktop');
+  const exited = dc.waitForEvent('exited');
+  await dc.continueRequest({ threadId: 1 });
+  assert.strictEqual((await exited).body.exitCode, 0);
+  await dc.disconnectRequest();
+  dc.stopAdapter();
+}
+
 (async () => {
   const started = Date.now();
+  await desktopRun();
+  if (process.env.GVRUN_DAP_DESKTOP === '1') {
+    process.stdout.write('gvrun --dap: the desktop run as expected\n', () => process.exit(0));
+    return;
+  }
   await loopBreakpoint();
   await session();
   await failingRun();
   await pausedLoop();
   fs.rmSync(folder, { recursive: true, force: true });
-  process.stdout.write(`gvrun --dap: four sessions as expected in ${Date.now() - started} ms\n`,
+  process.stdout.write(`gvrun --dap: five sessions as expected in ${Date.now() - started} ms\n`,
     () => process.exit(0));
 })().catch((e) => {
   console.error(e);
