@@ -60,7 +60,10 @@ bool ScriptEngine::EvaluateWhilePaused(TextView expression, Text& value, int32_t
     const bool savedStatus = statusFlag_;
     const Text text(expression);
     cursor_ = LineCursor{};
+    // The text is no script line (line index -1), but it is the line the scan positions
+    // are counted in.
     cursor_.text = text.data();
+    cursor_.lineStart = text.data();
     cursor_.length = int(text.size());
     cursor_.position = 1;
     errorCode_ = 0;

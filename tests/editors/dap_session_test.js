@@ -3,6 +3,11 @@
 // parameters, variables, lists and the status flag, a read-only evaluate, INFO and WARN
 // as output, pause, a script error as a stop, and the exit code. Exit 0 when all hold.
 'use strict';
+// A session that stalls (a promise nobody resolves) must not pass by emptying the loop.
+process.on('beforeExit', () => {
+  console.error('FAIL: the session stopped half-way');
+  process.exit(1);
+});
 const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
@@ -96,6 +101,12 @@ async function session() {
   const evaluated = await dc.evaluateRequest({ expression: '@UPPER(%A)-@LEN(%1)' });
   assert.strictEqual(evaluated.body.result, 'FIRST-3');
   await assert.rejects(dc.evaluateRequest({ expression: '@NEXT(1)' }), /not evaluated/);
+  // An evaluation's error is its answer; the status flag it cleared is the run's again.
+  await assert.rejects(dc.evaluateRequest({ expression: '@SUCC(abc)' }), /Non-numeric value/);
+  await assert.rejects(dc.evaluateRequest({ expression: '@LEN(abc' }), /Mismatched brackets/);
+  assert.strictEqual((await dc.evaluateRequest({ expression: '@NUMERIC(x)' })).body.result, '');
+  const status = await dc.variablesRequest({ variablesReference: ref('Variables') });
+  assert.strictEqual(status.body.variables.find((v) => v.name === '@OK()').value, '1');
 
   // next: one line.
   stopping = dc.waitForEvent('stopped');

@@ -2,6 +2,11 @@
 // language client: initialise, open, diagnostics, change, hover, completion, signature
 // help, definition, references, symbols, shutdown. Exit 0 when every answer is right.
 'use strict';
+// A session that stalls (a promise nobody resolves) must not pass by emptying the loop.
+process.on('beforeExit', () => {
+  console.error('FAIL: the session stopped half-way');
+  process.exit(1);
+});
 const assert = require('assert');
 const path = require('path');
 const { spawn } = require('child_process');
