@@ -338,7 +338,10 @@ class Adapter {
         for (const QJsonValue& b : args["breakpoints"].toArray()) {
             const int line = b.toObject()["line"].toInt();
             lines.push_back(line - 1);
-            verified.append(QJsonObject{{"verified", line >= 1}, {"line", line}});
+            // A line the script does not have is kept but not verified (before launch the
+            // script is not known yet).
+            const bool onScript = line >= 1 && (!engine_ || size_t(line) <= lines_.size());
+            verified.append(QJsonObject{{"verified", onScript}, {"line", line}});
         }
         pendingBreakpoints_ = lines;
         if (engine_) {
