@@ -6,8 +6,10 @@
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if ! command -v npm >/dev/null 2>&1; then
-    echo "install-node-tools: npm is not installed (scripts/install-deps.sh installs it)" >&2
-    exit 1
+    # The tests that need these packages then say so and skip.
+    echo "install-node-tools: npm is not installed (scripts/install-deps.sh installs it);" \
+         "the editor tests that need npm packages will be skipped" >&2
+    exit 0
 fi
 for folder in tests/editors editors/vscode; do
     (cd "$root/$folder" && npm install --no-package-lock --no-audit --no-fund --loglevel=error)
