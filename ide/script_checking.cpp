@@ -27,15 +27,6 @@ int SymbolMargin(QsciScintilla& editor) {
     return 1;
 }
 
-// The extent of the word at a finding's column: the characters up to the next blank,
-// comma or bracket, at least one.
-int SpotLength(const QString& line, int column) {
-    int end = column;
-    while (end < line.size() && !QStringLiteral(" ,();\t").contains(line[end]))
-        ++end;
-    return std::max(1, end - column);
-}
-
 }  // namespace
 
 ScriptChecking::ScriptChecking(TScriptWin& window) : QObject(&window), window_(window) {
@@ -122,7 +113,8 @@ void ScriptChecking::Mark() {
         }
         const QString text = window_.LineText(line);
         const int column = std::min(int(f.column) - 1, int(text.size()));
-        editor.fillIndicatorRange(line, column, line, column + SpotLength(text, column),
+        editor.fillIndicatorRange(line, column, line,
+                                  column + FindingExtent(FromQString(text), f.column),
                                   error ? kErrorUnderline : kWarningUnderline);
     }
 }

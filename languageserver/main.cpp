@@ -137,7 +137,10 @@ class Server {
         doc.check = CheckScript(doc.lines);
         QJsonArray diagnostics;
         for (const Finding& f : doc.check.findings) {
-            QJsonObject d{{"range", Range(f.line - 1, f.column - 1, 1)},
+            const int32_t extent = size_t(f.line - 1) < doc.lines.size()
+                                       ? FindingExtent(doc.lines[size_t(f.line - 1)], f.column)
+                                       : 1;
+            QJsonObject d{{"range", Range(f.line - 1, f.column - 1, extent)},
                           {"severity", f.severity == Severity::Error ? 1 : 2},
                           {"source", "gvrun --check"},
                           {"message", QString::fromStdString(f.message)}};

@@ -60,6 +60,9 @@ function waitFor(count) {
   const error = published.diagnostics.find((d) => d.severity === 1);
   assert.ok(error && error.code === 12 && /Label not found/.test(error.message),
     JSON.stringify(published));
+  // The whole label is marked.
+  assert.deepStrictEqual([error.range.start, error.range.end],
+    [{ line: 1, character: 5 }, { line: 1, character: 8 }]);
   connection.sendNotification('textDocument/didChange',
     { textDocument: { uri, version: 3 }, contentChanges: [{ text: script }] });
   await waitFor(3);
