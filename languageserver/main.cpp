@@ -383,7 +383,7 @@ int main(int argc, char** argv) {
     QString docs;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--docs") docs = QString::fromLocal8Bit(argv[i + 1]);
-    if (docs.isEmpty()) docs = DefaultReferenceFolder(QString::fromLocal8Bit(argv[0]));
+    if (docs.isEmpty()) docs = DefaultReferenceFolder();
     Server server(ReferencePages::Load(docs));
     QJsonObject message;
     while (ReadMessage(message))
