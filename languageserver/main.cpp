@@ -59,9 +59,26 @@ void Reply(const QJsonValue& id, const QJsonValue& result) {
     Send({{"id", id}, {"result", result}});
 }
 
-QJsonObject Range(int line, int column, int length) {
-    return {{"start", QJsonObject{{"line", line}, {"character", column}}},
-            {"end", QJsonObject{{"line", line}, {"character", column + length}}}};
+// LSP counts a line's characters in UTF-16 units; the engine's text counts code points, so
+// a character above U+FFFF is two units there and one here.
+int Utf16Column(TextView line, int column) {
+    int units = 0;
+    for (int i = 0; i < column; ++i)
+        units += size_t(i) < line.size() && line[size_t(i)] > 0xFFFF ? 2 : 1;
+    return units;
+}
+int CodePointColumn(TextView line, int units) {
+    int column = 0;
+    for (int seen = 0; seen < units && size_t(column) < line.size(); ++column)
+        seen += line[size_t(column)] > 0xFFFF ? 2 : 1;
+    return column;
+}
+
+// The range of length characters from column (both in code points) of line.
+QJsonObject Range(TextView text, int line, int column, int length) {
+    return {
+        {"start", QJsonObject{{"line", line}, {"character", Utf16Column(text, column)}}},
+        {"end", QJsonObject{{"line", line}, {"character", Utf16Column(text, column + length)}}}};
 }
 
 struct Document {
@@ -138,10 +155,11 @@ class Server {
         doc.check = CheckScript(doc.lines);
         QJsonArray diagnostics;
         for (const Finding& f : doc.check.findings) {
-            const int32_t extent = size_t(f.line - 1) < doc.lines.size()
-                                       ? FindingExtent(doc.lines[size_t(f.line - 1)], f.column)
-                                       : 1;
-            QJsonObject d{{"range", Range(f.line - 1, f.column - 1, extent)},
+            const TextView lineText = size_t(f.line - 1) < doc.lines.size()
+                                          ? TextView(doc.lines[size_t(f.line - 1)])
+                                          : TextView();
+            const int32_t extent = FindingExtent(lineText, f.column);
+            QJsonObject d{{"range", Range(lineText, f.line - 1, f.column - 1, extent)},
                           {"severity", f.severity == Severity::Error ? 1 : 2},
                           {"source", "gvrun --check"},
                           {"message", QString::fromStdString(f.message)}};
@@ -172,10 +190,10 @@ class Server {
     static bool WordAt(const Document& doc, const QJsonObject& params, Word& word, bool before) {
         const QJsonObject position = params["position"].toObject();
         const int line = position["line"].toInt();
-        int column = position["character"].toInt();
         if (line < 0 || line >= int(doc.lines.size())) return false;
         const Text& text = doc.lines[size_t(line)];
-        column = std::clamp(column, 0, int(text.size()));
+        const int column =
+            std::clamp(CodePointColumn(text, position["character"].toInt()), 0, int(text.size()));
         int start = column, end = column;
         while (start > 0 && WordCharacter(text[size_t(start - 1)]))
             --start;
@@ -210,7 +228,8 @@ class Server {
         QString value = "**" + page->title + "**\n\n" + page->summary;
         if (!page->syntax.isEmpty()) value += "\n\n```\n" + page->syntax + "\n```";
         return QJsonObject{{"contents", QJsonObject{{"kind", "markdown"}, {"value", value}}},
-                           {"range", Range(word.line, word.start, int(word.text.size()))}};
+                           {"range", Range(doc->lines[size_t(word.line)], word.line, word.start,
+                                           int(word.text.size()))}};
     }
 
     QJsonValue Completion(const QJsonObject& params) const {
@@ -292,7 +311,8 @@ class Server {
         const int line = position["line"].toInt();
         if (line < 0 || line >= int(doc->lines.size())) return QJsonValue::Null;
         const Text& text = doc->lines[size_t(line)];
-        const int column = std::clamp(position["character"].toInt(), 0, int(text.size()));
+        const int column =
+            std::clamp(CodePointColumn(text, position["character"].toInt()), 0, int(text.size()));
         // The innermost call still open before the position, and its argument number.
         int depth = 0, argument = 0;
         for (int p = column - 1; p >= 0; --p) {
@@ -336,8 +356,9 @@ class Server {
         if (name.empty()) return places;
         const QString uri = params["textDocument"].toObject()["uri"].toString();
         const auto place = [&](const LabelMention& m) {
-            places.append(
-                QJsonObject{{"uri", uri}, {"range", Range(m.line, m.column - 1, m.length)}});
+            places.append(QJsonObject{
+                {"uri", uri},
+                {"range", Range(doc->lines[size_t(m.line)], m.line, m.column - 1, m.length)}});
         };
         for (const LabelMention& l : doc->check.outline.labels)
             if (l.name == name) {
@@ -355,14 +376,15 @@ class Server {
         QJsonArray symbols;
         if (doc == nullptr) return symbols;
         for (const LabelMention& l : doc->check.outline.labels) {
-            const QJsonObject range = Range(l.line, 0, l.length + 1);
+            const QJsonObject range = Range(doc->lines[size_t(l.line)], l.line, 0, l.length + 1);
             symbols.append(QJsonObject{{"name", ToQString(doc->lines[size_t(l.line)]).mid(1)},
                                        {"kind", kSymbolKey},
                                        {"range", range},
                                        {"selectionRange", range}});
         }
         for (int32_t line : doc->check.outline.dialogLines) {
-            const QJsonObject range = Range(line, 0, int(doc->lines[size_t(line)].size()));
+            const QJsonObject range =
+                Range(doc->lines[size_t(line)], line, 0, int(doc->lines[size_t(line)].size()));
             symbols.append(QJsonObject{{"name", "DIALOG CREATE"},
                                        {"detail", ToQString(doc->lines[size_t(line)]).trimmed()},
                                        {"kind", kSymbolObject},

@@ -63,9 +63,18 @@ function waitFor(count) {
   // The whole label is marked.
   assert.deepStrictEqual([error.range.start, error.range.end],
     [{ line: 1, character: 5 }, { line: 1, character: 8 }]);
+  // A character above U+FFFF is two UTF-16 units, as LSP counts columns.
+  connection.sendNotification('textDocument/didChange', {
+    textDocument: { uri, version: 3 },
+    contentChanges: [{ text: script.replace('GOTO done', '%Z = \u{1F600}@FOO(1)') }],
+  });
+  published = await waitFor(3);
+  const wide = published.diagnostics.find((d) => d.code === 7);
+  assert.ok(wide, JSON.stringify(published));
+  assert.strictEqual(wide.range.start.character, 7);
   connection.sendNotification('textDocument/didChange',
-    { textDocument: { uri, version: 3 }, contentChanges: [{ text: script }] });
-  await waitFor(3);
+    { textDocument: { uri, version: 4 }, contentChanges: [{ text: script }] });
+  await waitFor(4);
 
   const hover = await connection.sendRequest('textDocument/hover',
     { textDocument: { uri }, position: { line: 0, character: 7 } });
