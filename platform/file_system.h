@@ -218,8 +218,17 @@ class AtomicFileWriter {
     // writing. Permissions given after Open apply to the temporary file at once.
     void SetPermissions(uint32_t mode);
     void SetModificationTime(int64_t seconds, int64_t nanoseconds);
-    // Finishes the file; true when it now holds everything written.
-    bool Commit();
+    // For a file rewritten again and again, such as an INI file written key by key:
+    // Commit does not wait for the disk (the rename still leaves the old or the new file
+    // whole when the writer is killed; a power cut may bring the old one back), and the
+    // folder's stale temporary files are swept by the first Open for that folder in this
+    // process only. Call before Open.
+    void SetFrequentRewrite() { frequent_ = true; }
+    // Finishes the file; true when it now holds everything written. With kept given,
+    // *kept receives an open descriptor of the finished file (the caller closes
+    // it), so that the caller knows which file it wrote even when another has replaced
+    // it since.
+    bool Commit(int* kept = nullptr);
 
   private:
     void Discard();
@@ -230,6 +239,7 @@ class AtomicFileWriter {
     bool ok_ = false;
     bool replace_ = true;
     bool allowReadOnly_ = false;
+    bool frequent_ = false;
     int mode_ = -1;     // the finished file's mode; -1: the usual one for a new file
     int oldMode_ = -1;  // the replaced file's mode, when there is one
     bool setTime_ = false;

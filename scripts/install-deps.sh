@@ -11,7 +11,7 @@ libqscintilla2-qt6-dev libsqlite3-dev libx11-dev libxtst-dev libsdl2-dev
 googletest libgtest-dev libbenchmark-dev
 xvfb openbox trayer xdotool x11-utils x11-apps x11-xkb-utils xclip dbus-daemon imagemagick icoutils
 fonts-dejavu-core fonts-liberation2
-tcl tk libsqlite3-tcl time
+tcl tk libsqlite3-tcl time lua5.4 valgrind
 binutils-mingw-w64-x86-64 locales
 dpkg-dev lintian desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info libxml2-utils
 "
