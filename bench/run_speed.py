@@ -168,9 +168,14 @@ def main():
         row("LOADFILE 100 MB", "load", [text], "<= 0.3 s, <= 150 MB")
         row("LOADFILE 100 MB + visit", "load_visit", [text], "<= 1.5x python3")
     if "idle" in groups:
-        rate = wakeups_per_second([gvrun, "--console", "idle.gvc"], env, args.idle_seconds)
-        print("%-30s  gvrun %.2f wake-ups/s over %g s  | goal 0/s" %
-              ("idle dialog in WAIT EVENT", rate, args.idle_seconds))
+        # The first dialog has a text field with the focus, whose cursor blinks (Qt's
+        # cursor flash time, a toggle every 500 ms); the second has none.
+        for title, script in (("idle dialog with EDIT", "idle.gvc"),
+                              ("idle dialog, no text field", "idle_nofield.gvc")):
+            rate = wakeups_per_second([gvrun, "--console", script], env, args.idle_seconds)
+            print("%-30s  gvrun %.2f wake-ups/s over %g s  | goal 0/s" %
+                  (title, rate, args.idle_seconds))
+            sys.stdout.flush()
 
 
 if __name__ == "__main__":

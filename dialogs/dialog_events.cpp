@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "dialogs/dialog_runtime.h"
@@ -40,22 +42,54 @@ void SleepOnePoll(ScriptEngine& engine, int interval) {
     engine.Host().ProcessMessages();
 }
 
+// Blocks in the event loop until something arrives (a window message, a timer, a posted
+// event, the interrupt signal's wake-up), or until the deadline when there is one, and
+// serves it. No timer runs when there is no deadline, so an idle wait costs nothing.
+// Without an application there is no event loop to block in: one poll interval is slept.
+void BlockForMessages(ScriptEngine& engine, std::optional<int64_t> deadline, int interval) {
+    if (QCoreApplication::instance() == nullptr) {
+        int sleep = interval;
+        if (deadline) {
+            const int64_t left = (*deadline - platform::MonotonicNanoseconds() + 999999) / 1000000;
+            sleep = int(std::clamp<int64_t>(left, 0, interval));
+        }
+        platform::SleepMilliseconds(sleep);
+        engine.Host().ProcessMessages();
+        return;
+    }
+    QTimer wake;
+    if (deadline) {
+        const int64_t left = (*deadline - platform::MonotonicNanoseconds() + 999999) / 1000000;
+        if (left <= 0) return;
+        wake.setSingleShot(true);
+        // Precise: a coarse timer may fire a little early and leave the wait with nothing
+        // to wake it until the next message.
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(int(std::min<int64_t>(left, INT32_MAX)));
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    engine.Host().ProcessMessages();
+}
+
 // WAIT [EVENT][,seconds]: EVENT waits until an event is pending; a number (anything that
 // is not a whole number of at least 1 counts as 1) is a time-out in whole seconds, the
 // last one counting from when it was read. WAIT EVENT that times out with nothing
 // pending leaves TIMER. Every form returns on the stop request.
+//
+// The first poll interval (OPTION SLEEPTIME) is slept as it always was, so an event that
+// is already pending is seen after it; after that the wait blocks until something
+// happens, and sees an event as soon as it arrives.
 void Wait(ScriptEngine& engine) {
     bool waitForEvent = false;
-    std::optional<int64_t> timeout;
-    int64_t start = 0;
+    std::optional<int64_t> deadline;
     Text parameter = engine.NextParameter();
     do {
         if (EqualsIgnoringAsciiCase(parameter, U"EVENT")) {
             waitForEvent = true;
         } else {
             const int32_t seconds = ToInteger(parameter);
-            timeout = int64_t(seconds >= 1 ? seconds : 1) * 1000000000;
-            start = platform::MonotonicNanoseconds();
+            deadline =
+                platform::MonotonicNanoseconds() + int64_t(seconds >= 1 ? seconds : 1) * 1000000000;
         }
         engine.ReadParameter(parameter);
     } while (!parameter.empty());
@@ -64,12 +98,13 @@ void Wait(ScriptEngine& engine) {
     const int interval =
         engine.options.sleepTime > 0 ? engine.options.sleepTime : kShortestIdlePoll;
     bool timedOut = false;
+    SleepOnePoll(engine, interval);
     for (;;) {
-        SleepOnePoll(engine, interval);
         // Nanoseconds, so that a wait always lasts its full time.
-        if (timeout) timedOut = platform::MonotonicNanoseconds() - start >= *timeout;
+        if (deadline) timedOut = platform::MonotonicNanoseconds() >= *deadline;
         if ((waitForEvent && !engine.pendingEvent.empty()) || timedOut || engine.StopRequested())
             break;
+        BlockForMessages(engine, deadline, interval);
     }
     if (waitForEvent && timedOut && engine.pendingEvent.empty()) engine.pendingEvent = U"TIMER";
 }

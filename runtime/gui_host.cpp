@@ -13,6 +13,7 @@
 #include "runtime/hosts.h"
 
 void GuiHost::ProcessMessages() {
+    WatchInterruptInEventLoop();
     QCoreApplication::processEvents();
     if (InterruptRequested() && engine_ != nullptr) engine_->RequestStop();
 }

@@ -18,6 +18,10 @@ RunResult RunAsProgram(ScriptEngine& engine, const std::vector<Text>& lines);
 // Set by SIGINT; the hosts turn it into the engine's stop request.
 void InstallInterruptHandler();
 bool InterruptRequested();
+// Lets the interrupt wake the event loop of the application there is now, so that a wait
+// that blocks in it (WAIT EVENT) sees the interrupt at once. Done by the hosts whenever
+// they serve window messages.
+void WatchInterruptInEventLoop();
 
 // gvrun --console: INFO to standard output, WARN to standard error, no windows and no
 // pause after a message; Qt, when a dialog needs it, runs on its offscreen platform.
