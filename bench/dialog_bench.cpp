@@ -12,8 +12,8 @@
 
 #include "dialogs/dialog_runtime.h"
 #include "dialogs/dialogs_library.h"
+#include "engine/engine.h"
 #include "engine/engine_library.h"
-#include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "functions/functions_library.h"
 #include "tests/gui/two_hundred_elements.h"
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
         engine.RunScript(lines);  // DIALOG CREATE, then the pause at BREAK
         create.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (!DialogRuntimeOf(engine)->Showing()) {
-            std::fprintf(stderr, "the dialog was not created (error %d)\n", engine.errorCode);
+            std::fprintf(stderr, "the dialog was not created (error %d)\n",
+                         engine.LastError().code);
             return 1;
         }
         timer.restart();

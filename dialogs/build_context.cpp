@@ -6,9 +6,9 @@
 DialogBuildContext EngineDialogContext(ScriptEngine& engine) {
     DialogBuildContext context;
     context.fail = [&engine](ScriptError error) { engine.Fail(error); };
-    context.scriptFolder = engine.scriptDirectory;
-    context.settingsKey = engine.scriptKey;
-    context.raiseEvent = [&engine](Text event) { engine.pendingEvent = std::move(event); };
+    context.scriptFolder = engine.ScriptDirectory();
+    context.settingsKey = engine.ScriptKey();
+    context.raiseEvent = [&engine](Text event) { engine.SetPendingEvent(std::move(event)); };
     context.mayClose = [&engine] { return engine.Finished(); };
     return context;
 }

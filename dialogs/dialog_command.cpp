@@ -54,16 +54,10 @@ constexpr auto kDialogSubcommands =
 // commands: the run goes on after the last of them. A mark on the script's last line has
 // no line to continue with, a fault of the run that the host reports.
 void ContinueOnNextLine(ScriptEngine& engine) {
-    const int next = engine.currentLine + 1;
+    const int next = engine.CurrentLine() + 1;
     if (next >= int(engine.ScriptLines().size()))
         throw std::out_of_range("List index out of bounds (" + std::to_string(next) + ")");
-    engine.currentLine = next;
-    engine.LoadCursorLine(next);
-    const TextView line(engine.cursor.text, size_t(engine.cursor.length));
-    const TextView trimmed = TrimControl(line);
-    engine.cursor.text = trimmed.data() != nullptr ? trimmed.data() : engine.cursor.text;
-    engine.cursor.length = int(trimmed.size());
-    engine.cursor.position = 1;
+    engine.ContinueOnLine(next);
 }
 
 void Create(ScriptEngine& engine, DialogRuntimeImpl& runtime) {
@@ -80,7 +74,7 @@ void Create(ScriptEngine& engine, DialogRuntimeImpl& runtime) {
     }
     auto form = std::make_unique<TDlgForm>(EngineDialogContext(engine), &runtime.Session());
     form->setWindowTitle(platform::PlainWindowTitle(ToQString(title)));
-    const auto& g = engine.geometry;
+    const auto& g = engine.Geometry();
     form->Place(g[0], g[1], g[2], g[3]);
     Text parameter;
     do {

@@ -325,8 +325,8 @@ bool SetComponentValue(Component& component, TextView value, ScriptEngine& engin
             return true;
         }
         case ElementType::Bitmap:
-            engine.statusFlag =
-                LoadPicture(*static_cast<TImage*>(object), value, engine.scriptDirectory);
+            engine.SetStatus(
+                LoadPicture(*static_cast<TImage*>(object), value, engine.ScriptDirectory()));
             return true;
         case ElementType::TaskIcon:
             static_cast<TTaskIcon*>(object)->SetToolTip(TextOf(value));

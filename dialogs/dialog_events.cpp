@@ -1,9 +1,6 @@
 // Waiting for dialog events (WAIT) and reading them: @EVENT, @DLGTEXT and @CLICK.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -18,58 +15,6 @@ namespace {
 // The poll interval used when OPTION SLEEPTIME asks for none or a negative one: waiting
 // must never spin the processor.
 constexpr int kShortestIdlePoll = 10;
-
-// Sleeps for one poll interval while serving window messages as they arrive (repainting,
-// the dialog's own events, the environment's Stop), then serves what is still waiting.
-// Without an application there is nothing to serve but the host's own checks.
-void SleepOnePoll(ScriptEngine& engine, int interval) {
-    if (QCoreApplication::instance() != nullptr) {
-        // The wake-up timer is precise and restarted for what is left: a coarse one may
-        // fire a little early and leave the wait blocked with nothing to wake it.
-        QDeadlineTimer deadline(interval, Qt::PreciseTimer);
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.setTimerType(Qt::PreciseTimer);
-        for (;;) {
-            const qint64 left = deadline.remainingTime();
-            if (left <= 0 || engine.StopRequested()) break;
-            wake.start(int(left));
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-    } else {
-        platform::SleepMilliseconds(interval);
-    }
-    engine.Host().ProcessMessages();
-}
-
-// Blocks in the event loop until something arrives (a window message, a timer, a posted
-// event, the interrupt signal's wake-up), or until the deadline when there is one, and
-// serves it. No timer runs when there is no deadline, so an idle wait costs nothing.
-// Without an application there is no event loop to block in: one poll interval is slept.
-void BlockForMessages(ScriptEngine& engine, std::optional<int64_t> deadline, int interval) {
-    if (QCoreApplication::instance() == nullptr) {
-        int sleep = interval;
-        if (deadline) {
-            const int64_t left = (*deadline - platform::MonotonicNanoseconds() + 999999) / 1000000;
-            sleep = int(std::clamp<int64_t>(left, 0, interval));
-        }
-        platform::SleepMilliseconds(sleep);
-        engine.Host().ProcessMessages();
-        return;
-    }
-    QTimer wake;
-    if (deadline) {
-        const int64_t left = (*deadline - platform::MonotonicNanoseconds() + 999999) / 1000000;
-        if (left <= 0) return;
-        wake.setSingleShot(true);
-        // Precise: a coarse timer may fire a little early and leave the wait with nothing
-        // to wake it until the next message.
-        wake.setTimerType(Qt::PreciseTimer);
-        wake.start(int(std::min<int64_t>(left, INT32_MAX)));
-    }
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    engine.Host().ProcessMessages();
-}
 
 // WAIT [EVENT][,seconds]: EVENT waits until an event is pending; a number (anything that
 // is not a whole number of at least 1 counts as 1) is a time-out in whole seconds, the
@@ -88,33 +33,37 @@ void Wait(ScriptEngine& engine) {
             waitForEvent = true;
         } else {
             const int32_t seconds = ToInteger(parameter);
-            deadline =
-                platform::MonotonicNanoseconds() + int64_t(seconds >= 1 ? seconds : 1) * 1000000000;
+            deadline = platform::MonotonicNanoseconds() +
+                       int64_t(seconds >= 1 ? seconds : 1) * 1000000000;
         }
         engine.ReadParameter(parameter);
     } while (!parameter.empty());
     if (engine.Failed()) return;
 
     const int interval =
-        engine.options.sleepTime > 0 ? engine.options.sleepTime : kShortestIdlePoll;
+        engine.Options().sleepTime > 0 ? engine.Options().sleepTime : kShortestIdlePoll;
     bool timedOut = false;
-    SleepOnePoll(engine, interval);
+    engine.WaitForMessages(interval);
     for (;;) {
         // Nanoseconds, so that a wait always lasts its full time.
         if (deadline) timedOut = platform::MonotonicNanoseconds() >= *deadline;
-        if ((waitForEvent && !engine.pendingEvent.empty()) || timedOut || engine.StopRequested())
+        if ((waitForEvent && !engine.PendingEvent().empty()) || timedOut || engine.StopRequested())
             break;
-        BlockForMessages(engine, deadline, interval);
+        // Without an application there is no event loop to sleep in: polls, as before.
+        if (QCoreApplication::instance() != nullptr)
+            engine.BlockForMessages(deadline);
+        else
+            engine.WaitForMessages(interval);
     }
-    if (waitForEvent && timedOut && engine.pendingEvent.empty()) engine.pendingEvent = U"TIMER";
+    if (waitForEvent && timedOut && engine.PendingEvent().empty()) engine.SetPendingEvent(U"TIMER");
 }
 
 // @EVENT(): the pending event, which is then taken.
 void Event(FunctionCall& call) {
     call.NextArgument();
     ScriptEngine& engine = call.Engine();
-    call.result = engine.pendingEvent;
-    engine.pendingEvent.clear();
+    call.result = engine.PendingEvent();
+    engine.ClearPendingEvent();
 }
 
 // @DLGTEXT(name): what the user entered or chose in an EDIT, CHECK, COMBO, LIST or RADIO.

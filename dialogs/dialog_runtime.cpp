@@ -143,7 +143,7 @@ bool DialogRuntimeImpl::EnsureApplication() {
 void DialogRuntimeImpl::ShowForm(std::unique_ptr<TDlgForm> form) {
     form_ = std::move(form);
     showing_ = true;
-    engine_.pendingEvent.clear();
+    engine_.ClearPendingEvent();
     form_->ShowDialog();
 }
 

@@ -19,22 +19,6 @@
 
 namespace {
 
-// The fonts the classic dialogs name, mapped to metric-compatible fonts of the Linux
-// desktop, with DejaVu when those are missing.
-void InstallFontSubstitutes() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    const QStringList sans{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
-    QFont::insertSubstitutions(QStringLiteral("Arial"), sans);
-    QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono"),
-                                                               QStringLiteral("DejaVu Sans Mono")});
-    QFont::insertSubstitutions(
-        QStringLiteral("Times New Roman"),
-        {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
-}
-
 std::vector<Text> LocalFiles(const QMimeData* data) {
     std::vector<Text> files;
     if (data == nullptr || !data->hasUrls()) return files;
@@ -49,6 +33,20 @@ int LogicalDpi() {
 }
 
 }  // namespace
+
+void InstallFontSubstitutes() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    const QStringList sans{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
+    QFont::insertSubstitutions(QStringLiteral("Arial"), sans);
+    QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono"),
+                                                               QStringLiteral("DejaVu Sans Mono")});
+    QFont::insertSubstitutions(
+        QStringLiteral("Times New Roman"),
+        {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+}
 
 TDlgForm::TDlgForm(DialogBuildContext context, DialogSession* session, DesignHooks hooks)
     : QDialog(nullptr),

@@ -57,6 +57,12 @@ struct DesignHooks {
 // Geometry is in device-independent pixels: the client area is width x height and the
 // window manager's frame and caption come on top of it. The form keeps a fixed single
 // border (design copies can be given a sizeable one).
+// Maps the fonts the classic dialogs name (MS Sans Serif, Arial, Courier New, Times New
+// Roman) to metric-compatible fonts of the Linux desktop, with DejaVu when those are
+// missing. Every program that shows dialogs or the environment's windows calls it; it
+// does its work once.
+void InstallFontSubstitutes();
+
 class TDlgForm : public QDialog {
     Q_OBJECT
 

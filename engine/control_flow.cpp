@@ -1,18 +1,17 @@
 // Control flow on line indexes: labels, GOTO, GOSUB/EXIT, IF/ELSE/END, REPEAT/UNTIL.
 #include <algorithm>
 
+#include "engine/block_lines.h"
 #include "engine/engine_library.h"
 #include "engine/script_engine.h"
 
 namespace {
 
-enum class BlockLine { Ordinary, If, Else, End };
-
 constexpr auto kBlockWords = KeywordTable<BlockLine>(
     "IFELSEND", {{"IF", BlockLine::If}, {"ELSE", BlockLine::Else}, {"END", BlockLine::End}});
 
-// The first word of a line as the run loop takes it, classified by its first occurrence
-// in "IFELSEND": any leading part of IF, ELSE or END counts as that word.
+}  // namespace
+
 BlockLine ClassifyBlockLine(const Text& line) {
     TextView trimmed = TrimControl(line);
     size_t blank = trimmed.find(U' ');
@@ -25,6 +24,8 @@ BlockLine ClassifyBlockLine(const Text& line) {
     return kind;
 }
 
+namespace {
+
 // Trimmed condition: true when anything but blanks and control characters is left.
 bool ReadCondition(ScriptEngine& engine) {
     return engine.NextCondition();
@@ -34,7 +35,7 @@ bool ReadCondition(ScriptEngine& engine) {
 // makes it the current line; error 12 when there is none, with the label looked for, as
 // the line gave it, as the error's detail.
 void FindLabel(ScriptEngine& engine) {
-    const int32_t remembered = engine.currentLine;
+    const int32_t remembered = engine.CurrentLine();
     const Text& target = engine.RequiredParameterInPlace();
     if (engine.Failed()) return;
     // The upper-cased copy keeps its capacity from jump to jump, so a loop of jumps
@@ -44,14 +45,14 @@ void FindLabel(ScriptEngine& engine) {
     UpperAsciiInPlace(upperTarget);
     const int32_t line = engine.FindLabelLine(upperTarget);
     if (line >= 0) {
-        engine.currentLine = line;
+        engine.SetCurrentLine(line);
         engine.LoadCursorLine(line);
         return;
     }
     Text detail = Ascii("Label: ");
     detail += target;
     engine.Fail(ScriptError::LabelNotFound, detail);
-    engine.currentLine = remembered;
+    engine.SetCurrentLine(remembered);
 }
 
 // Skips forward from the current line to the matching ELSE or END (countElse) or to the
@@ -60,7 +61,7 @@ void SkipBlock(ScriptEngine& engine, bool countElse) {
     const auto& lines = engine.ScriptLines();
     const int32_t count = int32_t(lines.size());
     int level = 1;
-    int32_t i = engine.currentLine;
+    int32_t i = engine.CurrentLine();
     do {
         ++i;
         if (i < count) {
@@ -80,10 +81,10 @@ void SkipBlock(ScriptEngine& engine, bool countElse) {
         }
     } while (level >= 1 && i < count);
     if (i < count) {
-        engine.currentLine = i;
+        engine.SetCurrentLine(i);
     } else {
         engine.Fail(ScriptError::MissingEndOrElse);
-        engine.LoadCursorLine(engine.currentLine);
+        engine.LoadCursorLine(engine.CurrentLine());
     }
 }
 
@@ -92,24 +93,25 @@ void Goto(ScriptEngine& engine) {
 }
 
 void Gosub(ScriptEngine& engine) {
-    ++engine.gosubDepth;
-    if (engine.gosubDepth < kStackLimit)
-        engine.gosubStack[size_t(engine.gosubDepth)] = {engine.currentLine, engine.repeatDepth};
+    ++engine.Stacks().gosubDepth;
+    if (engine.Stacks().gosubDepth < kStackLimit)
+        engine.Stacks().gosubStack[size_t(engine.Stacks().gosubDepth)] = {
+            engine.CurrentLine(), engine.Stacks().repeatDepth};
     else
         engine.Fail(ScriptError::NestedTooDeeply);
     if (!engine.Failed()) FindLabel(engine);
 }
 
 void Exit(ScriptEngine& engine) {
-    if (engine.gosubDepth <= 0) {
+    if (engine.Stacks().gosubDepth <= 0) {
         engine.Finish();
         return;
     }
     const GosubEntry& entry =
-        engine.gosubStack[size_t(std::min(engine.gosubDepth, kStackLimit - 1))];
-    engine.currentLine = entry.lineIndex;
-    engine.repeatDepth = entry.repeatDepth;
-    --engine.gosubDepth;
+        engine.Stacks().gosubStack[size_t(std::min(engine.Stacks().gosubDepth, kStackLimit - 1))];
+    engine.SetCurrentLine(entry.lineIndex);
+    engine.Stacks().repeatDepth = entry.repeatDepth;
+    --engine.Stacks().gosubDepth;
 }
 
 void If(ScriptEngine& engine) {
@@ -123,23 +125,24 @@ void Else(ScriptEngine& engine) {
 void Nothing(ScriptEngine&) {}
 
 void Repeat(ScriptEngine& engine) {
-    ++engine.repeatDepth;
-    if (engine.repeatDepth < kStackLimit)
-        engine.repeatStack[size_t(engine.repeatDepth)] = engine.currentLine;
+    ++engine.Stacks().repeatDepth;
+    if (engine.Stacks().repeatDepth < kStackLimit)
+        engine.Stacks().repeatStack[size_t(engine.Stacks().repeatDepth)] = engine.CurrentLine();
     else
         engine.Fail(ScriptError::NestedTooDeeply);
 }
 
 void Until(ScriptEngine& engine) {
-    if (engine.repeatDepth < 1) {
+    if (engine.Stacks().repeatDepth < 1) {
         engine.Fail(ScriptError::UntilWithoutRepeat);
         return;
     }
     if (ReadCondition(engine))
-        --engine.repeatDepth;
+        --engine.Stacks().repeatDepth;
     else
-        engine.currentLine =
-            engine.repeatStack[size_t(std::min(engine.repeatDepth, kStackLimit - 1))];
+        engine.SetCurrentLine(
+            engine.Stacks()
+                .repeatStack[size_t(std::min(engine.Stacks().repeatDepth, kStackLimit - 1))]);
 }
 
 void Stop(ScriptEngine& engine) {

@@ -29,15 +29,15 @@ bool DdeResult(ScriptEngine& engine) {
     if (conversation == nullptr) return false;
     switch (position) {
         case 1:
-            engine.ddeLinked = conversation->SetLink(ToUtf8(second), ToUtf8(third));
-            return engine.ddeLinked;
+            engine.SetDdeLinked(conversation->SetLink(ToUtf8(second), ToUtf8(third)));
+            return engine.DdeLinked();
         case 5:
-            return engine.ddeLinked && conversation->PokeData(ToUtf8(second), ToUtf8(third));
+            return engine.DdeLinked() && conversation->PokeData(ToUtf8(second), ToUtf8(third));
         case 8:
-            return engine.ddeLinked && conversation->ExecuteMacro(ToUtf8(second));
+            return engine.DdeLinked() && conversation->ExecuteMacro(ToUtf8(second));
         case 13:
-            if (engine.ddeLinked) conversation->CloseLink();
-            engine.ddeLinked = false;
+            if (engine.DdeLinked()) conversation->CloseLink();
+            engine.SetDdeLinked(false);
             return true;
         default:
             if (!engine.Failed()) engine.Fail(ScriptError::InvalidParameter);
@@ -46,7 +46,7 @@ bool DdeResult(ScriptEngine& engine) {
 }
 
 void Dde(ScriptEngine& engine) {
-    engine.statusFlag = DdeResult(engine);
+    engine.SetStatus(DdeResult(engine));
 }
 
 }  // namespace

@@ -6,21 +6,20 @@
 namespace {
 
 const StringList* ListOf(const ScriptEngine& engine, int n) {
-    if (n < 1 || n > int(engine.lists.size())) return nullptr;
-    return engine.lists[size_t(n - 1)].get();
+    return engine.ListOrNull(n);
 }
 
 }  // namespace
 
 TextView EngineStateView::Parameter(int n) const {
     if (n < 1 || n > 9) return {};
-    return engine_.valueSlots[size_t(ValueSlotOf(char32_t(U'0' + n)))];
+    return engine_.ValueOfSlot(ValueSlotOf(char32_t(U'0' + n)));
 }
 
 TextView EngineStateView::Variable(char32_t letter) const {
     const char32_t upper = UpperAscii(letter);
     if (upper < U'A' || upper > U'Z') return {};
-    return engine_.valueSlots[size_t(ValueSlotOf(upper))];
+    return engine_.ValueOfSlot(ValueSlotOf(upper));
 }
 
 bool EngineStateView::ListExists(int n) const {
@@ -47,11 +46,11 @@ int EngineStateView::ListPosition(int n) const {
 }
 
 bool EngineStateView::Status() const {
-    return engine_.statusFlag;
+    return engine_.Status();
 }
 
 int32_t EngineStateView::CurrentLine() const {
-    return engine_.currentLine;
+    return engine_.CurrentLine();
 }
 
 bool EngineStateView::Finished() const {

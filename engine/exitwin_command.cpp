@@ -38,5 +38,5 @@ void EngineHost::RequestPowerAction(ScriptEngine& engine, PowerRequest request) 
     platform::PowerAction action = platform::PowerAction::Halt;
     if (request == PowerRequest::PowerOff) action = platform::PowerAction::PowerOff;
     if (request == PowerRequest::Reboot) action = platform::PowerAction::Reboot;
-    platform::RequestPowerAction(action, [&engine] { engine.Host().ProcessMessages(); });
+    platform::RequestPowerAction(action, [&engine] { engine.ServeMessages(); });
 }

@@ -33,7 +33,7 @@ std::atomic<const ExtensionLibrary*> eventRecord{nullptr};
 std::thread::id eventThread;
 
 void DeliverEvent(const std::string& event) {
-    if (ScriptEngine* engine = eventTarget.load()) engine->pendingEvent = FromUtf8(event);
+    if (ScriptEngine* engine = eventTarget.load()) engine->SetPendingEvent(FromUtf8(event));
 }
 
 // Makes a copy of event the pending event. On the engine's own thread (the contract) it
@@ -62,8 +62,8 @@ void TellKeyword(ScriptEngine& engine, TextView keyword) {
 
 // A positive status is the script error; the status flag says whether it was >= 0.
 void HandleStatus(ScriptEngine& engine, int32_t status) {
-    engine.statusFlag = status >= 0;
-    if (status > 0) engine.errorCode = status;
+    engine.SetStatus(status >= 0);
+    if (status > 0) engine.SetErrorCode(status);
 }
 
 // The file names EXTERNAL tries for name: the name itself and, for a ".dll" name, the
@@ -113,13 +113,13 @@ void External(ScriptEngine& engine) {
     }
     if (module == nullptr) return;
     const Text init = engine.NextParameter();
-    if (engine.errorCode != int32_t(ScriptError::LibraryNotAvailable)) return;
+    if (engine.ErrorCode() != int32_t(ScriptError::LibraryNotAvailable)) return;
 
     std::shared_ptr<ExtensionLibrary> record(new ExtensionLibrary, DeleteRecord);
     record->module = std::move(module);
     platform::ExtensionModule& loaded = *record->module;
-    engine.extensionLibrary = record;
-    engine.extensionCommandWord.clear();
+    engine.Extension().library = record;
+    engine.Extension().commandWord.clear();
     TellKeyword(engine, {});
     eventThread = std::this_thread::get_id();
     eventRecord.store(record.get());
@@ -138,16 +138,16 @@ void External(ScriptEngine& engine) {
     Text commandWord = FromUtf8(word);
     if (commandWord.size() > kCommandWordLength) commandWord.resize(kCommandWordLength);
     if (commandWord.empty()) return;
-    engine.extensionCommandWord = commandWord;
+    engine.Extension().commandWord = commandWord;
     TellKeyword(engine, commandWord);
-    engine.errorCode = 0;
+    engine.SetErrorCode(0);
 }
 
 // A line that starts with the command word: exactly the library's number of parameters
 // go into the block. Parameters behind the end of the line are empty, so once the line
 // is read the zero bytes already in the block stand for them.
 void ExtensionCommandCall(ScriptEngine& engine) {
-    ExtensionLibrary* library = engine.extensionLibrary.get();
+    ExtensionLibrary* library = engine.Extension().library.get();
     if (library == nullptr || library->module == nullptr) {
         engine.Fail(ScriptError::InvalidCommand);
         return;
@@ -155,7 +155,7 @@ void ExtensionCommandCall(ScriptEngine& engine) {
     std::unique_ptr<ArgumentBlock> block;
     try {
         block = std::make_unique<ArgumentBlock>(library->bufferSize);
-        for (int32_t i = 0; i < library->ParameterCount() && !engine.cursor.AtEnd(); ++i)
+        for (int32_t i = 0; i < library->ParameterCount() && !engine.Cursor().AtEnd(); ++i)
             block->Add(ToUtf8(engine.NextParameter()));
     } catch (const std::bad_alloc&) {
         engine.Fail(ScriptError::InsufficientMemory);
@@ -205,7 +205,7 @@ bool ArgumentBlock::Add(std::string_view utf8) {
 
 void AttachExternalCommand(ScriptEngine& engine) {
     engine.AttachCommand(Command::External, External);
-    engine.extensionCommand = ExtensionCommandCall;
+    engine.Extension().command = ExtensionCommandCall;
 }
 
 void SetExtensionKeywordHook(ExtensionKeywordHook hook) {
@@ -213,7 +213,7 @@ void SetExtensionKeywordHook(ExtensionKeywordHook hook) {
 }
 
 void CallExtensionFunction(ScriptEngine& engine, ArgumentBlock& block, Text& result) {
-    ExtensionLibrary* library = engine.extensionLibrary.get();
+    ExtensionLibrary* library = engine.Extension().library.get();
     if (library == nullptr || library->module == nullptr) {
         engine.Fail(ScriptError::InvalidFunction);
         return;

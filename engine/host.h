@@ -30,14 +30,19 @@ struct ProgramLaunch {
 enum class PowerRequest { Halt, PowerOff, Reboot };
 
 // The program installs one host at start-up. Everything the engine needs from above
-// (message boxes, pumping window messages, highlighting a line, the debug window, the
-// script window's caption) comes through it, so the engine links QtCore at most.
+// (message boxes, pumping window messages, prompts, the clipboard, the script window's
+// caption) comes through it, so the engine links QtCore at most. What a traced run shows
+// in the environment's windows goes through the engine's trace hook instead.
 class EngineHost {
   public:
     virtual ~EngineHost() = default;
 
     // Serves the window messages that are pending now, once, without waiting.
     virtual void ProcessMessages() = 0;
+
+    // Whether someone outside the windows asked the run to stop (Ctrl+C in the terminal
+    // that started gvrun); the engine asks after serving messages and stops as for Stop.
+    virtual bool InterruptRequested() { return false; }
 
     // Shows a modal message box with the Windows style value flags (buttons, icon,
     // default button) and returns the Windows number of the button pressed (1 OK,
@@ -84,13 +89,6 @@ class EngineHost {
     // The caption of the script window: the path of the open script, "Untitled.GVC" for
     // a script never saved. %0 and the script's directory and keys come from it.
     virtual Text ScriptCaption() = 0;
-
-    // Called after every line while tracing, with the index of the line that runs next.
-    virtual void HighlightLine(int /*lineIndex*/) {}
-
-    // Whether the debug window is shown, and its refresh after every traced line.
-    virtual bool DebugWindowShown() { return false; }
-    virtual void RefreshDebugWindow() {}
 
     // The X11 window id of the program's main window, handed to an extension library's
     // Init; 0 when there is none (no window, or not on X11).

@@ -17,8 +17,8 @@ constexpr auto kIniSubcommands = KeywordTable<IniSubcommand>(
 void Open(ScriptEngine& engine) {
     Text file = engine.RequiredParameter();
     if (engine.Failed()) return;
-    engine.iniFileName = std::move(file);
-    engine.iniDefaultFile = false;
+    engine.Ini().fileName = std::move(file);
+    engine.Ini().defaultFile = false;
 }
 
 // A refused write (a key holding "=", a folder that does not exist, no access) reports
@@ -28,7 +28,7 @@ void Write(ScriptEngine& engine) {
     const Text key = engine.RequiredParameter();
     const Text value = engine.NextParameter();
     if (engine.Failed()) return;
-    platform::WriteIniValue(ToUtf8(engine.iniFileName), ToUtf8(section), ToUtf8(key),
+    platform::WriteIniValue(ToUtf8(engine.Ini().fileName), ToUtf8(section), ToUtf8(key),
                             ToUtf8(value));
 }
 
@@ -57,8 +57,8 @@ void AttachIniCommands(ScriptEngine& engine) {
 }
 
 Text IniSection(const ScriptEngine& engine, TextView section) {
-    if (!engine.iniDefaultFile) return Text(section);
-    Text full = engine.iniSectionPrefix;
+    if (!engine.Ini().defaultFile) return Text(section);
+    Text full = engine.Ini().sectionPrefix;
     full.push_back(U'\\');
     full += section;
     return full;

@@ -10,17 +10,17 @@ constexpr int kExclamationIcon = 48;
 void Info(ScriptEngine& engine) {
     Text text = engine.RequiredParameter();
     // No test of the error code: ShowMessageBox itself refuses an empty text.
-    engine.ShowMessageBox(engine.messageTitle, text, kInformationIcon);
+    engine.ShowMessageBox(engine.MessageTitle(), text, kInformationIcon);
 }
 
 void Warn(ScriptEngine& engine) {
     Text text = engine.RequiredParameter();
-    engine.ShowMessageBox(engine.messageTitle, text, kExclamationIcon);
+    engine.ShowMessageBox(engine.MessageTitle(), text, kExclamationIcon);
 }
 
 void Title(ScriptEngine& engine) {
     Text text = engine.RequiredParameter();
-    if (!engine.Failed()) engine.messageTitle = text;
+    if (!engine.Failed()) engine.SetMessageTitle(text);
 }
 
 void Beep(ScriptEngine& engine) {
@@ -41,7 +41,7 @@ void Option(ScriptEngine& engine) {
     Text name = engine.RequiredParameter();
     Text value = engine.RequiredParameter();
     if (engine.Failed()) return;
-    ScriptOptions& options = engine.options;
+    ScriptOptions& options = engine.Options();
     OptionName option;
     if (!kOptionNames.FindAt(engine.SubcommandPosition(name, kOptionNames.packed), option)) {
         if (!engine.Failed()) engine.Fail(ScriptError::InvalidParameter);

@@ -6,8 +6,8 @@
 namespace {
 
 void SetOutcome(ScriptEngine& engine, int32_t exit) {
-    engine.lastExitCode = exit;
-    engine.statusFlag = exit != -1;
+    engine.SetLastExitCode(exit);
+    engine.SetStatus(exit != -1);
 }
 
 void RunShown(ScriptEngine& engine, int show) {

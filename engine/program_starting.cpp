@@ -8,6 +8,7 @@
 
 #include "engine/script_engine.h"
 #include "platform/config_folder.h"
+#include "platform/install_layout.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/program_windows.h"
@@ -183,22 +184,19 @@ int PriorityClassOf(TextView word) {
     return priorityClass;
 }
 
-Text FindRuntime(bool sixteenBit) {
-    const std::string name = sixteenBit ? "gvrun16" : "gvrun";
+platform::ProgramSearch SearchRuntime(bool sixteenBit) {
     std::vector<std::string> folders = {platform::OwnExecutableFolder(),
-                                        platform::UserConfigFolder(), "/usr/bin"};
+                                        platform::EnvironmentFolder(), platform::UserConfigFolder(),
+                                        platform::kSystemProgramFolder};
     for (std::string& folder : platform::PathFolders())
         folders.push_back(std::move(folder));
-    if (platform::IsExecutableFile(name)) return FromUtf8(platform::AbsolutePath(name));
-    for (const std::string& folder : folders) {
-        if (folder.empty()) continue;
-        std::string candidate = folder;
-        if (candidate.back() != '/') candidate += '/';
-        candidate += name;
-        if (platform::IsExecutableFile(candidate))
-            return FromUtf8(platform::AbsolutePath(candidate));
-    }
-    return {};
+    for (std::string& folder : platform::InstalledProgramFolders())
+        folders.push_back(std::move(folder));
+    return platform::FindTrustedProgram(sixteenBit ? "gvrun16" : "gvrun", folders);
+}
+
+Text FindRuntime(bool sixteenBit) {
+    return FromUtf8(SearchRuntime(sixteenBit).found);
 }
 
 int32_t RunWithRuntime(ScriptEngine& engine, TextView file, bool wait, bool sixteenBit) {

@@ -18,14 +18,14 @@ bool FindCommand(TextView word, Command& command) {
 // breakpoint was seen or the host asked to stop; a later pass continues at the current
 // line index.
 [[gnu::noinline]] void ScriptEngine::RunLoop() {
-    errorCode = 0;
-    errorDetail.clear();
+    errorCode_ = 0;
+    errorDetail_.clear();
     finished_ = false;
     stopRequest_ = false;
     breakpointSeen_ = false;
     // A pass that resumes on a breakpoint's line runs that line; the first pass of a run
     // stops there.
-    const int32_t resumedAt = freshRun_ || !pausedAtBreakpoint_ ? -1 : currentLine;
+    const int32_t resumedAt = freshRun_ || !pausedAtBreakpoint_ ? -1 : currentLine_;
     freshRun_ = false;
     pausedAtBreakpoint_ = false;
     for (;;) {
@@ -34,34 +34,31 @@ bool FindCommand(TextView word, Command& command) {
         const int64_t now = platform::CoarseMilliseconds();
         if (now - lastPump_ >= 2) {
             lastPump_ = now;
-            host_.ProcessMessages();
+            ServeMessages();
         }
 
         // Lines edited while the run was paused may have left the index behind the end.
-        if (currentLine < 0 || currentLine >= int32_t(scriptLines_.size())) {
+        if (currentLine_ < 0 || currentLine_ >= int32_t(scriptLines_.size())) {
             finished_ = true;
             return;
         }
-        DecodedLine& decoded = decodedLines_[size_t(currentLine)];
-        if (decoded.breakpoint && currentLine != resumedAt) {
+        DecodedLine& decoded = decodedLines_[size_t(currentLine_)];
+        if (decoded.breakpoint && currentLine_ != resumedAt) {
             pausedAtBreakpoint_ = true;
-            errorCode = int32_t(ScriptError::BreakpointReached);
+            errorCode_ = int32_t(ScriptError::BreakpointReached);
             if (DialogShowing()) dialog_->RestoreCursor();
             return;
         }
-        lastLineRun_ = currentLine;
+        lastLineRun_ = currentLine_;
         RunLine(decoded);
 
-        ++currentLine;
-        if (trace_) {
-            host_.HighlightLine(currentLine);
-            if (host_.DebugWindowShown()) host_.RefreshDebugWindow();
-        }
-        if (finished_ || currentLine >= int32_t(scriptLines_.size()) || errorCode > 0)
+        ++currentLine_;
+        if (trace_ && traceHook_) traceHook_(currentLine_);
+        if (finished_ || currentLine_ >= int32_t(scriptLines_.size()) || errorCode_ > 0)
             finished_ = true;
         if (finished_ || singleStep_ || breakpointSeen_ || stopRequest_) {
-            if (stopRequest_) errorCode = int32_t(ScriptError::StoppedByUser);
-            if (breakpointSeen_) errorCode = int32_t(ScriptError::BreakpointReached);
+            if (stopRequest_) errorCode_ = int32_t(ScriptError::StoppedByUser);
+            if (breakpointSeen_) errorCode_ = int32_t(ScriptError::BreakpointReached);
             if (DialogShowing()) dialog_->RestoreCursor();
             return;
         }
@@ -103,26 +100,26 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
 // Runs the line at the current index: skips empty, label and one-character lines,
 // assigns for a %-word, otherwise dispatches the command word.
 void ScriptEngine::RunLine(DecodedLine& decoded) {
-    const Text& line = scriptLines_[size_t(currentLine)];
+    const Text& line = scriptLines_[size_t(currentLine_)];
     if (decoded.kind == DecodedLine::Kind::NotYet) DecodeLine(line, decoded);
     if (decoded.kind == DecodedLine::Kind::Skipped) return;
 
     lineParametersUsed_ = 0;
-    cursor.text = line.data() + decoded.start;
-    cursor.length = decoded.length;
-    cursor.lineStart = line.data();
-    cursor.lineIndex = currentLine;
-    cursor.position = decoded.wordEnd;
-    cursor.commandWord = decoded.word;
+    cursor_.text = line.data() + decoded.start;
+    cursor_.length = decoded.length;
+    cursor_.lineStart = line.data();
+    cursor_.lineIndex = currentLine_;
+    cursor_.position = decoded.wordEnd;
+    cursor_.commandWord = decoded.word;
     const TextView word = decoded.word;
 
     if (decoded.kind == DecodedLine::Kind::Assignment) {
         if (!decoded.hasEquals) {
-            cursor.position = decoded.valueStart;
+            cursor_.position = decoded.valueStart;
             Fail(ScriptError::EqualsExpected);
             return;
         }
-        cursor.position = decoded.valueStart;
+        cursor_.position = decoded.valueStart;
         ReadParameter(valueBuffer_);
         // The variable takes the value's buffer and leaves its old one for the next
         // value: nothing is copied.
@@ -136,9 +133,9 @@ void ScriptEngine::RunLine(DecodedLine& decoded) {
     CommandHandler handler = decoded.recognised ? commands_[size_t(decoded.command)] : nullptr;
     if (handler != nullptr) {
         handler(*this);
-    } else if (!extensionCommandWord.empty() && extensionCommand != nullptr &&
-               EqualsIgnoringAsciiCase(word, extensionCommandWord)) {
-        extensionCommand(*this);
+    } else if (!extension_.commandWord.empty() && extension_.command != nullptr &&
+               EqualsIgnoringAsciiCase(word, extension_.commandWord)) {
+        extension_.command(*this);
     } else {
         Fail(ScriptError::InvalidCommand);
     }

@@ -29,7 +29,7 @@ bool ScriptEngine::NextCondition() {
 
 void ScriptEngine::ReadParameter(Text& out) {
     out.clear();
-    LineCursor& c = cursor;
+    LineCursor& c = cursor_;
     const char32_t* const text = c.text - 1;  // text[p] is the character at position p
     const int n = c.length;
     // The position lives in a local while the scan runs and goes back to the cursor
@@ -152,7 +152,7 @@ int ScriptEngine::SubcommandPosition(TextView word, std::string_view table) {
 }
 
 void ScriptEngine::ReadGeometry() {
-    for (int32_t& slot : geometry) {
+    for (int32_t& slot : geometry_) {
         int32_t value = ToInteger(NextParameter());
         slot = value == kNonNumeric ? -1 : value;
         if (Failed()) return;
@@ -162,7 +162,7 @@ void ScriptEngine::ReadGeometry() {
 // %0 is the script window's caption, %1..%9 the parameters, %A..%Z (either case) the
 // variables; a "%" before any other character, or at the end of the line, stays.
 void ScriptEngine::ExpandOtherReference(Text& out) {
-    LineCursor& c = cursor;
+    LineCursor& c = cursor_;
     const int p = c.position;
     if (p + 1 > c.length) {
         out.push_back(U'%');
@@ -173,7 +173,7 @@ void ScriptEngine::ExpandOtherReference(Text& out) {
     if (name == U'0') {
         out += host_.ScriptCaption();
     } else if (const int slot = ValueSlotOf(name); slot >= 0) {
-        AppendText(out, valueSlots[size_t(slot)]);
+        AppendText(out, valueSlots_[size_t(slot)]);
     } else {
         out.push_back(U'%');
         c.position = p + 1;
@@ -190,5 +190,5 @@ void ScriptEngine::EvaluateCall(Text& out) {
     // Without functions every call is unknown; the call text stays as it is.
     Fail(ScriptError::InvalidFunction);
     out.push_back(U'@');
-    ++cursor.position;
+    ++cursor_.position;
 }

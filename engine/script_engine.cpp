@@ -1,7 +1,11 @@
 // Engine state: preparing a run, running a pass, and the operations every command shares.
 #include "engine/script_engine.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
+#include <optional>
 
 #include "engine/script_error.h"
 #include "platform/clock.h"
@@ -33,11 +37,11 @@ TextView FileNamePart(TextView path) {
 }
 
 ScriptEngine::ScriptEngine(EngineHost& host) : host_(host) {
-    messageTitle = applicationTitle;
+    messageTitle_ = applicationTitle_;
 }
 
 void ScriptEngine::DestroyLists() {
-    for (auto& list : lists)
+    for (auto& list : lists_)
         list.reset();
 }
 
@@ -50,7 +54,7 @@ void ScriptEngine::CloseDialogForRun() {
 
 bool ScriptEngine::PrepareRun(TextView commandLine) {
     if (running_) return false;
-    for (Text& slot : valueSlots)
+    for (Text& slot : valueSlots_)
         slot.clear();
     DestroyLists();
     finished_ = true;
@@ -60,25 +64,25 @@ bool ScriptEngine::PrepareRun(TextView commandLine) {
     CloseDialogForRun();
     ParseFields(commandLine, Ascii(kParameterNames), U' ');
     // ParseFields may have stored an error 5 that no run has seen yet; a run starts clean.
-    errorCode = 0;
-    errorDetail.clear();
-    statusFlag = true;
-    currentLine = 0;
-    repeatDepth = 0;
-    gosubDepth = 0;
-    ddeLinked = false;
+    errorCode_ = 0;
+    errorDetail_.clear();
+    statusFlag_ = true;
+    currentLine_ = 0;
+    stacks_.repeatDepth = 0;
+    stacks_.gosubDepth = 0;
+    ddeLinked_ = false;
     if (dialog_ != nullptr) dialog_->ClearOnTop();
-    pendingEvent.clear();
-    messageTitle = applicationTitle;
-    options = ScriptOptions{};
+    pendingEvent_.clear();
+    messageTitle_ = applicationTitle_;
+    options_ = ScriptOptions{};
     // The default INI file lies beside the script. RunScript learns the script's folder
     // only after PrepareRun, so the folder comes from the caption here; otherwise the
     // first run after opening a script would use another file than every later run.
     const Text caption = host_.ScriptCaption();
-    iniFileName = ResolveScriptFileIn(Ascii("GV16.INI"), DirectoryPart(caption));
-    iniDefaultFile = true;
-    iniSectionPrefix = Ascii("Program\\");
-    iniSectionPrefix += CutBeforeFirstDot(FileNamePart(caption));
+    ini_.fileName = ResolveScriptFileIn(Ascii("GV16.INI"), DirectoryPart(caption));
+    ini_.defaultFile = true;
+    ini_.sectionPrefix = Ascii("Program\\");
+    ini_.sectionPrefix += CutBeforeFirstDot(FileNamePart(caption));
     return true;
 }
 
@@ -87,11 +91,11 @@ RunResult ScriptEngine::RunScript(const std::vector<Text>& lines) {
     SetScriptLines(lines);
     if (scriptLines_.empty()) return {};
     Text caption = host_.ScriptCaption();
-    scriptDirectory = Text(DirectoryPart(caption));
-    scriptKey = Ascii("UserScripts\\");
-    scriptKey += FileNamePart(caption);
-    size_t dot = scriptKey.find(U'.');
-    scriptKey = dot == Text::npos ? Text() : scriptKey.substr(0, dot);
+    scriptDirectory_ = Text(DirectoryPart(caption));
+    scriptKey_ = Ascii("UserScripts\\");
+    scriptKey_ += FileNamePart(caption);
+    size_t dot = scriptKey_.find(U'.');
+    scriptKey_ = dot == Text::npos ? Text() : scriptKey_.substr(0, dot);
 
     // The pass and what follows it (the hook, closing the dialog) are one region that a
     // nested event loop cannot enter again.
@@ -108,7 +112,7 @@ RunResult ScriptEngine::RunScript(const std::vector<Text>& lines) {
         return UnexpectedEnd(Ascii("unknown exception"));
     }
     RunResult result = ResultOfPass();
-    if (runEndedHook_) runEndedHook_(finished_, currentLine, errorCode);
+    if (runEndedHook_) runEndedHook_(finished_, currentLine_, errorCode_);
     if (finished_) AfterFinishedRun();
     return result;
 }
@@ -120,9 +124,9 @@ RunResult ScriptEngine::UnexpectedEnd(Text message) {
     RunResult result;
     result.status = RunStatus::Unexpected;
     result.finished = true;
-    result.line = currentLine;
-    result.reportLine = currentLine;
-    result.errorCode = errorCode;
+    result.line = currentLine_;
+    result.reportLine = currentLine_;
+    result.errorCode = errorCode_;
     result.message = std::move(message);
     return result;
 }
@@ -130,26 +134,26 @@ RunResult ScriptEngine::UnexpectedEnd(Text message) {
 RunResult ScriptEngine::ResultOfPass() const {
     RunResult result;
     result.finished = finished_;
-    result.line = currentLine;
-    result.errorCode = errorCode;
+    result.line = currentLine_;
+    result.errorCode = errorCode_;
     result.reportLine = lastLineRun_;
-    if (errorCode > 0) {
-        result.message = FromUtf8(ErrorMessage(errorCode));
-        result.detail = errorDetail;
+    if (errorCode_ > 0) {
+        result.message = FromUtf8(ErrorMessage(errorCode_));
+        result.detail = errorDetail_;
     }
-    const bool pauseCode = errorCode == int32_t(ScriptError::BreakpointReached) ||
-                           errorCode == int32_t(ScriptError::StoppedByUser);
+    const bool pauseCode = errorCode_ == int32_t(ScriptError::BreakpointReached) ||
+                           errorCode_ == int32_t(ScriptError::StoppedByUser);
     if (pausedAtBreakpoint_)
         result.pause = PauseReason::Breakpoint;
-    else if (errorCode == int32_t(ScriptError::BreakpointReached))
+    else if (errorCode_ == int32_t(ScriptError::BreakpointReached))
         result.pause = PauseReason::Break;
-    else if (errorCode == int32_t(ScriptError::StoppedByUser))
+    else if (errorCode_ == int32_t(ScriptError::StoppedByUser))
         result.pause = PauseReason::StopRequest;
     else if (!finished_)
         result.pause = PauseReason::SingleStep;
     if (!finished_)
         result.status = RunStatus::Paused;
-    else if (errorCode > 0 && !pauseCode)
+    else if (errorCode_ > 0 && !pauseCode)
         result.status = RunStatus::Failed;
     else
         result.status = RunStatus::Finished;
@@ -189,12 +193,12 @@ void ScriptEngine::ShiftLineIndexes(int32_t from, int32_t delta, int32_t removed
         else if (index >= from)
             index = from;
     };
-    shift(currentLine);
+    shift(currentLine_);
     if (lastLineRun_ >= 0) shift(lastLineRun_);
-    for (int32_t depth = 1; depth <= repeatDepth && depth < kStackLimit; ++depth)
-        shift(repeatStack[size_t(depth)]);
-    for (int32_t depth = 1; depth <= gosubDepth && depth < kStackLimit; ++depth)
-        shift(gosubStack[size_t(depth)].lineIndex);
+    for (int32_t depth = 1; depth <= stacks_.repeatDepth && depth < kStackLimit; ++depth)
+        shift(stacks_.repeatStack[size_t(depth)]);
+    for (int32_t depth = 1; depth <= stacks_.gosubDepth && depth < kStackLimit; ++depth)
+        shift(stacks_.gosubStack[size_t(depth)].lineIndex);
 }
 
 void ScriptEngine::LinesInserted(int32_t at, int32_t count) {
@@ -247,22 +251,68 @@ int ScriptEngine::AskMessageBox(TextView title, TextView text, int flags) {
 }
 
 void ScriptEngine::PumpMessagesFor(int ms) {
+    PumpMessages(ms, false);
+}
+
+void ScriptEngine::WaitForMessages(int ms) {
+    PumpMessages(ms, true);
+}
+
+void ScriptEngine::BlockForMessages(std::optional<int64_t> deadline) {
+    int64_t left = INT32_MAX;
+    if (deadline) left = (*deadline - platform::MonotonicNanoseconds() + 999999) / 1000000;
+    if (left <= 0) return;
+    if (QCoreApplication::instance() == nullptr) {
+        platform::SleepMilliseconds(int(std::min<int64_t>(left, 5)));
+    } else {
+        std::optional<QTimer> wake;
+        if (deadline) {
+            // Precise: a coarse timer may fire a little early and leave the wait blocked
+            // with nothing to wake it.
+            wake.emplace();
+            wake->setSingleShot(true);
+            wake->setTimerType(Qt::PreciseTimer);
+            wake->start(int(std::min<int64_t>(left, INT32_MAX)));
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    ServeMessages();
+    lastPump_ = platform::CoarseMilliseconds();
+}
+
+// The one loop that serves window messages while the engine waits. With an application
+// the thread sleeps in Qt's event dispatcher until a message arrives or the time is up,
+// so a waiting script costs no processor time and sees an event at once; without one
+// (the console host before any dialog, the unit tests) short sleeps keep the host's
+// messages served every few milliseconds.
+void ScriptEngine::PumpMessages(int ms, bool endOnStop) {
     const int64_t start = platform::MonotonicNanoseconds();
     const int64_t wait = int64_t(ms) * 1000000;
+    std::optional<QTimer> wake;
     for (;;) {
-        host_.ProcessMessages();
+        ServeMessages();
         const int64_t elapsed = platform::MonotonicNanoseconds() - start;
-        if (elapsed >= wait) break;
-        // Short sleeps keep window messages served within a few milliseconds while the
-        // wait itself costs almost no processor time.
+        if (elapsed >= wait || (endOnStop && stopRequest_)) break;
         const int64_t left = (wait - elapsed + 999999) / 1000000;
-        platform::SleepMilliseconds(int(std::min<int64_t>(left, 5)));
+        if (QCoreApplication::instance() == nullptr) {
+            platform::SleepMilliseconds(int(std::min<int64_t>(left, 5)));
+            continue;
+        }
+        // The wake-up timer is precise and restarted for what is left: a coarse one may
+        // fire a little early and leave the wait blocked with nothing to wake it.
+        if (!wake) {
+            wake.emplace();
+            wake->setSingleShot(true);
+            wake->setTimerType(Qt::PreciseTimer);
+        }
+        wake->start(int(left));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     lastPump_ = platform::CoarseMilliseconds();
 }
 
 Text ScriptEngine::ResolveScriptFile(TextView name) {
-    return ResolveScriptFileIn(name, scriptDirectory);
+    return ResolveScriptFileIn(name, scriptDirectory_);
 }
 
 Text ScriptEngine::ResolveScriptFileIn(TextView name, TextView directory) {
@@ -277,10 +327,19 @@ Text ScriptEngine::ResolveScriptFileIn(TextView name, TextView directory) {
 
 void ScriptEngine::LoadCursorLine(int lineIndex) {
     const Text& line = scriptLines_[size_t(lineIndex)];
-    cursor.text = line.data();
-    cursor.length = int(line.size());
-    cursor.lineStart = line.data();
-    cursor.lineIndex = lineIndex;
+    cursor_.text = line.data();
+    cursor_.length = int(line.size());
+    cursor_.lineStart = line.data();
+    cursor_.lineIndex = lineIndex;
+}
+
+void ScriptEngine::ContinueOnLine(int32_t lineIndex) {
+    currentLine_ = lineIndex;
+    LoadCursorLine(lineIndex);
+    const TextView trimmed = TrimControl(TextView(cursor_.text, size_t(cursor_.length)));
+    if (trimmed.data() != nullptr) cursor_.text = trimmed.data();
+    cursor_.length = int(trimmed.size());
+    cursor_.position = 1;
 }
 
 void ScriptEngine::SetScriptLines(const std::vector<Text>& lines) {
@@ -290,8 +349,8 @@ void ScriptEngine::SetScriptLines(const std::vector<Text>& lines) {
     if (evaluator_ != nullptr) evaluator_->LinesReplaced(scriptLines_.size());
     labels_.clear();
     labelsKnown_ = false;
-    cursor.lineStart = nullptr;
-    cursor.lineIndex = -1;
+    cursor_.lineStart = nullptr;
+    cursor_.lineIndex = -1;
 }
 
 int32_t ScriptEngine::FindLabelLine(TextView upperName) {

@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -68,10 +71,35 @@ inline constexpr int kStackLimit = 8;  // entries 1..7 are usable; the 8th open 
 
 // The library loaded by EXTERNAL (engine/external_command.h).
 struct ExtensionLibrary;
+class ScriptEngine;
+using CommandHandler = void (*)(ScriptEngine&);
+
+// The open REPEAT loops and subroutine calls (control flow's).
+struct CallStacks {
+    int32_t repeatDepth = 0;
+    std::array<int32_t, kStackLimit> repeatStack{};
+    int32_t gosubDepth = 0;
+    std::array<GosubEntry, kStackLimit> gosubStack{};
+};
+
+// The INI file of INIFILE and @INIREAD, and the section prefix of a default file.
+struct IniState {
+    Text fileName;
+    bool defaultFile = true;
+    Text sectionPrefix;
+};
+
+// The command word of the library loaded by EXTERNAL and its handler; the library stays
+// across runs.
+struct ExtensionState {
+    Text commandWord;
+    CommandHandler command = nullptr;
+    std::shared_ptr<ExtensionLibrary> library;
+};
 
 class ScriptEngine {
   public:
-    using CommandHandler = void (*)(ScriptEngine&);
+    using CommandHandler = ::CommandHandler;
     using RunEndedHook = std::function<void(bool finished, int32_t line, int32_t error)>;
 
     explicit ScriptEngine(EngineHost& host);
@@ -102,9 +130,23 @@ class ScriptEngine {
     bool StopRequested() const { return stopRequest_; }
     // The pass returns after every line.
     void SetSingleStep(bool on) { singleStep_ = on; }
-    // After every line the host highlights the next line and refreshes its debug window.
+    // While tracing, the trace hook is called after every line with the index of the line
+    // that runs next (the environment highlights it and refreshes its debug window).
     void SetTrace(bool on) { trace_ = on; }
     bool Tracing() const { return trace_; }
+    using TraceHook = std::function<void(int32_t nextLine)>;
+    void SetTraceHook(TraceHook hook) { traceHook_ = std::move(hook); }
+    // True while a run is paused: a pass ended by a single step, BREAK, a breakpoint or
+    // a stop request, and neither the next pass nor PrepareRun has begun.
+    bool Paused() const { return !finished_ && !running_; }
+    // The error the last pass ended with (0 for none, 30 and 31 for the pauses) and what
+    // it is about beyond its message (the label a GOTO looked for); the detail is valid
+    // until the engine runs again.
+    struct ErrorReport {
+        int32_t code = 0;
+        TextView detail;
+    };
+    ErrorReport LastError() const { return {errorCode_, errorDetail_}; }
     // A breakpoint pauses the run before its line runs, with code 30; the pass that
     // resumes there runs the line. Breakpoints are line indexes, kept on their lines by
     // LinesInserted and LinesRemoved.
@@ -153,21 +195,21 @@ class ScriptEngine {
 
     // Stores a script error code; the run ends after the current line.
     void Fail(ScriptError error) {
-        errorCode = int32_t(error);
-        errorDetail.clear();
+        errorCode_ = int32_t(error);
+        errorDetail_.clear();
     }
     // Fail, with a line of text that says more than the message (the label a GOTO looked
     // for); the reports show it under the failing line.
     void Fail(ScriptError error, TextView detail) {
-        errorCode = int32_t(error);
-        errorDetail = detail;
+        errorCode_ = int32_t(error);
+        errorDetail_ = detail;
     }
     // Error 2 for an empty parameter, unless reading it already set an error: a call
     // that failed inside the parameter left it empty, and its own error is the cause.
     void FailMissingParameter() {
         if (!Failed()) Fail(ScriptError::MissingParameter);
     }
-    bool Failed() const { return errorCode > 0; }
+    bool Failed() const { return errorCode_ > 0; }
 
     // --- Parameter scanning ---
 
@@ -195,12 +237,12 @@ class ScriptEngine {
     // an ordinary character).
     void ExpandVariable(Text& out) {
         // %1..%9 and %A..%Z (either case) are the references of nearly every line.
-        const int p = cursor.position;
-        if (p < cursor.length) {
-            const int slot = ValueSlotOf(UpperAscii(cursor.At(p + 1)));
+        const int p = cursor_.position;
+        if (p < cursor_.length) {
+            const int slot = ValueSlotOf(UpperAscii(cursor_.At(p + 1)));
             if (slot >= 0) {
-                AppendText(out, valueSlots[size_t(slot)]);
-                cursor.position = p + 2;
+                AppendText(out, valueSlots_[size_t(slot)]);
+                cursor_.position = p + 2;
                 return;
             }
         }
@@ -215,7 +257,7 @@ class ScriptEngine {
     void AssignVariable(TextView name, TextView value);
     // Splits text at separator and assigns the fields to the ;-separated names.
     void ParseFields(TextView text, TextView names, char32_t separator);
-    Text& Slot(int index) { return valueSlots[size_t(index - 1)]; }
+    Text& Slot(int index) { return valueSlots_[size_t(index - 1)]; }
 
     // --- Shared operations ---
 
@@ -225,9 +267,22 @@ class ScriptEngine {
     // ShowMessageBox for the functions that ask (ASK, QUERY, MSGBOX): the same rules,
     // through the host's asking box.
     int AskMessageBox(TextView title, TextView text, int flags);
+    // Serves the window messages pending now, once; an interrupt the host reports becomes
+    // the stop request. Every wait of the engine and the families serves messages here.
+    void ServeMessages() {
+        host_.ProcessMessages();
+        if (host_.InterruptRequested()) stopRequest_ = true;
+    }
     // Serves window messages until at least ms milliseconds have passed (at least once),
-    // sleeping between polls.
+    // sleeping between them.
     void PumpMessagesFor(int ms);
+    // PumpMessagesFor that ends early when the stop request is set (WAIT's poll).
+    void WaitForMessages(int ms);
+    // Sleeps until a window message (or a posted event, or the interrupt) arrives, or
+    // until deadline (platform::MonotonicNanoseconds) when there is one, and serves the
+    // messages. No timer runs without a deadline, so a wait for an event costs nothing
+    // while nothing happens. Without an application it sleeps a few milliseconds instead.
+    void BlockForMessages(std::optional<int64_t> deadline);
     // name when that file exists (as a full path), else ScriptDirectory + name when there
     // is a script directory, else name.
     Text ResolveScriptFile(TextView name);
@@ -235,6 +290,10 @@ class ScriptEngine {
     static Text ResolveScriptFileIn(TextView name, TextView directory);
     // Loads a script line, untrimmed, into the cursor (label jumps do this).
     void LoadCursorLine(int lineIndex);
+    // Makes lineIndex the current line and puts its trimmed text under the cursor, scan
+    // position at its start: a command that reads on over continuation lines (DIALOG
+    // CREATE) does this for each, so an error is reported at the line being read.
+    void ContinueOnLine(int32_t lineIndex);
     // Replaces ScriptLines (RunScript does this with the host's lines) and forgets what
     // was learned about the old lines.
     void SetScriptLines(const std::vector<Text>& lines);
@@ -244,36 +303,81 @@ class ScriptEngine {
     // characters), or -1.
     int32_t FindLabelLine(TextView upperName);
 
-    // --- State (one record, read and written by every command) ---
+    // --- The run's state, for the command families ---
+    //
+    // The engine keeps its state to itself; the families read and change it through
+    // these calls, and hosts only read it (State(), LastError(), Paused()).
 
-    int32_t currentLine = 0;
-    int32_t errorCode = 0;
-    // What the error's message alone does not say; empty for most errors.
-    Text errorDetail;
-    bool statusFlag = true;
-    int32_t lastExitCode = 0;
-    int32_t repeatDepth = 0;
-    std::array<int32_t, kStackLimit> repeatStack{};
-    int32_t gosubDepth = 0;
-    std::array<GosubEntry, kStackLimit> gosubStack{};
-    Text messageTitle;
-    Text applicationTitle = Ascii("Visual Grovane");
-    std::array<Text, kValueSlots> valueSlots;
-    std::array<std::unique_ptr<StringList>, 9> lists;
-    Text pendingEvent;
-    std::array<int32_t, 4> geometry{};  // top, left, width, height
-    Text iniFileName;
-    bool iniDefaultFile = true;
-    Text iniSectionPrefix;
-    bool ddeLinked = false;
-    ScriptOptions options;
-    Text extensionCommandWord;
-    CommandHandler extensionCommand = nullptr;
-    // The library loaded by EXTERNAL (engine/external_command.h); it stays across runs.
-    std::shared_ptr<ExtensionLibrary> extensionLibrary;
-    Text scriptDirectory;
-    Text scriptKey;
-    LineCursor cursor;
+    // 0-based index of the line under execution (while a command runs) or of the line
+    // that runs next. A jump sets it to the line before its target's successor: the run
+    // loop adds one after every line.
+    int32_t CurrentLine() const { return currentLine_; }
+    void SetCurrentLine(int32_t lineIndex) { currentLine_ = lineIndex; }
+    int32_t ErrorCode() const { return errorCode_; }
+    TextView ErrorDetail() const { return errorDetail_; }
+    // Stores a code as it stands (an extension library's status above 31 is its own
+    // script error); 0 clears the error.
+    void SetErrorCode(int32_t code) {
+        errorCode_ = code;
+        errorDetail_.clear();
+    }
+    void ClearError() { SetErrorCode(0); }
+    // The status flag that @OK() reads.
+    bool Status() const { return statusFlag_; }
+    void SetStatus(bool ok) { statusFlag_ = ok; }
+    int32_t LastExitCode() const { return lastExitCode_; }
+    void SetLastExitCode(int32_t code) { lastExitCode_ = code; }
+    CallStacks& Stacks() { return stacks_; }
+    const CallStacks& Stacks() const { return stacks_; }
+    const Text& MessageTitle() const { return messageTitle_; }
+    void SetMessageTitle(TextView title) { messageTitle_ = title; }
+    // The title PrepareRun gives message boxes; a host sets it once at start-up.
+    const Text& ApplicationTitle() const { return applicationTitle_; }
+    void SetApplicationTitle(TextView title) { applicationTitle_ = title; }
+    // A value slot by its index from ValueSlotOf (0..34).
+    const Text& ValueOfSlot(int slot) const { return valueSlots_[size_t(slot)]; }
+    // List n (1..9) of the LIST command; empty until the script creates it.
+    std::unique_ptr<StringList>& List(int n) { return lists_[size_t(n - 1)]; }
+    const StringList* ListOrNull(int n) const {
+        return n >= 1 && n <= int(lists_.size()) ? lists_[size_t(n - 1)].get() : nullptr;
+    }
+    // The dialog event the script has not taken yet; empty when none is pending.
+    const Text& PendingEvent() const { return pendingEvent_; }
+    void SetPendingEvent(TextView event) { pendingEvent_ = event; }
+    void ClearPendingEvent() { pendingEvent_.clear(); }
+    // Gives the pending event and empties it (@EVENT()).
+    Text TakePendingEvent() {
+        Text event = std::move(pendingEvent_);
+        pendingEvent_.clear();
+        return event;
+    }
+    // Top, left, width, height as ReadGeometry read them last (-1 for a value that was
+    // not a number).
+    const std::array<int32_t, 4>& Geometry() const { return geometry_; }
+    IniState& Ini() { return ini_; }
+    const IniState& Ini() const { return ini_; }
+    bool DdeLinked() const { return ddeLinked_; }
+    void SetDdeLinked(bool linked) { ddeLinked_ = linked; }
+    ScriptOptions& Options() { return options_; }
+    const ScriptOptions& Options() const { return options_; }
+    ExtensionState& Extension() { return extension_; }
+    // The script's folder (with its trailing separator) and its settings key, as the
+    // last RunScript learned them from the caption.
+    const Text& ScriptDirectory() const { return scriptDirectory_; }
+    const Text& ScriptKey() const { return scriptKey_; }
+    // The line under execution and the scan position in it.
+    LineCursor& Cursor() { return cursor_; }
+    const LineCursor& Cursor() const { return cursor_; }
+
+    // State that a library keeps for each engine (the sound channel, the MCI devices):
+    // created on first use, it lives as long as the engine. T must be default
+    // constructible; one slot per type.
+    template <typename T>
+    T& LibraryState() {
+        std::unique_ptr<LibraryStateBase>& slot = libraryStates_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_unique<LibraryStateHolder<T>>();
+        return static_cast<LibraryStateHolder<T>&>(*slot).value;
+    }
 
   private:
     // What the run loop has learned about one line of the current ScriptLines copy: where
@@ -299,6 +403,7 @@ class ScriptEngine {
     // The variable a %-name selects, or null.
     Text* VariableNamed(TextView name);
     void RunLoop();
+    void PumpMessages(int ms, bool endOnStop);
     void RunLine(DecodedLine& decoded);
     // Marks the lines that hold a breakpoint in decodedLines_.
     void MarkBreakpointLines();
@@ -312,7 +417,35 @@ class ScriptEngine {
     void DestroyLists();
     void CloseDialogForRun();
 
+    struct LibraryStateBase {
+        virtual ~LibraryStateBase() = default;
+    };
+    template <typename T>
+    struct LibraryStateHolder final : LibraryStateBase {
+        T value{};
+    };
+
     EngineHost& host_;
+    int32_t currentLine_ = 0;
+    int32_t errorCode_ = 0;
+    // What the error's message alone does not say; empty for most errors.
+    Text errorDetail_;
+    bool statusFlag_ = true;
+    int32_t lastExitCode_ = 0;
+    CallStacks stacks_;
+    Text messageTitle_;
+    Text applicationTitle_ = Ascii("Visual Grovane");
+    std::array<Text, kValueSlots> valueSlots_;
+    std::array<std::unique_ptr<StringList>, 9> lists_;
+    Text pendingEvent_;
+    std::array<int32_t, 4> geometry_{};  // top, left, width, height
+    IniState ini_;
+    bool ddeLinked_ = false;
+    ScriptOptions options_;
+    ExtensionState extension_;
+    Text scriptDirectory_;
+    Text scriptKey_;
+    LineCursor cursor_;
     // The index of the line the run loop ran last (where a Stop request took effect).
     int32_t lastLineRun_ = -1;
     bool finished_ = true;
@@ -358,6 +491,8 @@ class ScriptEngine {
     bool parameterBufferInUse_ = false;
     Text conditionBuffer_;  // the condition of IF and UNTIL
     int64_t lastPump_ = 0;
+    TraceHook traceHook_;
+    std::unordered_map<std::type_index, std::unique_ptr<LibraryStateBase>> libraryStates_;
     // Last, so that the dialog runtime is destroyed first.
     std::unique_ptr<DialogRuntime> ownedDialog_;
 };

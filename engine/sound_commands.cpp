@@ -9,17 +9,17 @@ namespace {
 // How often WAIT looks whether the sound has finished.
 constexpr int kPlayPollMilliseconds = 10;
 
-// The one channel of PLAY: a new sound replaces the one still playing.
-platform::SoundChannel& PlayChannel() {
-    static platform::SoundChannel channel;
-    return channel;
-}
+// The one channel of PLAY, in the engine's state slot of this family: a new sound
+// replaces the one still playing.
+struct PlayChannel {
+    platform::SoundChannel channel;
+};
 
 void Play(ScriptEngine& engine) {
     const Text file = engine.RequiredParameter();
     const bool wait = EqualsIgnoringAsciiCase(engine.NextParameter(), U"WAIT");
     if (engine.Failed()) return;
-    platform::SoundChannel& channel = PlayChannel();
+    platform::SoundChannel& channel = engine.LibraryState<PlayChannel>().channel;
     switch (channel.Load(platform::FileSystemPath(ToUtf8(engine.ResolveScriptFile(file))))) {
         case platform::SoundChannel::LoadResult::Loaded:
             break;

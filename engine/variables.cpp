@@ -6,7 +6,7 @@ Text* ScriptEngine::VariableNamed(TextView name) {
     // Only the second character names the slot: %ABC = 1 assigns %A.
     if (name.size() < 2 || name[0] != U'%') return nullptr;
     const int slot = ValueSlotOf(UpperAscii(name[1]));
-    return slot >= 0 ? &valueSlots[size_t(slot)] : nullptr;
+    return slot >= 0 ? &valueSlots_[size_t(slot)] : nullptr;
 }
 
 void ScriptEngine::AssignVariable(TextView name, TextView value) {
@@ -65,7 +65,7 @@ void Parse(ScriptEngine& engine) {
     Text names = engine.RequiredParameter();
     Text text = engine.NextParameter();
     if (engine.Failed()) return;
-    engine.ParseFields(text, names, engine.options.fieldSeparator);
+    engine.ParseFields(text, names, engine.Options().fieldSeparator);
 }
 
 }  // namespace

@@ -83,13 +83,13 @@ void TypeCharacter(platform::KeyTyper& typer, char32_t c, bool modifierHeld) {
 // --- The sub-commands ---
 
 void SetFound(ScriptEngine& engine, bool found) {
-    engine.statusFlag = found;
+    engine.SetStatus(found);
 }
 
 void Position(ScriptEngine& engine, TextView name) {
     engine.ReadGeometry();
     if (engine.Failed()) return;
-    const auto& g = engine.geometry;
+    const auto& g = engine.Geometry();
     SetFound(engine, MoveWindowTo(engine, name, g[0], g[1], g[2], g[3]));
 }
 
@@ -218,7 +218,7 @@ bool SendKeys(ScriptEngine& engine, TextView name, TextView keys) {
     platform::KeyTyper typer(PauseOf(engine));
     bool modifierHeld = false;
     for (const char32_t c : keys) {
-        engine.PumpMessagesFor(engine.options.keyDelay);
+        engine.PumpMessagesFor(engine.Options().keyDelay);
         if (c >= kShiftDown && c <= kAltUp) {
             const bool down = (c - kShiftDown) % 2 == 0;
             if (down)

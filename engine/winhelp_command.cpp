@@ -28,7 +28,7 @@ void WinHelp(ScriptEngine& engine) {
     if (byIdentifier) key.erase(0, 1);
     if (engine.Failed()) return;
     const Text path = HelpCollectionPath(engine, file);
-    engine.statusFlag = !path.empty() && engine.Host().ShowHelp(path, key, byIdentifier);
+    engine.SetStatus(!path.empty() && engine.Host().ShowHelp(path, key, byIdentifier));
 }
 
 }  // namespace

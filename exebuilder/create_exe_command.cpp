@@ -1,6 +1,7 @@
 // grovane --create-exe: option reading, the build and the stored choices.
 #include "exebuilder/create_exe_command.h"
 
+#include <QCommandLineParser>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "exebuilder/icon_image.h"
 #include "platform/gui/settings_store.h"
 #include "platform/paths.h"
+#include "platform/program_version.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -22,11 +24,21 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 constexpr int kExitNoInput = 66;
 
-const char kUsage[] =
-    "usage: grovane --create-exe SCRIPT.gvc [--output FILE] [--integrated | --launcher]\n"
-    "                            [--16-bit | --32-bit] [--icon FILE.ico | --no-icon]\n"
-    "Builds a program that runs the script without the environment. Options not given\n"
-    "come from the choices stored for the script by its last build.\n";
+// The usage text for the command that names the program ("grovane --create-exe").
+std::string UsageText(const std::string& command) {
+    const std::string indent(command.size() + 7, ' ');
+    return "usage: " + command + " SCRIPT.gvc [--output FILE] [--integrated | --launcher]\n" +
+           indent + "[--16-bit | --32-bit] [--icon FILE.ico | --no-icon]\n" +
+           "Builds a program that runs the script without the environment. Options not given\n"
+           "come from the choices stored for the script by its last build.\n"
+           "  -h, --help     show this text\n"
+           "  -v, --version  show the release and the licence\n";
+}
+
+// The program's own name in messages: the first word of the command.
+std::string ProgramName(const std::string& command) {
+    return command.substr(0, command.find(' '));
+}
 
 // What the command line says; each field unset when the option is not given.
 struct CommandChoices {
@@ -37,52 +49,65 @@ struct CommandChoices {
     std::optional<QString> icon;  // an empty text for --no-icon
 };
 
-int Usage(const QString& problem) {
-    if (!problem.isEmpty()) std::fprintf(stderr, "grovane: %s\n", problem.toUtf8().constData());
-    std::fputs(kUsage, stderr);
+int Usage(const std::string& command, const QString& problem) {
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "%s: %s\n", ProgramName(command).c_str(),
+                     problem.toUtf8().constData());
+    std::fputs(UsageText(command).c_str(), stderr);
     return kExitUsage;
 }
 
-// Reads the options; an empty problem text and false for --help.
-bool ReadOptions(QStringList args, CommandChoices& choices, QString& problem) {
+// What ReadOptions found besides the choices.
+enum class Reading { Build, Help, Version, Problem };
+
+// Reads the options; the problem text says what is wrong with them.
+Reading ReadOptions(QStringList args, CommandChoices& choices, QString& problem) {
     if (!args.isEmpty() && args.front() == "--create-exe") args.pop_front();
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& word = args[i];
-        auto value = [&](const char* option) -> std::optional<QString> {
-            if (i + 1 >= args.size()) {
-                problem = QString("%1 needs a file").arg(option);
-                return std::nullopt;
-            }
-            return args[++i];
-        };
-        if (word == "--help" || word == "-h") {
-            return false;
-        } else if (word == "--output" || word == "-o") {
-            if (!(choices.output = value("--output"))) return false;
-        } else if (word == "--icon") {
-            if (!(choices.icon = value("--icon"))) return false;
-        } else if (word == "--no-icon") {
-            choices.icon = QString();
-        } else if (word == "--integrated") {
-            choices.integrated = true;
-        } else if (word == "--launcher") {
-            choices.integrated = false;
-        } else if (word == "--16-bit") {
-            choices.exeType = 0;
-        } else if (word == "--32-bit") {
-            choices.exeType = 1;
-        } else if (word.startsWith("--") || !choices.script.isEmpty()) {
-            problem = "unexpected " + word;
-            return false;
-        } else {
-            choices.script = word;
-        }
+    args.prepend(QStringLiteral("create-exe"));  // the parser skips the program's name
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                    QString(), QStringLiteral("FILE"));
+    const QCommandLineOption icon(QStringLiteral("icon"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption noIcon(QStringLiteral("no-icon"));
+    const QCommandLineOption integrated(QStringLiteral("integrated"));
+    const QCommandLineOption launcher(QStringLiteral("launcher"));
+    const QCommandLineOption sixteen(QStringLiteral("16-bit"));
+    const QCommandLineOption thirtyTwo(QStringLiteral("32-bit"));
+    parser.addOptions(
+        {help, version, output, icon, noIcon, integrated, launcher, sixteen, thirtyTwo});
+    if (!parser.parse(args)) {
+        problem = parser.errorText();
+        return Reading::Problem;
     }
-    if (choices.script.isEmpty()) {
+    if (parser.isSet(help)) return Reading::Help;
+    if (parser.isSet(version)) return Reading::Version;
+    // Where an option and its opposite are both given, the later one counts.
+    const QStringList names = parser.optionNames();
+    auto later = [&names](const QString& a, const QString& b) {
+        return names.lastIndexOf(a) > names.lastIndexOf(b);
+    };
+    if (parser.isSet(output)) choices.output = parser.value(output);
+    if (parser.isSet(icon) || parser.isSet(noIcon))
+        choices.icon = later(QStringLiteral("icon"), QStringLiteral("no-icon")) ? parser.value(icon)
+                                                                                : QString();
+    if (parser.isSet(integrated) || parser.isSet(launcher))
+        choices.integrated = later(QStringLiteral("integrated"), QStringLiteral("launcher"));
+    if (parser.isSet(sixteen) || parser.isSet(thirtyTwo))
+        choices.exeType = later(QStringLiteral("16-bit"), QStringLiteral("32-bit")) ? 0 : 1;
+    const QStringList scripts = parser.positionalArguments();
+    if (scripts.isEmpty()) {
         problem = "no script given";
-        return false;
+        return Reading::Problem;
     }
-    return true;
+    if (scripts.size() > 1) {
+        problem = "unexpected " + scripts[1];
+        return Reading::Problem;
+    }
+    choices.script = scripts.front();
+    return Reading::Build;
 }
 
 std::string Absolute(const QString& path) {
@@ -91,15 +116,22 @@ std::string Absolute(const QString& path) {
 
 }  // namespace
 
-int CreateExeCommandLine(const QStringList& args) {
+int CreateExeCommandLine(const QStringList& args, const QString& commandName) {
+    const std::string command = commandName.toStdString();
+    const std::string name = ProgramName(command);
     CommandChoices given;
     QString problem;
-    if (!ReadOptions(args, given, problem)) {
-        if (problem.isEmpty()) {
-            std::fputs(kUsage, stdout);
+    switch (ReadOptions(args, given, problem)) {
+        case Reading::Help:
+            std::fputs(UsageText(command).c_str(), stdout);
             return 0;
-        }
-        return Usage(problem);
+        case Reading::Version:
+            std::fputs(platform::VersionText(name, name == "grovane").c_str(), stdout);
+            return 0;
+        case Reading::Problem:
+            return Usage(command, problem);
+        case Reading::Build:
+            break;
     }
 
     const std::string script = given.script.toStdString();
@@ -107,7 +139,8 @@ int CreateExeCommandLine(const QStringList& args) {
     std::optional<std::string> bytes =
         platform::ReadWholeFile(platform::FileSystemPath(script), &reason);
     if (!bytes) {
-        std::fprintf(stderr, "grovane: cannot read %s: %s\n", script.c_str(), reason.c_str());
+        std::fprintf(stderr, "%s: cannot read %s: %s\n", name.c_str(), script.c_str(),
+                     reason.c_str());
         return kExitNoInput;
     }
     std::vector<std::string> lines;
@@ -125,8 +158,8 @@ int CreateExeCommandLine(const QStringList& args) {
         choices.iconFile = given.icon->isEmpty() ? std::string() : Absolute(*given.icon);
         if (!choices.iconFile.empty() && !IsAcceptableIconFile(choices.iconFile)) {
             std::puts("Unsupported icon type");
-            std::fprintf(stderr, "grovane: %s is not a 32 x 32, 16-colour icon file of 766 bytes\n",
-                         choices.iconFile.c_str());
+            std::fprintf(stderr, "%s: %s is not a 32 x 32, 16-colour icon file of 766 bytes\n",
+                         name.c_str(), choices.iconFile.c_str());
             return kExitFailed;
         }
     }
@@ -135,7 +168,8 @@ int CreateExeCommandLine(const QStringList& args) {
     std::printf("%s\n", result.status.c_str());
     std::fflush(stdout);
     if (!result.Finished()) {
-        if (!result.detail.empty()) std::fprintf(stderr, "grovane: %s\n", result.detail.c_str());
+        if (!result.detail.empty())
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), result.detail.c_str());
         return kExitFailed;
     }
     StoreProjectChoices(settings, caption, choices);

@@ -15,5 +15,6 @@
 // unable to locate runtime") on standard output, and what went wrong on standard error.
 // Returns 0 for "Finished", 1 for a failed build or an icon file that is not acceptable
 // ("Unsupported icon type"; nothing is built), 64 for wrong usage and 66 when the script
-// cannot be read.
-int CreateExeCommandLine(const QStringList& args);
+// cannot be read. command is how the usage and the messages name the program:
+// "grovane --create-exe", or "gvmakeexe" when it runs by itself.
+int CreateExeCommandLine(const QStringList& args, const QString& command = "grovane --create-exe");

@@ -35,11 +35,13 @@ struct ExeBuildResult {
 //    2048 in a stub) is overwritten with the chosen icon file's image or the built-in
 //    default ("Failed." when there is none, or the icon file cannot be read);
 //  - the script trailer is appended.
-// The file is written beside the output under a temporary name and renamed over it only
-// when complete, with the executable bits (0755 less the umask): a failed build leaves an
-// existing output file as it was and never half a program. A build whose output would
-// replace the script itself or the runtime is refused ("Failed."). Nothing waits: the copy
-// is complete when the call returns.
+// The file is written by platform::AtomicFileWriter, beside the output under a temporary
+// name renamed over it only when complete: a failed build leaves an existing output file
+// as it was and never half a program. A new program gets 0755 less the umask; a replaced
+// one keeps its owner, group and mode, with an execute bit added wherever it has a read
+// bit (a link is followed, and rewritten where the writer's link rules allow). A build whose output
+// would replace the script itself or the runtime is refused ("Failed."). Nothing waits: the copy is
+// complete when the call returns.
 ExeBuildResult BuildExe(const std::vector<std::string>& scriptLines, const ExeChoices& choices,
                         const std::string& scriptPath = {});
 

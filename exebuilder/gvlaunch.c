@@ -3,10 +3,13 @@
    Uses libc and Xlib only, so that it stays small enough to be carried as data. */
 #define _GNU_SOURCE
 #include <errno.h>
+#include <grp.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <X11/Xatom.h>
@@ -22,18 +25,93 @@
 static const char kMessage[] = "Cannot run script";
 static const char kTitle[] = "Grovane";
 
-/* Tries to execute folder/RUNTIME_NAME with the arguments; returns only when that fails. */
+/* The runtimes that were found and not taken, with the reason, for the message. */
+static char refused[2048];
+
+/* Appends text to refused, cut where the buffer ends. */
+static void Append(const char* text) {
+    const size_t used = strlen(refused);
+    const size_t room = sizeof refused - 1 - used;
+    const size_t length = strlen(text);
+    memcpy(refused + used, text, length < room ? length : room);
+    refused[used + (length < room ? length : room)] = '\0';
+}
+
+static int TrustedOwner(uid_t owner) {
+    return owner == 0 || owner == geteuid();
+}
+
+/* The owner's own private group: the owner's primary group, named as the owner, with
+   no other members. */
+static int PrivateGroup(uid_t owner, gid_t group) {
+    const struct passwd* user = getpwuid(owner);
+    if (user == NULL || user->pw_gid != group) return 0;
+    char name[256];
+    snprintf(name, sizeof name, "%s", user->pw_name);
+    const struct group* entry = getgrgid(group);
+    if (entry == NULL || strcmp(entry->gr_name, name) != 0) return 0;
+    for (char** member = entry->gr_mem; member != NULL && *member != NULL; ++member)
+        if (strcmp(*member, name) != 0) return 0;
+    return 1;
+}
+
+static int OthersMayWrite(const struct stat* st) {
+    if (st->st_mode & S_IWOTH) return 1;
+    return (st->st_mode & S_IWGRP) && !PrivateGroup(st->st_uid, st->st_gid);
+}
+
+/* Why the folder of path may not hold a runtime we start; NULL when it may. */
+static const char* FolderDistrust(const char* path) {
+    char folder[PATH_MAX];
+    snprintf(folder, sizeof folder, "%s", path);
+    char* slash = strrchr(folder, '/');
+    if (slash == NULL) return "not an absolute path";
+    slash[slash == folder ? 1 : 0] = '\0';
+    struct stat st;
+    if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return "its folder cannot be read";
+    if (!TrustedOwner(st.st_uid)) return "its folder belongs to another user";
+    if (st.st_mode & S_ISVTX) return "its folder is sticky";
+    if (OthersMayWrite(&st)) return "others may write into its folder";
+    return NULL;
+}
+
+/* Why the runtime at path must not be started; NULL when it may: the file and its
+   folder (also where a link leads) belong to the user or root and nobody else may write
+   them, and the folder is not sticky (as /tmp is). */
+static const char* Distrust(const char* path) {
+    const char* why = FolderDistrust(path);
+    if (why != NULL) return why;
+    char real[PATH_MAX];
+    struct stat st;
+    if (realpath(path, real) == NULL || stat(real, &st) != 0 || !S_ISREG(st.st_mode) ||
+        access(real, X_OK) != 0)
+        return "not an executable file";
+    if (!TrustedOwner(st.st_uid)) return "it belongs to another user";
+    if (OthersMayWrite(&st)) return "others may change it";
+    return strcmp(real, path) != 0 ? FolderDistrust(real) : NULL;
+}
+
+/* Tries to execute folder/RUNTIME_NAME with the arguments; returns only when that fails.
+   Relative folders (an empty PATH entry, ".") would name the current folder: never. */
 static void TryRuntimeIn(const char* folder, size_t length, char** arguments) {
     char path[PATH_MAX];
-    if (length == 0) {
-        folder = ".";
-        length = 1;
-    }
+    if (length == 0 || folder[0] != '/') return;
     if (length + 1 + sizeof RUNTIME_NAME > sizeof path) return;
     memcpy(path, folder, length);
     path[length] = '/';
     memcpy(path + length + 1, RUNTIME_NAME, sizeof RUNTIME_NAME);
-    if (access(path, X_OK) == 0) execv(path, arguments);
+    struct stat st;
+    if (lstat(path, &st) != 0) return;
+    const char* why = Distrust(path);
+    if (why == NULL) {
+        execv(path, arguments);
+        why = strerror(errno);
+    }
+    Append(refused[0] == '\0' ? "; refused: " : ", ");
+    Append(path);
+    Append(" (");
+    Append(why);
+    Append(")");
 }
 
 /* Draws the message window: the text and an OK button. */
@@ -130,7 +208,8 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i)
             arguments[i + 1] = argv[i];
 
-        /* The runtime beside the launcher first, then the folders of PATH. */
+        /* The runtime beside the launcher first, then the folders of PATH, then where
+           the runtime is installed. */
         const char* slash = strrchr(self, '/');
         if (slash != NULL) TryRuntimeIn(self, (size_t)(slash - self), arguments);
         const char* path = getenv("PATH");
@@ -140,9 +219,24 @@ int main(int argc, char** argv) {
             TryRuntimeIn(path, part, arguments);
             path = colon != NULL ? colon + 1 : NULL;
         }
+        TryRuntimeIn("/usr/bin", 8, arguments);
+        TryRuntimeIn("/usr/local/bin", 14, arguments);
+        const char* home = getenv("HOME");
+        char local[PATH_MAX];
+        if (home != NULL && home[0] == '/' &&
+            snprintf(local, sizeof local, "%s/.local/bin", home) < (int)sizeof local)
+            TryRuntimeIn(local, strlen(local), arguments);
     }
     free(arguments);
     fprintf(stderr, "%s\n", kMessage);
+    char beside[PATH_MAX];
+    snprintf(beside, sizeof beside, "%s", self);
+    char* cut = strrchr(beside, '/');
+    if (cut != NULL) cut[cut == beside ? 1 : 0] = '\0';
+    fprintf(stderr,
+            "%s was not found beside the program (%s), on PATH or in /usr/bin, /usr/local/bin "
+            "or ~/.local/bin%s: install the grovane package or put %s on PATH\n",
+            RUNTIME_NAME, cut != NULL ? beside : "?", refused, RUNTIME_NAME);
     ShowMessageWindow();
     return 127;
 }

@@ -1,6 +1,7 @@
 // gvmakeexe: the command-line form of Create EXE by itself (grovane --create-exe), and
 // the Create EXE dialog for a saved script (gvmakeexe --dialog SCRIPT.gvc).
 #include <QApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -14,9 +15,12 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.push_back(QString::fromLocal8Bit(argv[i]));
-    if (args.isEmpty() || args.front() != "--dialog") return CreateExeCommandLine(args);
+    // The program names itself by its own file name, as the user called it.
+    const QString self =
+        QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "gvmakeexe")).fileName();
+    if (args.isEmpty() || args.front() != "--dialog") return CreateExeCommandLine(args, self);
     if (args.size() != 2) {
-        std::fputs("usage: gvmakeexe --dialog SCRIPT.gvc\n", stderr);
+        std::fprintf(stderr, "usage: %s --dialog SCRIPT.gvc\n", self.toLocal8Bit().constData());
         return 64;
     }
     QApplication application(argc, argv);

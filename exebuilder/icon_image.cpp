@@ -76,6 +76,15 @@ std::optional<uint64_t> FindIconImage(int fd, uint64_t start) {
     });
 }
 
+std::optional<uint64_t> FindIconImage(std::string_view file, uint64_t start) {
+    const auto signature = IconSignature();
+    for (uint64_t at = start + 2; at + kIconSignatureSize <= file.size(); at += 2)
+        if (file[at] == 40 &&
+            std::memcmp(file.data() + at, signature.data(), kIconSignatureSize) == 0)
+            return at;
+    return std::nullopt;
+}
+
 std::optional<uint64_t> FindIconHeader(int fd, uint64_t start, uint64_t end) {
     if (end < kIconImageSize) return std::nullopt;
     const auto signature = IconSignature();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The icon image: a 40-byte BITMAPINFOHEADER (32 x 64, 1 plane, 4 bits per pixel), a
 // 16-entry palette, a 512-byte colour bitmap and a 128-byte mask.
@@ -34,6 +35,8 @@ std::array<unsigned char, kIconSignatureSize> IconSignature();
 // file: the first place whose 64 bytes equal kIconSignature. Nothing when the file ends
 // before one is found (or cannot be read).
 std::optional<uint64_t> FindIconImage(int fd, uint64_t start);
+// The same in the bytes of a file held in memory.
+std::optional<uint64_t> FindIconImage(std::string_view file, uint64_t start);
 
 // The offset of the first 32 x 32, 4-bit image header (its first 16 bytes) at an even
 // offset after start and before end, whatever its palette: how a program finds the icon a

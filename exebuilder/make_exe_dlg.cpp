@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/program_starting.h"
 #include "engine/text.h"
 #include "exebuilder/default_icon.h"
 #include "exebuilder/exe_project.h"
@@ -205,11 +206,27 @@ void TMakeEXEDlg::btnCreateClick() {
     statusBar_->showMessage(QString::fromStdString(result.status));
     if (!result.Finished()) return;
     StoreProjectChoices(settings_, caption, choices);
+    built_ = choices;
+    built_.outputPath = QFileInfo(exeName_->text()).absoluteFilePath().toStdString();
     btnTest_->setEnabled(true);
 }
 
+// Runs the program just built, by its full path (a bare name would be looked for on PATH).
+// A launcher gets the environment's own runtime first on its PATH, so that Test runs it
+// with the runtime this environment uses even when none is installed.
 void TMakeEXEDlg::btnTestClick() {
-    QProcess::startDetached(exeName_->text(), {});
+    if (built_.outputPath.empty()) return;
+    QProcess process;
+    process.setProgram(QString::fromStdString(built_.outputPath));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString runtime = ToQString(FindRuntime(built_.exeType == 0));
+    if (!built_.integrated && !runtime.isEmpty()) {
+        const QString path = environment.value(QStringLiteral("PATH"));
+        const QString folder = QFileInfo(runtime).absolutePath();
+        environment.insert(QStringLiteral("PATH"), path.isEmpty() ? folder : folder + ':' + path);
+    }
+    process.setProcessEnvironment(environment);
+    process.startDetached();
 }
 
 void OpenMakeExeDialog(QWidget* parent, const QString& caption, const QStringList& lines,

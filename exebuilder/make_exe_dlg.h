@@ -70,6 +70,7 @@ class TMakeEXEDlg : public QDialog {
     SettingsStore& settings_;
     std::function<void(const QString&)> showHelp_;
     QString iconFile_;
+    ExeChoices built_;  // the last successful build, with its output as an absolute path
     bool placed_ = false;
 
     QLabel* exeName_ = nullptr;

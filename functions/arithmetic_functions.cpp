@@ -20,8 +20,8 @@ void IntegerFunction(FunctionCall& call, IntOp op) {
         op == IntOp::Sum || op == IntOp::Diff || op == IntOp::Prod || op == IntOp::Div;
     int32_t a = call.NextIntegerArgument();
     int32_t b = 0;
-    if (engine.statusFlag && twoOperands) b = call.NextIntegerArgument();
-    if (!engine.statusFlag) {
+    if (engine.Status() && twoOperands) b = call.NextIntegerArgument();
+    if (!engine.Status()) {
         call.Fail(ScriptError::NonNumericValue);
         return;
     }
@@ -31,7 +31,7 @@ void IntegerFunction(FunctionCall& call, IntOp op) {
             value = Wrap(int64_t(a) + b);
             while (call.HasMoreArguments()) {
                 int32_t more = call.NextIntegerArgument();
-                if (!engine.statusFlag) {
+                if (!engine.Status()) {
                     call.Fail(ScriptError::NonNumericValue);
                     return;
                 }
@@ -89,8 +89,8 @@ void FloatFunction(FunctionCall& call, FloatOp op) {
     std::optional<double> x = ParseFloatRule(call.NextArgument());
     std::optional<double> y = 0.0;
     if (x && twoOperands) y = ParseFloatRule(call.NextArgument());
-    engine.statusFlag = x.has_value() && y.has_value();
-    if (!engine.statusFlag) {
+    engine.SetStatus(x.has_value() && y.has_value());
+    if (!engine.Status()) {
         call.Fail(ScriptError::NonNumericValue);
         return;
     }
@@ -196,7 +196,7 @@ void Numeric(FunctionCall& call) {
 
 void Ok(FunctionCall& call) {
     call.NextArgumentView();
-    SetTruth(call, call.Engine().statusFlag);
+    SetTruth(call, call.Engine().Status());
 }
 
 }  // namespace

@@ -18,12 +18,12 @@ void DdeItem(FunctionCall& call) {
     }
     const Text item = call.NextArgument();
     platform::DdeClient* conversation = engine.Dialog()->DdeConversation();
-    const bool open = engine.ddeLinked && conversation != nullptr && conversation->Linked();
-    engine.statusFlag = open;
+    const bool open = engine.DdeLinked() && conversation != nullptr && conversation->Linked();
+    engine.SetStatus(open);
     if (!open) return;
     if (std::optional<std::string> data = conversation->RequestData(ToUtf8(item)))
         call.result = FromUtf8(*data);
-    engine.statusFlag = conversation->Linked();
+    engine.SetStatus(conversation->Linked());
 }
 
 }  // namespace

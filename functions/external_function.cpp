@@ -14,7 +14,7 @@ namespace {
 // bytes already in the block stand for them.
 void ExternalFunctionCall(FunctionCall& call) {
     ScriptEngine& engine = call.Engine();
-    ExtensionLibrary* library = engine.extensionLibrary.get();
+    ExtensionLibrary* library = engine.Extension().library.get();
     if (library == nullptr) {
         call.Fail(ScriptError::InvalidFunction);
         return;
@@ -22,7 +22,7 @@ void ExternalFunctionCall(FunctionCall& call) {
     std::unique_ptr<ArgumentBlock> block;
     try {
         block = std::make_unique<ArgumentBlock>(library->bufferSize);
-        LineCursor& cursor = engine.cursor;
+        LineCursor& cursor = engine.Cursor();
         for (int32_t i = 0; i < library->ParameterCount(); ++i) {
             const int before = cursor.position;
             const Text& argument = call.NextArgument();
@@ -46,6 +46,6 @@ void SetKeyword(ScriptEngine& engine, TextView keyword) {
 
 void AttachExternalFunction(ScriptEngine& engine, FunctionEvaluator& evaluator) {
     evaluator.extensionFunction = ExternalFunctionCall;
-    evaluator.extensionKeyword = engine.extensionCommandWord;
+    evaluator.extensionKeyword = engine.Extension().commandWord;
     SetExtensionKeywordHook(SetKeyword);
 }

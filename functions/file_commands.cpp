@@ -27,13 +27,13 @@ void CopyFile(ScriptEngine& engine, const std::string& file) {
     const Text option = engine.NextParameter();
     if (engine.Failed()) return;
     const bool replace = !EqualsIgnoringAsciiCase(option, U"WARNOVERWRITE");
-    engine.statusFlag = platform::CopyFile(file, FileSystemPathOf(target), replace);
+    engine.SetStatus(platform::CopyFile(file, FileSystemPathOf(target), replace));
 }
 
 void RenameFile(ScriptEngine& engine, const std::string& file) {
     const Text target = engine.RequiredParameter();
     if (engine.Failed()) return;
-    engine.statusFlag = platform::MoveFile(file, FileSystemPathOf(target));
+    engine.SetStatus(platform::MoveFile(file, FileSystemPathOf(target)));
 }
 
 // Only years 1980 to 2099 can be set: the range of the packed times @DATETIME makes.
@@ -45,7 +45,7 @@ bool InSetDateRange(const CalendarTime& time) {
 // time goes through the packed form, so its seconds are even.
 void SetFileDate(ScriptEngine& engine, const std::string& file) {
     const std::optional<CalendarTime> old = platform::WritableFileTime(file);
-    engine.statusFlag = old.has_value();
+    engine.SetStatus(old.has_value());
     if (!old) return;
     const std::string timeText = ToUtf8(engine.NextParameter());
     const std::string dateText = ToUtf8(engine.NextParameter());
@@ -66,7 +66,7 @@ void SetFileDate(ScriptEngine& engine, const std::string& file) {
     const std::optional<CalendarTime> stored = platform::UnpackFileTime(packed);
     const std::optional<int64_t> seconds =
         stored ? platform::SecondsOfLocalTime(*stored) : std::optional<int64_t>();
-    engine.statusFlag = seconds && platform::SetModificationTime(file, *seconds);
+    engine.SetStatus(seconds && platform::SetModificationTime(file, *seconds));
 }
 
 // "+" and "-" switch between adding and removing; A H R S name archive, hidden,
@@ -74,7 +74,7 @@ void SetFileDate(ScriptEngine& engine, const std::string& file) {
 void SetFileAttributes(ScriptEngine& engine, const std::string& file) {
     const std::optional<uint32_t> current = platform::FileAttributes(file);
     if (!current) {
-        engine.statusFlag = false;
+        engine.SetStatus(false);
         return;
     }
     uint32_t attributes = *current;
@@ -106,7 +106,7 @@ void SetFileAttributes(ScriptEngine& engine, const std::string& file) {
         }
         attributes = add ? (attributes | bit) : (attributes & ~bit);
     }
-    engine.statusFlag = platform::SetFileAttributes(file, attributes);
+    engine.SetStatus(platform::SetFileAttributes(file, attributes));
 }
 
 void File(ScriptEngine& engine) {
@@ -128,7 +128,7 @@ void File(ScriptEngine& engine) {
             RenameFile(engine, path);
             break;
         case FileOperation::Delete:
-            engine.statusFlag = platform::DeleteFile(path);
+            engine.SetStatus(platform::DeleteFile(path));
             break;
         case FileOperation::SetDate:
             SetFileDate(engine, path);
@@ -160,13 +160,13 @@ void Directory(ScriptEngine& engine) {
     }
     switch (operation) {
         case DirectoryOperation::Create:
-            engine.statusFlag = platform::MakeFolderWithParents(FileSystemPathOf(folder));
+            engine.SetStatus(platform::MakeFolderWithParents(FileSystemPathOf(folder)));
             break;
         case DirectoryOperation::Change:
-            engine.statusFlag = platform::ChangeFolder(FileSystemPathOf(folder));
+            engine.SetStatus(platform::ChangeFolder(FileSystemPathOf(folder)));
             break;
         case DirectoryOperation::Delete:
-            engine.statusFlag = platform::RemoveFolder(FileSystemPathOf(folder));
+            engine.SetStatus(platform::RemoveFolder(FileSystemPathOf(folder)));
             break;
     }
 }
@@ -180,7 +180,7 @@ void FileFunction(FunctionCall& call) {
     const FileSelection selection = ReadFileSelection(call.NextArgument());
     const FilePattern parts = SplitFilePattern(pattern);
     if (parts.name.empty()) return;
-    const char32_t separator = call.Engine().options.fieldSeparator;
+    const char32_t separator = call.Engine().Options().fieldSeparator;
     platform::ForEachMatch(
         parts.folder, parts.name, NeedsDetails(selection), [&](platform::FileInfo& file) {
             if (!TakesPart(file.attributes, selection.mask)) return true;

@@ -44,7 +44,7 @@ FunctionEvaluator::FunctionEvaluator(ScriptEngine& engine) : engine_(engine) {
 // the terminator of the last argument it read is replaced by the result, and the scan
 // goes on behind the call: the result itself is never scanned.
 void FunctionEvaluator::Evaluate(Text& out) {
-    LineCursor& c = engine_.cursor;
+    LineCursor& c = engine_.Cursor();
     const int at = c.position;
     const int n = c.length;
     std::vector<CallSite>* calls = nullptr;
@@ -203,7 +203,7 @@ TextView FunctionCall::NextArgumentView() {
 // shape of the first arguments of a remembered call is worked out once.
 bool FunctionCall::ViewSimpleArgument(TextView& view) {
     using Shape = ArgumentShape;
-    LineCursor& c = engine_.cursor;
+    LineCursor& c = engine_.Cursor();
     const int base = int(c.text - c.lineStart);
     Shape worked;
     const Shape* shape = &worked;
@@ -226,7 +226,7 @@ bool FunctionCall::ViewSimpleArgument(TextView& view) {
             view = TextView(c.lineStart + shape->start, size_t(shape->to - shape->start));
             break;
         case Shape::Variable:
-            view = engine_.valueSlots[size_t(shape->slot)];
+            view = engine_.ValueOfSlot(shape->slot);
             break;
         case Shape::Other:
             return false;
@@ -283,7 +283,7 @@ ArgumentShape FunctionCall::ShapeAt(const LineCursor& c, int base) const {
 // character is never part of an argument: a line that ends without "," or ")" is
 // error 24.
 void FunctionCall::ReadArgument(Text& arg) {
-    LineCursor& c = engine_.cursor;
+    LineCursor& c = engine_.Cursor();
     const char32_t* const text = c.text - 1;  // text[p] is the character at position p
     const int n = c.length;
     // The position lives in a local while the scan runs and goes back to the cursor
@@ -367,7 +367,7 @@ int32_t FunctionCall::NextIntegerArgument() {
     const size_t mark = evaluator_.Mark();
     const int32_t value = ToInteger(NextArgumentView());
     evaluator_.Release(mark);
-    engine_.statusFlag = value != kNonNumeric;
+    engine_.SetStatus(value != kNonNumeric);
     return value;
 }
 
@@ -375,12 +375,12 @@ void FunctionCall::AppendField(TextView value) {
     if (result.empty()) {
         result = value;
     } else {
-        result.push_back(engine_.options.fieldSeparator);
+        result.push_back(engine_.Options().fieldSeparator);
         result += value;
     }
 }
 
 bool FunctionCall::HasMoreArguments() const {
-    const LineCursor& c = engine_.cursor;
+    const LineCursor& c = engine_.Cursor();
     return c.position <= c.length && c.At(c.position) != U')';
 }

@@ -21,7 +21,7 @@ void IniRead(FunctionCall& call) {
         return;
     }
     std::optional<std::string> value =
-        platform::ReadIniValue(ToUtf8(engine.iniFileName), ToUtf8(section), ToUtf8(key));
+        platform::ReadIniValue(ToUtf8(engine.Ini().fileName), ToUtf8(section), ToUtf8(key));
     call.result = value ? FromUtf8(*value) : std::move(fallback);
 }
 

@@ -24,16 +24,16 @@ struct MciDevice {
     std::unique_ptr<platform::SoundChannel> sound;
 };
 
-// The open devices of the process. Like the system's own device table they outlive a
-// run: a device stays open until a script closes it or the program ends.
+// The open devices, kept in the engine's state slot of this library. Like the system's
+// own device table they outlive a run: a device stays open until a script closes it or
+// the program ends.
 struct MciTable {
     std::vector<MciDevice> devices;
     int nextId = 1;
 };
 
-MciTable& Table() {
-    static MciTable table;
-    return table;
+MciTable& Table(ScriptEngine& engine) {
+    return engine.LibraryState<MciTable>();
 }
 
 struct MciReply {
@@ -74,8 +74,8 @@ bool Is(const Text& word, std::u32string_view keyword) {
     return EqualsIgnoringAsciiCase(word, keyword);
 }
 
-MciDevice* FindDevice(const Text& name) {
-    for (MciDevice& device : Table().devices)
+MciDevice* FindDevice(MciTable& table, const Text& name) {
+    for (MciDevice& device : table.devices)
         if (EqualsIgnoringAsciiCase(device.alias, name)) return &device;
     return nullptr;
 }
@@ -109,7 +109,8 @@ MciReply Open(ScriptEngine& engine, const std::vector<Text>& words) {
         }
     }
     if (Is(alias, U"all")) return Failure("invalid alias");
-    if (FindDevice(alias) != nullptr) return Failure("alias already in use");
+    MciTable& table = Table(engine);
+    if (FindDevice(table, alias) != nullptr) return Failure("alias already in use");
     auto sound = std::make_unique<platform::SoundChannel>();
     switch (sound->Load(platform::FileSystemPath(ToUtf8(engine.ResolveScriptFile(file))))) {
         case platform::SoundChannel::LoadResult::Loaded:
@@ -119,7 +120,6 @@ MciReply Open(ScriptEngine& engine, const std::vector<Text>& words) {
         case platform::SoundChannel::LoadResult::NoDevice:
             return Failure("no audio device");
     }
-    MciTable& table = Table();
     const int id = table.nextId++;
     table.devices.push_back(MciDevice{alias, id, std::move(sound)});
     return {true, IntegerText(id)};
@@ -182,12 +182,12 @@ MciReply Set(MciDevice&, const std::vector<Text>& words) {
 // The commands after open that name a device, each followed only by its own keywords.
 MciReply OnDevice(ScriptEngine& engine, const Text& verb, const std::vector<Text>& words) {
     if (words.size() < 2) return Failure("missing parameter");
-    MciTable& table = Table();
+    MciTable& table = Table(engine);
     if (Is(verb, U"close") && Is(words[1], U"all")) {
         table.devices.clear();
         return {};
     }
-    MciDevice* device = FindDevice(words[1]);
+    MciDevice* device = FindDevice(table, words[1]);
     if (device == nullptr) return Failure("device not open");
     if (Is(verb, U"play")) return Play(engine, *device, words);
     if (Is(verb, U"status")) return Status(*device, words);
@@ -231,7 +231,7 @@ void Mci(FunctionCall& call) {
         return;
     }
     MciReply reply = Execute(call.Engine(), command);
-    call.Engine().statusFlag = reply.ok;
+    call.Engine().SetStatus(reply.ok);
     call.result = std::move(reply.text);
 }
 

@@ -15,21 +15,21 @@ constexpr int kButtonYes = 6;
 void Ask(FunctionCall& call) {
     ScriptEngine& engine = call.Engine();
     const Text& text = call.NextArgument();
-    if (engine.AskMessageBox(engine.messageTitle, text, kYesNoQuestion) == kButtonYes)
+    if (engine.AskMessageBox(engine.MessageTitle(), text, kYesNoQuestion) == kButtonYes)
         call.result = U"1";
 }
 
 void Query(FunctionCall& call) {
     ScriptEngine& engine = call.Engine();
     const Text& text = call.NextArgument();
-    if (engine.AskMessageBox(engine.messageTitle, text, kOkCancelQuestion) == kButtonOk)
+    if (engine.AskMessageBox(engine.MessageTitle(), text, kOkCancelQuestion) == kButtonOk)
         call.result = U"1";
 }
 
 void MsgBox(FunctionCall& call) {
     ScriptEngine& engine = call.Engine();
     const Text& text = call.NextArgument();
-    const Text& title = call.NextArgumentOr(engine.messageTitle);
+    const Text& title = call.NextArgumentOr(engine.MessageTitle());
     int32_t style = ToInteger(call.NextArgumentOr(U"1"));
     // Only the low 16 bits count; below 1 (non-numeric included) is 0.
     style = style < 1 ? 0 : (style & 0xFFFF);
@@ -46,8 +46,8 @@ void Input(FunctionCall& call) {
     }
     const Text& initial = call.NextArgument();
     Text answer;
-    engine.statusFlag = engine.Host().InputBox(engine.messageTitle, prompt, initial, answer);
-    call.result = engine.statusFlag ? answer : initial;
+    engine.SetStatus(engine.Host().InputBox(engine.MessageTitle(), prompt, initial, answer));
+    call.result = engine.Status() ? answer : initial;
 }
 
 void FileDlg(FunctionCall& call) {
@@ -59,8 +59,8 @@ void FileDlg(FunctionCall& call) {
     const Text filters = FileDialogFilters(call.NextArgumentOr(U"All files (*.*)|*.*"));
     const Text& title = call.NextArgumentOr(U"Choose file");
     Text path;
-    engine.statusFlag = engine.Host().ChooseFile(title, filters, path);
-    if (engine.statusFlag) call.result = path;
+    engine.SetStatus(engine.Host().ChooseFile(title, filters, path));
+    if (engine.Status()) call.result = path;
 }
 
 void DirDlg(FunctionCall& call) {
@@ -71,8 +71,8 @@ void DirDlg(FunctionCall& call) {
     }
     const Text& title = call.NextArgumentOr(U"Choose a directory");
     Text path;
-    engine.statusFlag = engine.Host().ChooseFolder(title, path);
-    if (engine.statusFlag) call.result = path;
+    engine.SetStatus(engine.Host().ChooseFolder(title, path));
+    if (engine.Status()) call.result = path;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ int32_t NumberOf(std::string_view bytes) {
 // Whether size bytes fit the buffer OPTION REGBUF sets; with a negative size nothing
 // fits, not even an empty value.
 bool FitsRegistryBuffer(const ScriptEngine& engine, size_t size) {
-    const int32_t buffer = engine.options.registryBufferSize;
+    const int32_t buffer = engine.Options().registryBufferSize;
     return buffer >= 0 && size <= size_t(buffer);
 }
 
@@ -78,7 +78,7 @@ void Write(ScriptEngine& engine, const RegistryKey& key) {
     const std::string valueName = ToUtf8(name);
     uint32_t type = kRegString;
     RegistryStore& store = RegistryStore::Shared();
-    engine.statusFlag = store.UpdateValue(
+    engine.SetStatus(store.UpdateValue(
         key.root, key.path, valueName,
         [&](const std::optional<RegistryValue>& current) -> std::optional<RegistryValue> {
             type = current ? current->type : kRegString;
@@ -91,8 +91,8 @@ void Write(ScriptEngine& engine, const RegistryKey& key) {
             if (type == kRegNumber && ToInteger(data) != kNonNumeric)
                 return RegistryValue{kRegNumber, NumberBytes(ToInteger(data))};
             return std::nullopt;
-        });
-    if (!engine.statusFlag) return;
+        }));
+    if (!engine.Status()) return;
     switch (type) {
         case kRegString:
             break;
@@ -102,7 +102,7 @@ void Write(ScriptEngine& engine, const RegistryKey& key) {
         case kRegBinary: {
             const std::string bytes = BinaryBytes(engine, data);
             if (engine.Failed()) return;
-            engine.statusFlag = store.WriteValue(key.root, key.path, valueName, kRegBinary, bytes);
+            engine.SetStatus(store.WriteValue(key.root, key.path, valueName, kRegBinary, bytes));
             break;
         }
         default:
@@ -113,7 +113,7 @@ void Write(ScriptEngine& engine, const RegistryKey& key) {
 
 // DELETE: removes the key with its values; a key that still has subkeys stays.
 void Delete(ScriptEngine& engine, const RegistryKey& key) {
-    engine.statusFlag = RegistryStore::Shared().DeleteKey(key.root, key.path);
+    engine.SetStatus(RegistryStore::Shared().DeleteKey(key.root, key.path));
 }
 
 using RegistryAction = void (*)(ScriptEngine&, const RegistryKey&);
@@ -184,8 +184,8 @@ void RegRead(FunctionCall& call) {
     // with a false status flag, so one read answers both.
     const std::optional<RegistryValue> value =
         RegistryStore::Shared().ReadValue(key->root, key->path, ToUtf8(name));
-    engine.statusFlag = value && FitsRegistryBuffer(engine, value->data.size());
-    if (!engine.statusFlag) return;
+    engine.SetStatus(value && FitsRegistryBuffer(engine, value->data.size()));
+    if (!engine.Status()) return;
     if (std::optional<Text> text = ValueText(*value)) call.result = std::move(*text);
 }
 

@@ -23,7 +23,7 @@ namespace {
 // dialog, seen for the one command or function that named it.
 class ListRef {
   public:
-    ListRef(ScriptEngine& engine, int number) : slot_(&engine.lists[size_t(number - 1)]) {}
+    ListRef(ScriptEngine& engine, int number) : slot_(&engine.List(number)) {}
     explicit ListRef(std::unique_ptr<StringList> box) : box_(std::move(box)) {}
 
     bool IsDialog() const { return box_ != nullptr; }
@@ -172,7 +172,7 @@ void LoadFile(ScriptEngine& engine, StringList& list) {
     if (engine.Failed()) return;
     std::optional<std::vector<Text>> lines =
         LoadTextFileLines(FileSystemPathOf(engine.ResolveScriptFile(name)), kLoadLimit);
-    engine.statusFlag = lines.has_value();
+    engine.SetStatus(lines.has_value());
     if (!lines) return;
     list.ReplaceAll(std::move(*lines));
     list.SetCursor(0);
@@ -181,8 +181,8 @@ void LoadFile(ScriptEngine& engine, StringList& list) {
 void SaveFile(ScriptEngine& engine, StringList& list) {
     const Text name = engine.RequiredParameter();
     if (engine.Failed()) return;
-    engine.statusFlag = SaveTextLines(list, FileSystemPathOf(name));
-    if (engine.statusFlag) list.SetCursor(0);
+    engine.SetStatus(SaveTextLines(list, FileSystemPathOf(name)));
+    if (engine.Status()) list.SetCursor(0);
 }
 
 // Collects the items of one folder level, descending into each matched folder right
@@ -236,7 +236,8 @@ void FileList(ScriptEngine& engine, StringList& list) {
     }
     std::vector<Text> items;
     if (!name.empty())
-        ListFolderLevel(items, selection, shownFolder, folder, name, engine.options.fieldSeparator);
+        ListFolderLevel(items, selection, shownFolder, folder, name,
+                        engine.Options().fieldSeparator);
     list.AddAll(std::move(items));
     list.SetCursor(0);
 }
@@ -248,7 +249,8 @@ void DropFile(ScriptEngine& engine, StringList& list) {
     for (const Text& file : files) {
         // Short names do not exist on Linux: the short form is the absolute path.
         std::optional<std::string> absolute;
-        if (engine.options.shortFileNames) absolute = platform::ExistingAbsolutePath(ToUtf8(file));
+        if (engine.Options().shortFileNames)
+            absolute = platform::ExistingAbsolutePath(ToUtf8(file));
         list.Add(absolute ? FromUtf8(*absolute) : file);
     }
     list.SetCursor(0);
@@ -302,7 +304,7 @@ void RegistryNames(ScriptEngine& engine, StringList& list, bool values) {
     const auto names = values ? store.ValueNames(where->root, where->path)
                               : store.SubkeyNames(where->root, where->path);
     if (!names) return;
-    const int64_t buffer = engine.options.registryBufferSize;
+    const int64_t buffer = engine.Options().registryBufferSize;
     std::vector<Text> items;
     for (const std::string& name : *names) {
         Text text = FromUtf8(name);
@@ -325,7 +327,7 @@ void Copy(ScriptEngine& engine, StringList& list) {
 
 void Paste(ScriptEngine& engine, StringList& list) {
     const Text text = engine.Host().ClipboardText();
-    engine.statusFlag = !text.empty();
+    engine.SetStatus(!text.empty());
     if (!text.empty()) list.ReplaceAll(SplitLines(text));
 }
 
@@ -334,12 +336,12 @@ void Paste(ScriptEngine& engine, StringList& list) {
 void LoadText(ScriptEngine& engine, StringList& list) {
     constexpr size_t kLineLimit = 1023;
     std::vector<Text> lines;
-    int32_t line = engine.currentLine + 1;
+    int32_t line = engine.CurrentLine() + 1;
     while (line < int32_t(engine.ScriptLines().size())) {
         const Text& text = engine.ScriptLines()[size_t(line)];
         if (text.empty() || text[0] != U'"') break;
         lines.push_back(text.substr(1, kLineLimit));
-        engine.currentLine = line++;
+        engine.SetCurrentLine(line++);
     }
     list.ReplaceAll(std::move(lines));
     list.SetCursor(0);
@@ -364,7 +366,7 @@ void List(ScriptEngine& engine) {
             engine.Fail(ScriptError::InvalidListOperation);
             return;
         }
-        engine.statusFlag = true;
+        engine.SetStatus(true);
         named.Create(EqualsIgnoringAsciiCase(engine.NextParameter(), U"SORTED"));
         return;
     }
@@ -373,7 +375,7 @@ void List(ScriptEngine& engine) {
         return;
     }
     StringList& list = *named;
-    engine.statusFlag = true;
+    engine.SetStatus(true);
     switch (operation) {
         case ListOperation::Create:
             break;
@@ -443,7 +445,7 @@ void Item(FunctionCall& call) {
     if (!found) return;
     const StringList& list = **found;
     const bool onItem = list.OnItem();
-    call.Engine().statusFlag = onItem;
+    call.Engine().SetStatus(onItem);
     Text holder;
     if (onItem) call.result = list.View(list.Cursor(), holder);
 }
@@ -453,7 +455,7 @@ void Next(FunctionCall& call) {
     if (!found) return;
     StringList& list = **found;
     const bool onItem = list.OnItem();
-    call.Engine().statusFlag = onItem;
+    call.Engine().SetStatus(onItem);
     if (!onItem) return;
     Text holder;
     call.result = list.View(list.Cursor(), holder);

@@ -107,8 +107,7 @@ std::optional<std::string> VolumePath(TextView drive) {
 void VolInfo(FunctionCall& call) {
     const std::optional<std::string> path = VolumePath(call.NextArgument());
     const Text letters = UpperAsciiCopy(call.NextArgumentOr(U"N"));
-    bool& status = call.Engine().statusFlag;
-    status = true;
+    bool status = true;
     for (char32_t letter : letters) {
         switch (letter) {
             case U'F':
@@ -141,11 +140,12 @@ void VolInfo(FunctionCall& call) {
                 break;
         }
     }
+    call.Engine().SetStatus(status);
 }
 
 void RetCode(FunctionCall& call) {
     call.NextArgument();
-    AppendInteger(call.result, call.Engine().lastExitCode);
+    AppendInteger(call.result, call.Engine().LastExitCode());
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ void WinPos(FunctionCall& call) {
     const Text letters = UpperAsciiCopy(call.NextArgument());
     int32_t value = kNonNumeric;
     if (window != 0 && !letters.empty()) value = AppendPosition(call, window, letters);
-    call.Engine().statusFlag = value > kNonNumeric;
+    call.Engine().SetStatus(value > kNonNumeric);
 }
 
 void WinText(FunctionCall& call) {

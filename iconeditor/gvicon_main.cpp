@@ -1,29 +1,66 @@
 // gvicon: the icon editor on its own, the same program as `grovane --icon-editor [FILE]`.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QString>
+#include <QStringList>
 
 #include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "iconeditor/icon_editor_program.h"
+#include "platform/gui/desktop_platform.h"
+#include "platform/program_version.h"
+
+namespace {
+
+constexpr int kExitUsage = 64;
+
+std::string Usage(const std::string& name) {
+    return "usage: " + name + " [--] [FILE]\n"
+           "Draws a 32 x 32, 16-colour icon. FILE is an .ico file to open (or to create\n"
+           "when it does not exist yet) or a bitmap to import.\n"
+           "  -h, --help     show this text\n"
+           "  -v, --version  show the release and the licence\n";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Visual Grovane"));
-    std::setlocale(LC_NUMERIC, "C");
-    const QStringList arguments = QApplication::arguments().mid(1);
-    if (arguments.value(0) == QStringLiteral("--help") ||
-        arguments.value(0) == QStringLiteral("-h")) {
-        std::puts(
-            "usage: gvicon [FILE]\n"
-            "Draws a 32 x 32, 16-colour icon. FILE is an .ico file to open (or to create\n"
-            "when it does not exist yet) or a bitmap to import.");
+    const std::string name = platform::ProgramFileName(argv[0]);
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versionOption(
+        QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({helpOption, versionOption});
+    if (!parser.parse(words)) {
+        std::fprintf(stderr, "%s: %s\n%s", name.c_str(), qPrintable(parser.errorText()),
+                     Usage(name).c_str());
+        return kExitUsage;
+    }
+    if (parser.isSet(helpOption)) {
+        std::fputs(Usage(name).c_str(), stdout);
         return 0;
     }
-    if (arguments.size() > 1) {
-        std::fputs("usage: gvicon [FILE]\n", stderr);
-        return 2;
+    if (parser.isSet(versionOption)) {
+        std::fputs(platform::VersionText(name).c_str(), stdout);
+        return 0;
     }
-    return RunIconEditorProgram(arguments.value(0));
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fputs(Usage(name).c_str(), stderr);
+        return kExitUsage;
+    }
+
+    if (!platform::ChooseDesktopPlatform()) return 1;
+    QApplication application(argc, argv);
+    platform::RestorePlatformChoice();
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.grovane.Grovane"));
+    QApplication::setApplicationName(QStringLiteral("Visual Grovane"));
+    std::setlocale(LC_NUMERIC, "C");
+    return RunIconEditorProgram(files.value(0));
 }

@@ -11,11 +11,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -23,12 +23,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "iconeditor/bitmap_file.h"
 #include "iconeditor/colour_grid.h"
 #include "iconeditor/colour_panel.h"
 #include "iconeditor/ico_file.h"
 #include "iconeditor/icon_palette.h"
 #include "iconeditor/pixel_view.h"
 #include "iconeditor/tool_glyphs.h"
+#include "platform/file_system.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/settings_store.h"
 
@@ -577,12 +583,9 @@ void TICOEditor::Open() {
 bool TICOEditor::OpenFile(const QString& path) {
     const QFileInfo info(path);
     if (info.suffix().toUpper() != QStringLiteral("ICO")) {
-        QImage bitmap;
-        if (!bitmap.load(path) || bitmap.isNull()) {
-            ShowError(tr("The picture %1 cannot be read.").arg(path));
-            return false;
-        }
-        ImportBitmap(bitmap);
+        std::optional<QImage> bitmap = ReadPicture(path);
+        if (!bitmap) return false;
+        ImportBitmap(*bitmap);
     } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -612,6 +615,28 @@ bool TICOEditor::OpenFile(const QString& path) {
     return true;
 }
 
+std::optional<QImage> TICOEditor::ReadPicture(const QString& path) {
+    QFile file(path);
+    QString why;
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+    } else if (file.size() > kLargestPictureFile) {
+        why = tr("the file is too large");
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (IsBitmapFile(bytes)) {
+            if (std::optional<QImage> bitmap = ReadBitmapFile(bytes, &why)) return bitmap;
+        } else {
+            QImage picture;
+            if (picture.loadFromData(bytes) && !picture.isNull()) return picture;
+            if (picture.load(path) && !picture.isNull()) return picture;
+            why = tr("the file is not a picture this editor can read");
+        }
+    }
+    ShowError(tr("The picture %1 cannot be read: %2").arg(path, why));
+    return std::nullopt;
+}
+
 bool TICOEditor::Save() {
     if (fileName_.isEmpty()) return SaveAs();
     if (!SaveToFile(fileName_)) return false;
@@ -634,25 +659,90 @@ bool TICOEditor::SaveAs() {
 bool TICOEditor::SaveToFile(const QString& path) {
     const QByteArray bytes =
         WriteIcoFile(ScanPicture(image_, TransparentColor(), RowOrder::BottomUp));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowError(tr("The icon cannot be saved as %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    // The shared writer: a new file appears whole or not at all, a replaced file keeps its
+    // owner, group and mode, and a link someone else planted in a shared folder is not
+    // followed.
+    const std::string target = QFile::encodeName(path).toStdString();
+    platform::AtomicFileWriter writer;
+    errno = 0;
+    if (writer.Open(target) &&
+        writer.Write(std::string_view(bytes.constData(), size_t(bytes.size()))) && writer.Commit())
+        return true;
+    const int reason = errno;
+    QString why;
+    const QFileInfo info(path);
+    constexpr QFile::Permissions kWritable =
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!platform::WriteTarget(target))
+        why = tr("it is a link in a folder that others can write to, which is not followed");
+    else if (info.exists() && !info.isFile())
+        why = tr("it is not a file");
+    else if (info.exists() && (info.permissions() & kWritable) == 0)
+        why = tr("the file is read-only");
+    else if (reason != 0)
+        why = QString::fromLocal8Bit(std::strerror(reason));
+    else
+        why = tr("the file cannot be written");
+    ShowError(tr("The icon cannot be saved as %1: %2").arg(path, why));
+    return false;
 }
 
 void TICOEditor::Help() {
     hooks_.showHelp(QStringLiteral("iconedit"));
 }
 
+// --- Keys ----------------------------------------------------------------------------
+
+QAction* TICOEditor::OwnCommandFor(const QKeyEvent& key) const {
+    if (key.key() == 0 || key.key() == Qt::Key_unknown) return nullptr;
+    const QKeySequence pressed(
+        QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    for (QAction* action : findChildren<QAction*>())
+        if (action->isEnabled() && action->shortcuts().contains(pressed)) return action;
+    return nullptr;
+}
+
+// The environment's File keys (Ctrl+N, Ctrl+O, Ctrl+S) work in each of its windows. Here
+// the editor's own commands on the same keys win: a key one of them uses is claimed
+// before the shortcuts are looked up, and comes back as a key press for the command.
+bool TICOEditor::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        OwnCommandFor(*static_cast<QKeyEvent*>(event)) != nullptr) {
+        event->accept();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TICOEditor::keyPressEvent(QKeyEvent* event) {
+    if (QAction* command = OwnCommandFor(*event)) {
+        event->accept();
+        command->trigger();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 // --- Life cycle ----------------------------------------------------------------------
+
+// The placement is applied before the window first reaches the screen, while its
+// position can still include the frame the window manager will add. The layout fixes
+// the window's size first: a resize after the move would make the position the client
+// area's again, and each start would put the window a title bar higher.
+void TICOEditor::setVisible(bool visible) {
+    if (visible && !placed_) {
+        placed_ = true;
+        ensurePolished();
+        layout()->activate();
+        settings_.ReadFormPos(kSettingsSection, *this, false);
+    }
+    QMainWindow::setVisible(visible);
+}
 
 void TICOEditor::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    settings_.ReadFormPos(kSettingsSection, *this, false);
     fillShapes_ = true;
     tool_ = IconTool::Pen;
     actPen_->setChecked(true);

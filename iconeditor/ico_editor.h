@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "iconeditor/icon_bits.h"
 #include "iconeditor/icon_shapes.h"
@@ -18,6 +19,7 @@ class PixelView;
 class QAction;
 class QActionGroup;
 class QLabel;
+class QKeyEvent;
 class QScrollBar;
 class QTimer;
 class SettingsStore;
@@ -100,12 +102,18 @@ class TICOEditor : public QMainWindow {
     // The buffers of the last preview (top row first).
     const IconBits& PreviewBits() const { return previewBits_; }
 
+    void setVisible(bool visible) override;
+
   protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void BuildMenusAndTools();
+    // The enabled command of this window whose key is the one pressed, if any.
+    QAction* OwnCommandFor(const QKeyEvent& key) const;
     void BuildView();
     QAction* AddToolAction(QActionGroup* group, const QString& text, Glyph glyph, IconTool tool,
                            bool filled, const QKeySequence& shortcut, const char* buttonName);
@@ -130,6 +138,9 @@ class TICOEditor : public QMainWindow {
     // not written (the save dialog was cancelled or writing failed): the caller stops.
     bool CheckModified();
     void ShowError(const QString& text);
+    // The picture of a file to import, read whole (a bitmap cut short is refused), or
+    // nothing after telling the user why not.
+    std::optional<QImage> ReadPicture(const QString& path);
 
     SettingsStore& settings_;
     IconEditorHooks hooks_;
@@ -167,4 +178,5 @@ class TICOEditor : public QMainWindow {
     QImage bitmap_;       // the imported bitmap while it is positioned
     QImage underBitmap_;  // the picture as it was when the import began
     bool shown_ = false;
+    bool placed_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -50,8 +51,8 @@ std::optional<IcoImage> ReadDib(const QByteArray& dib, QString* error) {
     const int bitCount = int(Get16(dib, 14));
     const uint32_t compression = Get32(dib, 16);
     const uint32_t coloursUsed = Get32(dib, 32);
-    if (width <= 0 || width > 256 || doubleHeight <= 0 || doubleHeight > 512 ||
-        doubleHeight % 2 != 0) {
+    if (width <= 0 || width > kLargestIcoSide || doubleHeight <= 0 ||
+        doubleHeight > 2 * kLargestIcoSide || doubleHeight % 2 != 0) {
         *error = Tr("The icon image has an unsupported size.");
         return std::nullopt;
     }
@@ -142,6 +143,69 @@ std::optional<IcoImage> ReadPng(const QByteArray& png, QString* error) {
     return image;
 }
 
+// Where an image of an icon file lies and what its header says of it.
+struct ImageEntry {
+    qsizetype offset = 0;
+    qsizetype size = 0;
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    bool png = false;
+};
+
+uint32_t Get32BigEndian(const QByteArray& in, qsizetype at) {
+    return (uint32_t(uint8_t(in[at])) << 24) | (uint32_t(uint8_t(in[at + 1])) << 16) |
+           (uint32_t(uint8_t(in[at + 2])) << 8) | uint32_t(uint8_t(in[at + 3]));
+}
+
+// Reads the size of one image from its header, without decoding it. Images larger than an
+// icon can hold (kLargestIcoSide on a side) are refused here, so that no file can make
+// the editor decode a picture of millions of pixels, however many entries point at it.
+std::optional<ImageEntry> DescribeImage(const QByteArray& data, qsizetype offset, qsizetype size,
+                                        QString* error) {
+    ImageEntry entry;
+    entry.offset = offset;
+    entry.size = size;
+    const QByteArray head = data.mid(offset, std::min<qsizetype>(size, 40));
+    if (IsPng(head)) {
+        if (head.size() < 24 || head.mid(12, 4) != "IHDR") {
+            *error = Tr("The icon's PNG image cannot be read.");
+            return std::nullopt;
+        }
+        entry.png = true;
+        entry.bits = 32;
+        const uint32_t width = Get32BigEndian(head, 16);
+        const uint32_t height = Get32BigEndian(head, 20);
+        if (width == 0 || height == 0 || width > uint32_t(kLargestIcoSide) ||
+            height > uint32_t(kLargestIcoSide)) {
+            *error = Tr("An image of the icon file is larger than an icon can hold "
+                        "(%1 x %1 pixels).")
+                         .arg(kLargestIcoSide);
+            return std::nullopt;
+        }
+        entry.width = int(width);
+        entry.height = int(height);
+        return entry;
+    }
+    if (head.size() < 40) {
+        *error = Tr("The icon image has no bitmap header.");
+        return std::nullopt;
+    }
+    const int32_t width = int32_t(Get32(head, 4));
+    const int32_t doubleHeight = int32_t(Get32(head, 8));
+    if (width > kLargestIcoSide || doubleHeight > 2 * kLargestIcoSide) {
+        *error = Tr("An image of the icon file is larger than an icon can hold "
+                    "(%1 x %1 pixels).")
+                     .arg(kLargestIcoSide);
+        return std::nullopt;
+    }
+    // Anything else wrong with the header is found when the image is read.
+    entry.width = width;
+    entry.height = doubleHeight / 2;
+    entry.bits = int(Get16(head, 14));
+    return entry;
+}
+
 }  // namespace
 
 QByteArray WriteIcoFile(const IconBits& bits) {
@@ -181,12 +245,19 @@ std::optional<IcoImage> ReadIcoImage(const QByteArray& data, QString* error) {
         return std::nullopt;
     }
     const int count = int(Get16(data, 4));
+    if (count > kMostIcoImages) {
+        *error = Tr("The icon file lists %1 images; an icon file holds at most %2.")
+                     .arg(count)
+                     .arg(kMostIcoImages);
+        return std::nullopt;
+    }
     if (6 + qsizetype(count) * 16 > data.size()) {
         *error = Tr("The icon file is shorter than its directory says.");
         return std::nullopt;
     }
-    std::optional<IcoImage> best;
-    int bestBits = -1;
+    // Every image is first described from its header alone; only the one the editor
+    // takes is decoded (and the next best when that one turns out damaged).
+    std::vector<ImageEntry> entries;
     for (int i = 0; i < count; ++i) {
         const qsizetype at = 6 + qsizetype(i) * 16;
         const uint32_t size = Get32(data, at + 8);
@@ -195,24 +266,23 @@ std::optional<IcoImage> ReadIcoImage(const QByteArray& data, QString* error) {
             *error = Tr("An image of the icon file lies outside the file.");
             continue;
         }
-        const QByteArray bytes = data.mid(offset, size);
-        std::optional<IcoImage> image =
-            IsPng(bytes) ? ReadPng(bytes, error) : ReadDib(bytes, error);
-        if (!image) continue;
-        const int imageBits = IsPng(bytes) ? 32 : int(Get16(bytes, 14));
-        const bool fits = image->width == kIconSize && image->height == kIconSize;
-        const bool bestFits = best && best->width == kIconSize && best->height == kIconSize;
-        const bool better = !best || (fits && !bestFits) ||
-                            (fits == bestFits &&
-                             (fits ? imageBits > bestBits
-                                   : image->width * image->height > best->width * best->height));
-        if (better) {
-            best = std::move(image);
-            bestBits = imageBits;
-        }
+        if (std::optional<ImageEntry> entry = DescribeImage(data, offset, size, error))
+            entries.push_back(*entry);
     }
-    if (!best && error->isEmpty()) *error = Tr("The icon file holds no image.");
-    return best;
+    std::stable_sort(entries.begin(), entries.end(), [](const ImageEntry& a, const ImageEntry& b) {
+        const bool aFits = a.width == kIconSize && a.height == kIconSize;
+        const bool bFits = b.width == kIconSize && b.height == kIconSize;
+        if (aFits != bFits) return aFits;
+        if (aFits) return a.bits > b.bits;
+        return qint64(a.width) * a.height > qint64(b.width) * b.height;
+    });
+    for (const ImageEntry& entry : entries) {
+        const QByteArray bytes = data.mid(entry.offset, entry.size);
+        std::optional<IcoImage> image = entry.png ? ReadPng(bytes, error) : ReadDib(bytes, error);
+        if (image) return image;
+    }
+    if (error->isEmpty()) *error = Tr("The icon file holds no image.");
+    return std::nullopt;
 }
 
 QImage ShownOn(const IcoImage& image, QColor background) {

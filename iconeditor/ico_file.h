@@ -20,6 +20,11 @@ inline constexpr int kIcoFileSize = 766;
 // as blue, green, red, 0, then the colour bits and the mask.
 QByteArray WriteIcoFile(const IconBits& bitsBottomUp);
 
+// The limits of what an icon file can hold: images of at most 256 x 256 pixels, and (as
+// our own bound, far above any real icon's dozen or so) at most 256 of them.
+inline constexpr int kLargestIcoSide = 256;
+inline constexpr int kMostIcoImages = 256;
+
 // One image of an .ico file as it describes itself: its colours (with their alpha for
 // images that have an alpha channel) and its AND mask (1 = the screen shows through).
 struct IcoImage {
@@ -33,7 +38,9 @@ struct IcoImage {
 // The image of an .ico file that the editor takes: the 32 x 32 one with the most bits per
 // pixel, otherwise the largest. Images may be device-independent bitmaps of 1, 4, 8, 24
 // or 32 bits per pixel or PNG data. Every size and offset is checked against the data;
-// a damaged or foreign file gives no image and a message in *error.
+// a damaged or foreign file gives no image and a message in *error. The choice is made
+// from the images' headers, and only the chosen image is decoded; a file that lists more
+// than kMostIcoImages images is refused, and so is every image beyond kLargestIcoSide.
 std::optional<IcoImage> ReadIcoImage(const QByteArray& data, QString* error);
 
 // The image as a screen shows it on the background colour: an image with alpha is

@@ -19,6 +19,7 @@ TICOEditor* OpenIconEditor(QWidget* parent, SettingsStore& settings, IconEditorH
 }
 
 int RunIconEditorProgram(const QString& file) {
+    platform::SetDesktopIdentity("org.grovane.Grovane", nullptr);
     QApplication& application = platform::EnsureApplication();
     SettingsStore settings;
     // Destroyed before the settings store: the window saves its placement there.

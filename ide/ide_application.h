@@ -17,6 +17,3 @@ class IdeApplication : public QApplication {
 
     std::function<void(const QString& message)> exceptionHandler;
 };
-
-// The Windows fonts the design names, mapped to the metric-compatible Linux fonts.
-void InstallFontSubstitutes();

@@ -1,4 +1,5 @@
 // grovane: the development environment's start-up.
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "dialogeditor/dialog_editor_entry.h"
+#include "dialogs/dlg_form.h"
 #include "engine/program_starting.h"
 #include "engine/text.h"
 #include "exebuilder/create_exe_command.h"
@@ -18,21 +20,26 @@
 #include "ide/ide_application.h"
 #include "ide/main_window.h"
 #include "ide/splash_screen.h"
+#include "ide/tool_programs.h"
+#include "platform/gui/desktop_platform.h"
 #include "platform/gui/settings_store.h"
+#include "platform/program_version.h"
 
 namespace {
 
 constexpr int kExitUsage = 64;
 
 const char kUsage[] =
-    "usage: grovane [--no-splash] [SCRIPT]\n"
+    "usage: grovane [--no-splash] [--] [SCRIPT...]\n"
     "       grovane --icon-editor [FILE]\n"
     "       grovane --create-exe SCRIPT.gvc [--output FILE] [--integrated | --launcher]\n"
     "                            [--16-bit | --32-bit] [--icon FILE.ico | --no-icon]\n"
     "Starts the Visual Grovane development environment, with SCRIPT open when given.\n"
     "  --no-splash    start without the splash screen\n"
     "  --icon-editor  run the icon editor on its own, on FILE when given\n"
-    "  --create-exe   build a program from SCRIPT without any window\n";
+    "  --create-exe   build a program from SCRIPT without any window\n"
+    "  -h, --help     show this text\n"
+    "  -v, --version  show the release and the licence\n";
 
 std::vector<Text> TextLines(const std::vector<QString>& lines) {
     std::vector<Text> out;
@@ -89,9 +96,9 @@ ExternalTools EnvironmentTools(SettingsStore& settings) {
     };
     // Window Spy through the runtime, as the other tool programs run, without waiting.
     tools.windowSpy = [] {
-        const QString spy = QDir(QCoreApplication::applicationDirPath()).filePath("winspy");
+        const QString spy = ToolProgramPath(QStringLiteral("WinSpy"));
         const QString runtime = ToQString(FindRuntime(false));
-        if (QFileInfo(spy).isFile() && !runtime.isEmpty()) QProcess::startDetached(runtime, {spy});
+        if (!spy.isEmpty() && !runtime.isEmpty()) QProcess::startDetached(runtime, {spy});
     };
     return tools;
 }
@@ -99,14 +106,12 @@ ExternalTools EnvironmentTools(SettingsStore& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Command-line dispatch: the modes in which grovane runs one of its tools without the
-    // environment are recognised here, before any window exists, each as one branch;
-    // --create-exe builds a program from a script (Create EXE from the command line).
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
+    const std::string name = platform::ProgramFileName(argv[0]);
+    // The modes in which grovane runs one of its tools without the environment are
+    // recognised here, before any window exists, each as one branch; the words after the
+    // mode's option are the tool's. --create-exe builds a program from a script (Create
+    // EXE from the command line).
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--icon-editor") == 0)
             return RunIconEditorProgram(i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1])
                                                      : QString());
@@ -116,34 +121,42 @@ int main(int argc, char** argv) {
                 args.push_back(QString::fromLocal8Bit(argv[j]));
             return CreateExeCommandLine(args);
         }
-        if (std::strcmp(argv[i], "--") == 0) break;
     }
 
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption noSplashOption(QStringLiteral("no-splash"));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versionOption(
+        QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({noSplashOption, helpOption, versionOption});
+    if (!parser.parse(words)) {
+        std::fprintf(stderr, "%s: %s\n%s", name.c_str(), qPrintable(parser.errorText()), kUsage);
+        return kExitUsage;
+    }
+    if (parser.isSet(helpOption)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::fputs(platform::VersionText(name, true).c_str(), stdout);
+        return 0;
+    }
+    const bool splash = !parser.isSet(noSplashOption);
+    const QStringList scripts = parser.positionalArguments();
+
+    if (!platform::ChooseDesktopPlatform()) return 1;
     IdeApplication app(argc, argv);
+    platform::RestorePlatformChoice();
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.grovane.Grovane"));
     // The application title is the main window's caption; no display name is set, so the
     // desktop shows every window title exactly as the environment gives it.
     IdeApplication::setApplicationName(QStringLiteral("grovane"));
     IdeApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutes();
-
-    bool splash = true;
-    QStringList scripts;
-    const QStringList arguments = IdeApplication::arguments();
-    bool options = true;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (options && argument == QStringLiteral("--")) {
-            options = false;
-        } else if (options && argument == QStringLiteral("--no-splash")) {
-            splash = false;
-        } else if (options && argument.startsWith(QStringLiteral("--"))) {
-            std::fprintf(stderr, "grovane: unknown option %s\n%s",
-                         argument.toLocal8Bit().constData(), kUsage);
-            return kExitUsage;
-        } else {
-            scripts.append(argument);
-        }
-    }
 
     TSplashScreen* splashScreen = nullptr;
     if (splash) {

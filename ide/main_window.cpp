@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -20,13 +19,13 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
-#include <QThread>
 #include <QToolButton>
 
 #include "dialogs/error_dialog.h"
 #include "ide/preferences_dialog.h"
 #include "ide/script_window.h"
 #include "ide/splash_screen.h"
+#include "ide/tool_programs.h"
 #include "ide/toolbar_glyphs.h"
 #include "ide/watch_window.h"
 #include "platform/file_system.h"
@@ -39,10 +38,6 @@ const QString kUntitled = QStringLiteral("Untitled.GVC");
 const QString kScriptFilter = QStringLiteral("Script Files (*.gvc);;All files (*)");
 constexpr int kYesNoQuestion = 4 + 32;
 constexpr int kExclamation = 48;
-
-QString ProgramFolder() {
-    return QCoreApplication::applicationDirPath();
-}
 
 }  // namespace
 
@@ -344,14 +339,7 @@ void TMainWin::ApplyGeometryRule() {
 
 int TMainWin::Message(const QString& text, int flags) {
     int result = prompts_.messageBox ? prompts_.messageBox(windowTitle(), text, flags) : 1;
-    if (prompts_.messagePauseMs > 0) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < prompts_.messagePauseMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(5);
-        }
-    }
+    if (prompts_.messagePauseMs > 0) run_->PumpMessagesFor(prompts_.messagePauseMs);
     return result;
 }
 
@@ -586,15 +574,9 @@ void TMainWin::HistoryItemClick(QAction* item) {
 
 // --- Tools and help -----------------------------------------------------------------------
 
-// A tool program of the environment's folder: a packaged script, named without or with
-// the extension it had on Windows.
+// A tool program of the environment's folder (ide/tool_programs.h).
 QString TMainWin::ToolPath(const QString& name) const {
-    const QDir folder(ProgramFolder());
-    for (const QString& candidate : {name, name.toLower(), name + QStringLiteral(".EXE")}) {
-        const QString path = folder.filePath(candidate);
-        if (QFileInfo(path).isFile()) return path;
-    }
-    return {};
+    return ToolProgramPath(name);
 }
 
 void TMainWin::RunToolThroughRuntime(const QString& name, bool wait) {

@@ -1,87 +1,37 @@
-// RunControl: the engine, its host for the environment, and the run-control calls.
+// RunControl: the engine, the desktop host it runs in, and the run-control calls.
 #include "ide/run_control.h"
-
-#include <QApplication>
-#include <QClipboard>
-#include <QScreen>
 
 #include <exception>
 
+#include "engine/engine.h"
 #include "engine/program_starting.h"
-#include "engine/run_control.h"
-#include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "ide/libraries.h"
 #include "platform/gui/message_box.h"
-#include "platform/gui/prompts.h"
+#include "runtime/desktop_host.h"
 
 int RunWindows::ScriptMessage(const QString& title, const QString& text, int flags) {
     return platform::ShowMessageBox(title, text, flags);
 }
 
-// The engine's host inside the environment: window messages are the environment's own
-// event loop, message boxes and prompts are windows, and the tracing calls go to the
-// script window and the debug window.
-class IdeEngineHost final : public EngineHost {
-  public:
-    explicit IdeEngineHost(RunWindows& windows) : windows_(windows) {}
-
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
-    int ShowMessage(TextView title, TextView text, int flags) override {
-        return windows_.ScriptMessage(ToQString(title), ToQString(text), flags);
-    }
-    int MessageBoxPause() const override { return windows_.MessagePause(); }
-    void Beep() override { QApplication::beep(); }
-    Text ScriptCaption() override { return FromQString(windows_.ScriptCaption()); }
-    void HighlightLine(int lineIndex) override { windows_.HighlightLine(lineIndex); }
-    bool DebugWindowShown() override { return windows_.DebugWindowShown(); }
-    void RefreshDebugWindow() override { windows_.RefreshDebugWindow(); }
-    unsigned long MainWindowId() override { return windows_.MainWindowId(); }
-
-    ScreenFigures PrimaryScreen() override {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen == nullptr) return EngineHost::PrimaryScreen();
-        const QRect area = screen->geometry();
-        const int dotsPerInch = qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio());
-        return {area.width(), area.height(), dotsPerInch};
-    }
-    Text ClipboardText() override { return FromQString(QGuiApplication::clipboard()->text()); }
-    void SetClipboardText(TextView text) override {
-        QGuiApplication::clipboard()->setText(ToQString(text));
-    }
-    void ClearClipboard() override { QGuiApplication::clipboard()->clear(); }
-
-    bool InputBox(TextView title, TextView prompt, TextView initial, Text& answer) override {
-        QString text;
-        if (!platform::ShowInputBox(ToQString(title), ToQString(prompt), ToQString(initial), text))
-            return false;
-        answer = FromQString(text);
-        return true;
-    }
-    bool ChooseFile(TextView title, TextView filters, Text& path) override {
-        QString chosen;
-        if (!platform::ShowFileOpenDialog(ToQString(title), ToQString(filters), lastFile_, chosen))
-            return false;
-        lastFile_ = chosen;
-        path = FromQString(chosen);
-        return true;
-    }
-    bool ChooseFolder(TextView title, Text& path) override {
-        QString chosen;
-        if (!platform::ShowFolderDialog(ToQString(title), chosen)) return false;
-        path = FromQString(chosen);
-        return true;
-    }
-
-  private:
-    RunWindows& windows_;
-    QString lastFile_;
-};
-
+// The engine's host in the environment is the desktop host of gvrun, told the script
+// window's caption, the environment's message box and pause, and its main window; a
+// traced run highlights its next line and refreshes the debug window through the
+// engine's trace hook.
 RunControl::RunControl(RunWindows& windows)
-    : host_(std::make_unique<IdeEngineHost>(windows)),
+    : host_(std::make_unique<DesktopHost>()),
       engine_(std::make_unique<ScriptEngine>(*host_)),
       evaluator_(std::make_unique<FunctionEvaluator>(*engine_)) {
+    host_->SetScriptCaption([&windows] { return FromQString(windows.ScriptCaption()); });
+    host_->SetMessageBox([&windows](const QString& title, const QString& text, int flags) {
+        return windows.ScriptMessage(title, text, flags);
+    });
+    host_->SetMessagePause(windows.MessagePause());
+    host_->SetMainWindowId([&windows] { return windows.MainWindowId(); });
+    engine_->SetTraceHook([&windows](int32_t nextLine) {
+        windows.HighlightLine(nextLine);
+        if (windows.DebugWindowShown()) windows.RefreshDebugWindow();
+    });
     OpenEnvironmentLibraries(*engine_, *evaluator_);
 }
 
@@ -174,10 +124,14 @@ int32_t RunControl::CurrentLine() const {
 }
 
 QString RunControl::ErrorDetail() const {
-    return ToQString(engine_->errorDetail);
+    return ToQString(engine_->LastError().detail);
 }
 bool RunControl::DialogShowing() const {
     return engine_->DialogShowing();
+}
+
+void RunControl::PumpMessagesFor(int ms) {
+    engine_->PumpMessagesFor(ms);
 }
 
 int RunControl::StartProgram(const QString& file, bool wait) {

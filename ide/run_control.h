@@ -12,7 +12,7 @@
 
 class ScriptEngine;
 class FunctionEvaluator;
-class IdeEngineHost;
+class DesktopHost;
 
 // What the engine needs from the environment's windows while a script runs.
 class RunWindows {
@@ -88,6 +88,10 @@ class RunControl {
     QString ErrorDetail() const;
     bool DialogShowing() const;
 
+    // Serves window messages for ms milliseconds (the pause after a message box), in
+    // the engine's one message loop.
+    void PumpMessagesFor(int ms);
+
     // Starts a program as SHELL does (verb "open", no parameters, normal priority,
     // shown normally): the exit code, 0 without waiting, negative when nothing started.
     int StartProgram(const QString& file, bool wait);
@@ -95,7 +99,7 @@ class RunControl {
     int RunWithRuntime(const QString& file, bool wait);
 
   private:
-    std::unique_ptr<IdeEngineHost> host_;
+    std::unique_ptr<DesktopHost> host_;
     std::unique_ptr<ScriptEngine> engine_;
     std::unique_ptr<FunctionEvaluator> evaluator_;
 };

@@ -2,6 +2,12 @@
 #include "ide/script_lexer.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+#include <cstdlib>
+
+#include <Qsci/qsciscintilla.h>
 
 #include "dialogs/element_spec.h"
 #include "engine/commands.h"
@@ -117,8 +123,6 @@ void ClassifyLine(std::string_view line, std::string& styles, bool continuation)
 }
 
 ScriptLexer::ScriptLexer(QObject* parent) : QsciLexerCustom(parent) {
-    setDefaultPaper(Qt::white);
-    setPaper(Qt::white, -1);
     SetEditorFont(QFont(QStringLiteral("Courier New")), Qt::black);
 }
 
@@ -147,33 +151,83 @@ QString ScriptLexer::description(int style) const {
     }
 }
 
+namespace {
+
+bool IsDark(const QColor& color) {
+    return color.lightness() < 128;
+}
+
+// Two colours tell apart when their lightness differs enough for text to be read.
+bool Shows(const QColor& text, const QColor& base) {
+    return std::abs(text.lightness() - base.lightness()) >= 96;
+}
+
+}  // namespace
+
 void ScriptLexer::SetEditorFont(const QFont& font, const QColor& color) {
-    QFont bold = font;
+    font_ = font;
+    chosenColor_ = color;
+    ApplyColours();
+}
+
+void ScriptLexer::FollowPalette(QsciScintilla& editor) {
+    if (paletteEditor_ != nullptr) paletteEditor_->removeEventFilter(this);
+    paletteEditor_ = &editor;
+    editor.installEventFilter(this);
+    ApplyColours();
+}
+
+bool ScriptLexer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == paletteEditor_ && event->type() == QEvent::PaletteChange) ApplyColours();
+    return QsciLexerCustom::eventFilter(watched, event);
+}
+
+void ScriptLexer::ApplyColours() {
+    const QPalette palette =
+        paletteEditor_ != nullptr ? paletteEditor_->palette() : QGuiApplication::palette();
+    const QColor base = palette.color(QPalette::Base);
+    const bool dark = IsDark(base);
+    const QColor text = Shows(chosenColor_, base) ? chosenColor_ : palette.color(QPalette::Text);
+    QFont bold = font_;
     bold.setBold(true);
-    QFont italic = font;
+    QFont italic = font_;
     italic.setItalic(true);
-    setDefaultFont(font);
-    setDefaultColor(color);
+    setDefaultFont(font_);
+    setDefaultColor(text);
+    setDefaultPaper(base);
+    setPaper(base, -1);
+    // The colouring: deep colours on a light base, light ones of the same hues on a dark.
     const struct {
         ScriptStyle style;
-        QColor color;
+        QColor light;
+        QColor dark;
         const QFont& font;
     } table[] = {
-        {ScriptStyle::Default, color, font},
-        {ScriptStyle::Command, QColor(0x00, 0x00, 0xA0), bold},
-        {ScriptStyle::Function, QColor(0x00, 0x70, 0x80), font},
-        {ScriptStyle::Variable, QColor(0x90, 0x00, 0x90), font},
-        {ScriptStyle::Label, QColor(0x00, 0x70, 0x00), bold},
-        {ScriptStyle::Comment, QColor(0x70, 0x70, 0x70), italic},
-        {ScriptStyle::Quoted, QColor(0xA0, 0x40, 0x00), font},
-        {ScriptStyle::Unknown, QColor(0xC0, 0x00, 0x00), font},
-        {ScriptStyle::Element, QColor(0x60, 0x30, 0x90), bold},
+        {ScriptStyle::Default, text, text, font_},
+        {ScriptStyle::Command, QColor(0x00, 0x00, 0xA0), QColor(0x82, 0xAA, 0xFF), bold},
+        {ScriptStyle::Function, QColor(0x00, 0x70, 0x80), QColor(0x5F, 0xD0, 0xDF), font_},
+        {ScriptStyle::Variable, QColor(0x90, 0x00, 0x90), QColor(0xE0, 0x9A, 0xF0), font_},
+        {ScriptStyle::Label, QColor(0x00, 0x70, 0x00), QColor(0x8C, 0xE0, 0x8C), bold},
+        {ScriptStyle::Comment, QColor(0x70, 0x70, 0x70), QColor(0xA0, 0xA0, 0xA0), italic},
+        {ScriptStyle::Quoted, QColor(0xA0, 0x40, 0x00), QColor(0xF0, 0xB0, 0x78), font_},
+        {ScriptStyle::Unknown, QColor(0xC0, 0x00, 0x00), QColor(0xFF, 0x80, 0x80), font_},
+        {ScriptStyle::Element, QColor(0x60, 0x30, 0x90), QColor(0xC0, 0xA0, 0xF0), bold},
     };
     for (const auto& entry : table) {
-        setColor(entry.color, int(entry.style));
+        setColor(dark ? entry.dark : entry.light, int(entry.style));
         setFont(entry.font, int(entry.style));
-        setPaper(Qt::white, int(entry.style));
+        setPaper(base, int(entry.style));
     }
+    if (paletteEditor_ == nullptr) return;
+    QsciScintilla& editor = *paletteEditor_;
+    editor.setCaretForegroundColor(text);
+    editor.setSelectionBackgroundColor(palette.color(QPalette::Highlight));
+    editor.setSelectionForegroundColor(palette.color(QPalette::HighlightedText));
+    editor.setMarginsBackgroundColor(dark ? base.lighter(130) : QColor(0xF0, 0xF0, 0xF0));
+    editor.setMarginsForegroundColor(dark ? QColor(0xA0, 0xA0, 0xA0) : QColor(0x60, 0x60, 0x60));
+    editor.setWhitespaceForegroundColor(dark ? QColor(0x70, 0x70, 0x70) : QColor(0xB0, 0xB0, 0xB0));
+    // The style table reaches the editor again with the new colours.
+    editor.recolor();
 }
 
 void ScriptLexer::styleText(int start, int end) {

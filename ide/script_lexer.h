@@ -48,10 +48,25 @@ class ScriptLexer : public QsciLexerCustom {
     void styleText(int start, int end) override;
 
     // The editor's font and text colour: every style uses the font (commands and labels
-    // in bold) on a white background.
+    // in bold) on the palette's base colour.
     void SetEditorFont(const QFont& font, const QColor& color);
 
+    // Makes the editor follow its palette from now on: background, plain text, the
+    // colouring of the styles, the margins and the selection, in a light set on a light
+    // base and a dark set on a dark one; again whenever the palette changes (a dark
+    // desktop theme chosen while the environment runs). A chosen text colour that would
+    // not show on the base gives way to the palette's text colour.
+    void FollowPalette(QsciScintilla& editor);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    void ApplyColours();
+
     std::string lineBuffer_;
     std::string styles_;
+    QsciScintilla* paletteEditor_ = nullptr;
+    QFont font_;
+    QColor chosenColor_ = Qt::black;
 };

@@ -168,6 +168,7 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     mmScript->SendScintilla(QsciScintilla::SCI_SETMARGINLEFT, 0, 10L);
     lexer_ = new ScriptLexer(mmScript);
     mmScript->setLexer(lexer_);
+    lexer_->FollowPalette(*mmScript);
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setSizeGripEnabled(true);

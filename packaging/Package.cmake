@@ -35,8 +35,13 @@ pages, example scripts and the header for extension libraries.")
 #                      loads as a plug-in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libqt6sql6-sqlite")
-# SHELL opens files and folders with xdg-open and prints with lp.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# Services the programs use when they are there and do without otherwise:
+#   dbus-user-session | dbus-x11  the session bus, which DDE conversations and the
+#                                 program groups (progman) speak over;
+#   xdg-utils                     SHELL opens files and folders with xdg-open;
+#   qt6-gtk-platformtheme         the desktop's own theme, fonts and file dialogs.
+# Printing goes through lp.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session | dbus-x11, xdg-utils, qt6-gtk-platformtheme")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 
 include(CPack)

@@ -404,7 +404,14 @@ bool SetModificationTime(const std::string& path, int64_t secondsSinceEpoch) {
 
 // --- Copying, moving, deleting ---
 
-bool CopyFile(const std::string& from, const std::string& to, bool replace) {
+namespace {
+
+mode_t CurrentUmask();
+
+// CopyFile and the copy of MoveFile: newMode gives the new file's permission bits from
+// the source's mode.
+bool CopyRegularFile(const std::string& from, const std::string& to, bool replace,
+                     mode_t (*newMode)(mode_t source)) {
     if (!UsablePath(from) || !UsablePath(to)) return false;
     int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0) return false;
@@ -420,7 +427,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool replace) {
         return false;
     }
     AtomicFileWriter writer;
-    writer.SetPermissions(uint32_t(source.st_mode));
+    writer.SetNewFilePermissions(uint32_t(newMode(source.st_mode)));
     bool ok = writer.Open(to, replace);
     static constexpr size_t kChunk = 1 << 20;
     std::string buffer(kChunk, '\0');
@@ -439,6 +446,13 @@ bool CopyFile(const std::string& from, const std::string& to, bool replace) {
     return writer.Commit();
 }
 
+}  // namespace
+
+bool CopyFile(const std::string& from, const std::string& to, bool replace) {
+    return CopyRegularFile(from, to, replace,
+                           [](mode_t source) { return mode_t(source & 0777 & ~CurrentUmask()); });
+}
+
 bool MoveFile(const std::string& from, const std::string& to) {
     if (!UsablePath(from) || !UsablePath(to)) return false;
     struct stat st;
@@ -452,7 +466,8 @@ bool MoveFile(const std::string& from, const std::string& to) {
     }
     if (errno != EXDEV || !S_ISREG(st.st_mode)) return false;
     // Another file system: copy, then delete the original, or undo the copy.
-    if (!CopyFile(from, to, false)) return false;
+    if (!CopyRegularFile(from, to, false, [](mode_t source) { return mode_t(source & 0777); }))
+        return false;
     if (unlink(from.c_str()) == 0) return true;
     unlink(to.c_str());
     return false;
@@ -714,7 +729,7 @@ bool AtomicFileWriter::Open(const std::string& path, bool replace) {
     // The finished file's permission bits before the first byte, or at most 0600 for a
     // new file (the usual mode follows at Commit): the bytes are never more visible than
     // they will be. Set-id bits wait for Commit, as writing would clear them.
-    const int finalMode = mode_ >= 0 ? mode_ : oldMode_;
+    const int finalMode = mode_ >= 0 ? mode_ : oldMode_;  // a new mode waits for Commit
     const mode_t early = finalMode >= 0 ? mode_t(finalMode & 0777) : mode_t(0600 & ~CurrentUmask());
     if (fchmod(fd_, early) != 0) {
         Discard();
@@ -746,9 +761,11 @@ bool AtomicFileWriter::Commit(int* kept) {
         Discard();
         return false;
     }
-    const int finalMode = mode_ >= 0      ? mode_
-                          : oldMode_ >= 0 ? oldMode_
-                                          : int(0666 & ~CurrentUmask());
+    int finalMode = mode_ >= 0      ? mode_
+                    : oldMode_ >= 0 ? oldMode_
+                    : newMode_ >= 0 ? newMode_
+                                    : int(0666 & ~CurrentUmask());
+    if (executable_) finalMode |= (finalMode & 0444) >> 2;
     bool ok = fchmod(fd_, mode_t(finalMode)) == 0;
     if (ok && setTime_) {
         struct timespec times[2];

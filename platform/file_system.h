@@ -106,15 +106,18 @@ bool SetModificationTime(const std::string& path, int64_t secondsSinceEpoch);
 
 // --- Copying, moving, deleting ---
 
-// Copies a regular file with its permissions and modification time. The copy is
-// written next to the target and renamed into place, so a failed copy never leaves a
-// half-written target. An existing target is replaced when replace is true, unless it
-// is read-only or a folder; with replace false the copy fails when the target exists.
+// Copies a regular file with its modification time. The copy is written next to the
+// target and renamed into place, so a failed copy never leaves a half-written target. A
+// new file gets the source's permission bits less the umask and never its set-user-id
+// or set-group-id bit, as cp does without -p; a replaced file keeps its owner, group and
+// mode (AtomicFileWriter). An existing target is replaced when replace is true, unless
+// it is read-only or a folder; with replace false the copy fails when the target exists.
 // Copying a file onto itself fails.
 bool CopyFile(const std::string& from, const std::string& to, bool replace);
 
 // Renames or moves a file or folder. Never replaces an existing target. A regular file
-// is also moved to another file system (copied, then the original deleted).
+// is also moved to another file system (copied with its permission bits but without its
+// set-id bits, then the original deleted).
 bool MoveFile(const std::string& from, const std::string& to);
 
 // Deletes a file (not a folder). A read-only file is not deleted.
@@ -217,6 +220,13 @@ class AtomicFileWriter {
     // the old file's permissions (or the usual ones for a new file) and the time of
     // writing. Permissions given after Open apply to the temporary file at once.
     void SetPermissions(uint32_t mode);
+    // The permission bits the finished file gets when it is new; a replaced file keeps
+    // its own. Call before Open.
+    void SetNewFilePermissions(uint32_t mode) { newMode_ = int(mode & 07777); }
+    // The finished file can be run: it gets an execute bit wherever its mode (kept, given
+    // or the usual one) has a read bit, so a replaced 0640 program becomes 0750 and a new
+    // one 0755 less the umask.
+    void MakeExecutable() { executable_ = true; }
     void SetModificationTime(int64_t seconds, int64_t nanoseconds);
     // For a file rewritten again and again, such as an INI file written key by key:
     // Commit does not wait for the disk (the rename still leaves the old or the new file
@@ -240,8 +250,10 @@ class AtomicFileWriter {
     bool replace_ = true;
     bool allowReadOnly_ = false;
     bool frequent_ = false;
+    bool executable_ = false;
     int mode_ = -1;     // the finished file's mode; -1: the usual one for a new file
     int oldMode_ = -1;  // the replaced file's mode, when there is one
+    int newMode_ = -1;  // a new file's mode; -1: the usual one
     bool setTime_ = false;
     int64_t seconds_ = 0;
     int64_t nanoseconds_ = 0;

@@ -175,7 +175,16 @@ Connection* AutomationConnection() {
         owner.tried = true;
         const char* name = std::getenv("DISPLAY");
         Display* display = name != nullptr && name[0] != '\0' ? XOpenDisplay(nullptr) : nullptr;
-        if (display == nullptr) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (display == nullptr && wayland != nullptr && wayland[0] != '\0') {
+            // A Wayland session without XWayland: its compositor shows no client the
+            // windows of others, nor lets one place its own.
+            std::fputs(
+                "Window automation needs X11: this Wayland session has no X11 display "
+                "(DISPLAY), so no windows (the script's own included) are found or moved, "
+                "and dialogs are placed by the compositor.\n",
+                stderr);
+        } else if (display == nullptr) {
             std::fputs(
                 "Window automation needs X11: there is no X11 display (DISPLAY), so "
                 "no windows of other programs are found.\n",
@@ -187,6 +196,24 @@ Connection* AutomationConnection() {
         }
     }
     return owner.connection.get();
+}
+
+namespace {
+Display* probe = nullptr;
+}  // namespace
+
+bool DisplayAnswers() {
+    if (probe != nullptr) return true;
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || name[0] == '\0') return false;
+    probe = XOpenDisplay(nullptr);
+    return probe != nullptr;
+}
+
+void ReleaseDisplayProbe() {
+    if (probe == nullptr) return;
+    XCloseDisplay(probe);
+    probe = nullptr;
 }
 
 }  // namespace platform::x11

@@ -63,4 +63,10 @@ struct Connection {
 };
 Connection* AutomationConnection();
 
+// Whether an X server answers on DISPLAY. The connection that asked stays open until
+// ReleaseDisplayProbe(): an X server resets when its last client leaves, and a program
+// that connects for real right after a probe closed would meet the server mid-reset.
+bool DisplayAnswers();
+void ReleaseDisplayProbe();
+
 }  // namespace platform::x11

@@ -1,35 +1,19 @@
 // The terminal host: messages on standard output and standard error.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
-#include <QPointer>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
 
 #include <string>
 #include <vector>
 
-#include "engine/script_engine.h"
+#include "engine/engine.h"
 #include "engine/winhelp_command.h"
 #include "platform/paths.h"
 #include "platform/terminal_text.h"
 #include "runtime/hosts.h"
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-// A pipe the interrupt handler writes a byte into, watched by the event loop, so that a
-// script blocked waiting for events (WAIT EVENT) wakes up to stop.
-int wakePipe[2] = {-1, -1};
-
-void OnInterrupt(int) {
-    interrupted = 1;
-    if (wakePipe[1] >= 0) {
-        [[maybe_unused]] const ssize_t ignored = write(wakePipe[1], "!", 1);
-    }
-}
 
 // The text as UTF-8 for stream: CR LF and a lone CR become line feeds. On a terminal the
 // other control characters are written out, so that a script cannot drive the terminal;
@@ -58,36 +42,13 @@ void WriteMessage(std::FILE* stream, TextView text) {
 
 }  // namespace
 
-void InstallInterruptHandler() {
-    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        wakePipe[0] = wakePipe[1] = -1;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-bool InterruptRequested() {
-    return interrupted != 0;
-}
-
-void WatchInterruptInEventLoop() {
-    // One notifier per application; it goes with the application.
-    static QPointer<QSocketNotifier> notifier;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (notifier != nullptr || application == nullptr || wakePipe[0] < 0) return;
-    notifier = new QSocketNotifier(wakePipe[0], QSocketNotifier::Read, application);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char drained[64];
-        while (read(wakePipe[0], drained, sizeof drained) > 0) {
-        }
-    });
-}
-
 void ConsoleHost::ProcessMessages() {
     WatchInterruptInEventLoop();
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-    if (interrupted && engine_ != nullptr) engine_->RequestStop();
+}
+
+bool ConsoleHost::InterruptRequested() {
+    return ::InterruptRequested();
 }
 
 bool ConsoleHost::ShowHelp(TextView file, TextView key, bool byIdentifier) {

@@ -1,14 +1,20 @@
 // gvrun: runs a script as a desktop program, or in a terminal with --console.
+#include <QCommandLineParser>
+#include <QStringList>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/script_engine.h"
+#include "checker/check_command.h"
+#include "engine/engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/gui/application.h"
+#include "platform/program_version.h"
 #include "platform/terminal_text.h"
 #include "runtime/hosts.h"
 #include "runtime/libraries.h"
@@ -19,13 +25,83 @@ namespace {
 
 constexpr int kExitUsage = 64;
 constexpr int kExitSoftware = 70;
+constexpr int kExitIoError = 74;
 constexpr int kExitInterrupted = 130;
 
-const char kUsage[] =
-    "usage: gvrun [--console] FILE [PARAMETER...]\n"
-    "Runs the script FILE; the parameters become %1 to %9.\n"
-    "  --console  run in the terminal: INFO writes to standard output, WARN to standard\n"
-    "             error, and a script error is reported on standard error\n";
+std::string Usage(const std::string& name) {
+    return "usage: " + name +
+           " [--console] FILE [PARAMETER...]\n"
+           "       " +
+           name +
+           " --check FILE...\n"
+           "Runs the script FILE; the parameters become %1 to %9.\n"
+           "  --console      run in the terminal: INFO writes to standard output, WARN to\n"
+           "                 standard error, and a script error is reported on standard error\n"
+           "  --check        run nothing: report the mistakes the scripts' text shows, as\n"
+           "                 FILE:LINE:COLUMN: error|warning: message (exit 0 without errors,\n"
+           "                 1 with errors, 2 when a file cannot be read)\n"
+           "  -h, --help     show this text\n"
+           "  -v, --version  show the release and the licence\n"
+           "  --             ends the options: the next word is FILE even if it begins with -\n";
+}
+
+// The options before FILE. Everything from FILE on is the script's: the parameters are
+// the program's own words, unchanged, whatever they look like. Returns the exit status
+// when the program ends here (help, version, a usage error, an unreadable FILE).
+std::optional<int> ParseCommandLine(int argc, char** argv, bool& console,
+                                    std::optional<ScriptSource>& source,
+                                    std::vector<std::string>& parameters) {
+    const std::string name = platform::ProgramFileName(argv[0]);
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption consoleOption(QStringLiteral("console"));
+    const QCommandLineOption checkOption(QStringLiteral("check"));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versionOption(
+        QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({consoleOption, checkOption, helpOption, versionOption});
+    if (!parser.parse(words)) {
+        std::fprintf(stderr, "%s: %s\n%s", name.c_str(), qPrintable(parser.errorText()),
+                     Usage(name).c_str());
+        return kExitUsage;
+    }
+    if (parser.isSet(helpOption)) {
+        std::fputs(Usage(name).c_str(), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::fputs(platform::VersionText(name).c_str(), stdout);
+        return 0;
+    }
+    console = parser.isSet(consoleOption);
+    // The positional words are the last ones of the command line, FILE first.
+    const int positional = int(parser.positionalArguments().size());
+    if (positional == 0) {
+        std::fputs(Usage(name).c_str(), stderr);
+        return kExitUsage;
+    }
+    const int first = argc - positional;
+    if (parser.isSet(checkOption))
+        return CheckFiles(std::vector<std::string>(argv + first, argv + argc), stdout, stderr);
+    int status = 0;
+    if (!(source = LoadScriptSource(argv[first], status))) return status;
+    parameters.assign(argv + first + 1, argv + argc);
+    return std::nullopt;
+}
+
+// A console run's messages went to standard output: a write that failed there (a full
+// disk, a closed pipe) is said once, and the run ends with status 74 unless it failed
+// already.
+int CheckStandardOutput(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n",
+                 platform::ProgramFileName(nullptr).c_str(), std::strerror(errno));
+    return status == 0 ? kExitIoError : status;
+}
 
 // One command line from the parameters: a parameter holding a blank is quoted.
 Text JoinParameters(const std::vector<std::string>& parameters) {
@@ -71,29 +147,15 @@ int main(int argc, char** argv) {
     std::optional<ScriptSource> source = LoadOwnScriptSource(sourceStatus);
     if (sourceStatus != 0) return sourceStatus;
     bool console = false;
-    int next = 1;
-    for (; !source && next < argc && std::strncmp(argv[next], "--", 2) == 0; ++next) {
-        if (std::strcmp(argv[next], "--console") == 0) {
-            console = true;
-        } else if (std::strcmp(argv[next], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (std::strcmp(argv[next], "--") == 0) {
-            ++next;
-            break;
-        } else {
-            std::fprintf(stderr, "gvrun: unknown option %s\n%s", argv[next], kUsage);
-            return kExitUsage;
-        }
+    std::vector<std::string> parameters;
+    if (!source) {
+        const std::optional<int> status = ParseCommandLine(argc, argv, console, source, parameters);
+        if (status) return *status;
+    } else {
+        parameters.assign(argv + 1, argv + argc);
     }
-    if (!source && next >= argc) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
-    if (!source && !(source = LoadScriptSource(argv[next++], sourceStatus))) return sourceStatus;
     if (source->packaged && PackagedConsoleRequested()) console = true;
     const std::string file = source->file;
-    const std::vector<std::string> parameters(argv + next, argv + argc);
     const std::vector<Text> lines = std::move(source->lines);
 
     // The desktop host needs its application before any window; the console host starts
@@ -106,23 +168,30 @@ int main(int argc, char** argv) {
         ~ApplicationScope() { platform::DestroyApplication(); }
     } applicationScope;
     if (!console) {
+        static const std::string hint =
+            source->packaged
+                ? std::string("with GROVANE_CONSOLE=1 it runs in a terminal")
+                : platform::ProgramFileName(argv[0]) + " --console runs a script in a terminal";
+        platform::SetDesktopIdentity("org.grovane.Gvrun", hint.c_str(),
+                                     source->packaged ? source->file.c_str() : nullptr);
         platform::EnsureApplication();
         ApplyProgramWindowIcon(*source);
     }
 
-    ScriptEngine* enginePointer = nullptr;
     const Text caption = source->caption;
     std::unique_ptr<EngineHost> host;
-    GuiHost* guiHost = nullptr;
+    DesktopHost* desktopHost = nullptr;
     if (console) {
-        host = std::make_unique<ConsoleHost>(enginePointer, caption);
+        host = std::make_unique<ConsoleHost>(caption);
     } else {
-        auto gui = std::make_unique<GuiHost>(enginePointer, caption);
-        guiHost = gui.get();
-        host = std::move(gui);
+        auto desktop = std::make_unique<DesktopHost>();
+        desktop->SetScriptCaption(caption);
+        desktop->SetStopOnInterrupt(true);
+        desktop->SetKeepHelpOpen(true);
+        desktopHost = desktop.get();
+        host = std::move(desktop);
     }
     ScriptEngine engine(*host);
-    enginePointer = &engine;
     FunctionEvaluator evaluator(engine);
     OpenRuntimeLibraries(engine, evaluator);
     InstallInterruptHandler();
@@ -138,11 +207,11 @@ int main(int argc, char** argv) {
                      platform::EscapeForTerminal(file).c_str(), lineNumber,
                      platform::EscapeForTerminal(ToUtf8(result.message)).c_str(),
                      platform::EscapeForTerminal(ToUtf8(text)).c_str());
-        return kExitSoftware;
+        return CheckStandardOutput(kExitSoftware);
     }
 
     const int code = result.errorCode;
-    if (code <= 0 || code == int(ScriptError::BreakpointReached)) return 0;
+    if (code <= 0 || code == int(ScriptError::BreakpointReached)) return CheckStandardOutput(0);
     // The line that ran last: after an error that is the failing line (the line index
     // has moved one past it), after a Stop it is where the run was when it stopped.
     const int lineNumber = result.reportLine + 1;
@@ -150,7 +219,7 @@ int main(int argc, char** argv) {
                             ? TrimControl(lines[size_t(lineNumber - 1)])
                             : TextView();
     PrintErrorReport(file, lineNumber, lineText, code, result.detail);
-    if (guiHost != nullptr && code != int(ScriptError::StoppedByUser))
-        guiHost->ReportError(lineNumber, lineText, code, result.detail);
-    return ExitStatusFor(code);
+    if (desktopHost != nullptr && code != int(ScriptError::StoppedByUser))
+        desktopHost->ReportError(lineNumber, lineText, code, result.detail);
+    return CheckStandardOutput(ExitStatusFor(code));
 }

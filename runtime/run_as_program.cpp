@@ -1,5 +1,5 @@
 // How gvrun's hosts run a script: from the first line to its end, without pauses.
-#include "engine/script_engine.h"
+#include "engine/engine.h"
 #include "runtime/hosts.h"
 
 RunResult RunAsProgram(ScriptEngine& engine, const std::vector<Text>& lines) {

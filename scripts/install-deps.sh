@@ -13,7 +13,9 @@ xvfb openbox trayer xdotool x11-utils x11-apps x11-xkb-utils xclip dbus-daemon i
 fonts-dejavu-core fonts-liberation2
 tcl tk libsqlite3-tcl time lua5.4 valgrind
 binutils-mingw-w64-x86-64 locales
-dpkg-dev lintian desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info libxml2-utils
+nodejs npm neovim
+dpkg-dev lintian desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info libxml2-utils gtk-update-icon-cache
+weston qt6-wayland
 "
 
 missing=""

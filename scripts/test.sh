@@ -4,6 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+./scripts/install-node-tools.sh
 jobs="$(nproc)"
 
 ./scripts/build.sh build

@@ -1,7 +1,7 @@
 // gvhelpgen: builds the help projects and the manual pages from the Markdown pages.
 //
 //   gvhelpgen qhp --out DIR --style CSS --part NAME NAMESPACE SOURCE TITLE [--part ...]
-//   gvhelpgen man --name NAME --section N SOURCE.md OUTPUT
+//   gvhelpgen man --name NAME --section N --date YYYY-MM-DD --release VERSION SOURCE.md OUTPUT
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -18,7 +18,8 @@ namespace {
 int Usage() {
     std::fputs(
         "usage: gvhelpgen qhp --out DIR --style CSS --part NAME NAMESPACE SOURCE TITLE ...\n"
-        "       gvhelpgen man --name NAME --section N SOURCE.md OUTPUT\n",
+        "       gvhelpgen man --name NAME --section N --date YYYY-MM-DD --release VERSION "
+        "SOURCE.md OUTPUT\n",
         stderr);
     return 64;
 }
@@ -77,26 +78,31 @@ int BuildProjects(const QStringList& args) {
 }
 
 int BuildManPage(const QStringList& args) {
-    QString name;
-    int section = 1;
+    ManPageHeader header;
     QStringList files;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--name") && i + 1 < args.size()) {
-            name = args[++i];
+            header.name = args[++i];
         } else if (args[i] == QLatin1String("--section") && i + 1 < args.size()) {
-            section = args[++i].toInt();
+            header.section = args[++i].toInt();
+        } else if (args[i] == QLatin1String("--date") && i + 1 < args.size()) {
+            header.date = args[++i];
+        } else if (args[i] == QLatin1String("--release") && i + 1 < args.size()) {
+            header.version = args[++i];
         } else {
             files << args[i];
         }
     }
-    if (name.isEmpty() || section < 1 || files.size() != 2) return Usage();
+    if (header.name.isEmpty() || header.section < 1 || header.date.isEmpty() ||
+        header.version.isEmpty() || files.size() != 2)
+        return Usage();
     QByteArray markdown;
     if (!ReadFile(files[0], markdown)) return 1;
     const MarkdownPage page = RenderMarkdownPage(markdown);
-    QString summary = page.notes.summary;
-    if (summary.isEmpty()) summary = page.title;
-    const QString roff =
-        MarkdownToManPage(markdown, name, section, summary, QFileInfo(files[0]).fileName());
+    header.summary = page.notes.summary;
+    if (header.summary.isEmpty()) header.summary = page.title;
+    header.source = QFileInfo(files[0]).fileName();
+    const QString roff = MarkdownToManPage(markdown, header);
     return WriteFile(files[1], roff.toUtf8()) ? 0 : 1;
 }
 

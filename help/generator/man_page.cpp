@@ -166,14 +166,14 @@ class ManWriter {
 
 }  // namespace
 
-QString MarkdownToManPage(const QByteArray& markdown, const QString& name, int section,
-                          const QString& summary, const QString& source) {
+QString MarkdownToManPage(const QByteArray& markdown, const ManPageHeader& header) {
     ManWriter writer;
     writer.out = QStringLiteral(
                      ".\\\" Generated from %1; edit that page instead.\n"
-                     ".TH %2 %3 \"\" \"Visual Grovane 2.10\" \"Visual Grovane\"\n"
-                     ".SH NAME\n%4 \\- %5\n")
-                     .arg(source, name.toUpper(), QString::number(section), name, summary);
+                     ".TH %2 %3 \"%4\" \"Visual Grovane %5\" \"Visual Grovane\"\n"
+                     ".SH NAME\n%6 \\- %7\n")
+                     .arg(header.source, header.name.toUpper(), QString::number(header.section),
+                          header.date, header.version, header.name, header.summary);
     MD_PARSER parser{};
     parser.abi_version = 0;
     parser.flags = MD_DIALECT_GITHUB;

@@ -1,6 +1,8 @@
 // Creating the QApplication on demand, on the offscreen platform for the console host.
 #include "platform/gui/application.h"
 
+#include "platform/gui/desktop_platform.h"
+
 #include <QApplication>
 #include <QtGlobal>
 #include <clocale>
@@ -12,6 +14,8 @@ namespace platform {
 namespace {
 
 bool offscreenApplication = false;
+const char* desktopFile = "org.grovane.Gvrun";
+const char* displayHint = nullptr;
 std::unique_ptr<QApplication> application;
 
 // QApplication keeps references to argc and argv for its whole life.
@@ -38,6 +42,13 @@ void SetOffscreenApplication(bool offscreen) {
     offscreenApplication = offscreen;
 }
 
+void SetDesktopIdentity(const char* desktopFileName, const char* noDisplayHint,
+                        const char* programName) {
+    desktopFile = desktopFileName;
+    displayHint = noDisplayHint;
+    if (programName != nullptr) SetProgramName(programName);
+}
+
 QApplication& EnsureApplication() {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return *existing;
@@ -47,9 +58,13 @@ QApplication& EnsureApplication() {
         quietMessages = true;
     }
     const char* chosen = std::getenv("QT_QPA_PLATFORM");
-    applicationArgc = (offscreenApplication && (chosen == nullptr || *chosen == '\0')) ? 3 : 1;
+    const bool offscreen = offscreenApplication && (chosen == nullptr || *chosen == '\0');
+    if (!offscreen && !ChooseDesktopPlatform(displayHint)) std::exit(1);
+    applicationArgc = offscreen ? 3 : 1;
     application = std::make_unique<QApplication>(applicationArgc, applicationArgv);
+    RestorePlatformChoice();
     QApplication::setApplicationName(QStringLiteral("Visual Grovane"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(desktopFile));
     // The engine writes numbers itself; keep the C library's own "." point.
     std::setlocale(LC_NUMERIC, "C");
     return *application;

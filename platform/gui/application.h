@@ -11,7 +11,16 @@ namespace platform {
 // the environment, so programs a script starts still open their windows.
 void SetOffscreenApplication(bool offscreen);
 
-// The program's QApplication, created on first use.
+// What a desktop program's application says of itself: the id of its desktop entry (the
+// Wayland app id, and what the desktop groups its windows by), and how to run without a
+// display, for the message given when there is none.
+// `programName` is how the program names itself there (its own file name when null).
+void SetDesktopIdentity(const char* desktopFileName, const char* noDisplayHint,
+                        const char* programName = nullptr);
+
+// The program's QApplication, created on first use. On the desktop the windowing platform
+// is chosen first (platform/gui/desktop_platform.h); when no display is usable the program
+// exits with status 1 after one line on standard error.
 QApplication& EnsureApplication();
 
 // Destroys the application created by EnsureApplication, before the program exits.

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 using platform::RegistryRoot;
 using platform::RegistryValue;
@@ -164,6 +165,19 @@ QSize ScreenExtent(const QWidget& window) {
     return QSize(desktop.right() + 1, desktop.bottom() + 1);
 }
 
+// Puts the corner of a window's frame at corner, as WriteFormPos stores it. A window
+// that exists on the screen but has not been framed by the window manager yet (it is
+// being shown, or was created hidden) would get its client area there instead, as Qt
+// knows no frame to subtract: that made a window creep up by its title bar at each
+// start. Its native window is told that the position includes the frame.
+void MoveFrame(QWidget& window, QPoint corner) {
+    window.move(corner);
+    if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created)) return;
+    QWindow* native = window.windowHandle();
+    if (native != nullptr && window.frameGeometry().topLeft() == window.geometry().topLeft())
+        native->setFramePosition(corner);
+}
+
 }  // namespace
 
 bool SettingsStore::ReadFormPos(std::string_view section, QWidget& window, bool withSize) const {
@@ -175,7 +189,7 @@ bool SettingsStore::ReadFormPos(std::string_view section, QWidget& window, bool 
     }
     window.setWindowState(window.windowState() &
                           ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    window.move(placement.left, placement.top);
+    MoveFrame(window, QPoint(placement.left, placement.top));
     if (withSize) window.resize(placement.width, placement.height);
     return true;
 }

@@ -11,7 +11,11 @@
   the tool manager, Tip of the Day, Window Spy reading Tip of the Day, and the "Cannot run
   script" window.
 
-usage: exe_desktop_test.py GVRUN GVMAKEEXE TOOLS SCREENSHOT_FOLDER
+- the environment (GROVANE, when given) with nothing on PATH: Tip of the Day at start-up,
+  Tools > Window Spy, and Run > Create EXE's Create and Test for a script named without
+  a folder.
+
+usage: exe_desktop_test.py GVRUN GVMAKEEXE TOOLS SCREENSHOT_FOLDER [GROVANE]
 Exit status 0 passed, 1 failed, 77 skipped (no Xvfb, openbox, xdotool, xprop or icotool).
 """
 import os
@@ -168,7 +172,10 @@ def cannot_run_test(c, s, gvmakeexe, shots):
         s.screenshot(os.path.join(shots, "cannot_run_script.png"))
         s.click(window, 120, 62 + 12)  # OK
     code, _, err = s.finish(proc)
-    c.equal((code, err), (127, "Cannot run script\n"), "the launcher without a runtime")
+    lines = err.splitlines()
+    c.equal((code, lines[:1]), (127, ["Cannot run script"]), "the launcher without a runtime")
+    c.check(len(lines) == 2 and lines[1].startswith("gvrun was not found beside the program (%s)" % s.tmp),
+            "the second line names gvrun and where it was looked for: %r" % err)
 
 
 def tip_test(c, s, gvrun, tools, shots):
@@ -247,11 +254,68 @@ def window_spy_test(c, s, gvrun, tools, shots):
     s.finish(tip)
 
 
+def environment_test(c, s, grovane, shots):
+    """The environment as a new user starts it, with no runtime on PATH and a script named
+    without a folder: Tip of the Day appears at start-up, Tools > Window Spy opens, and Run >
+    Create EXE builds a launcher whose Test runs it with the environment's runtime."""
+    work = os.path.join(s.tmp, "newcomer")
+    config = os.path.join(work, "config")
+    os.makedirs(config)
+    with open(os.path.join(work, "greeter.gvc"), "w") as f:
+        f.write("TITLE Greeter\nINFO Hello from the greeter\n")
+    env = dict(s.env, PATH="/usr/bin:/bin", XDG_CONFIG_HOME=config, HOME=work)
+    proc = subprocess.Popen([grovane, "--no-splash", "greeter.gvc"], env=env, cwd=work,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    s.processes.append(proc)
+    tip = s.window("^Tip of the Day$")
+    c.check(tip is not None, "Tip of the Day appears at start-up")
+    if tip is not None:
+        s.screenshot(os.path.join(shots, "environment_tip_at_start.png"))
+        s.click(tip, 300 + 42, 158 + 13)  # Close
+    main = s.window("^Visual Grovane$")
+    c.check(main is not None, "the main window appears")
+    if main is None:
+        return
+
+    def menu(*keys):
+        s.run(["xdotool", "windowactivate", "--sync", main])
+        time.sleep(0.3)
+        for key in keys:
+            s.run(["xdotool", "key", "--clearmodifiers", key])
+            time.sleep(0.3)
+
+    menu("alt+t", "s")
+    spy = s.window("^Window Spy$")
+    c.check(spy is not None, "Tools > Window Spy opens Window Spy")
+    if spy is not None:
+        s.click(spy, 250 + 40, 124 + 12)  # Close
+
+    menu("alt+r", "x")
+    dialog = s.window("^Create EXE$")
+    c.check(dialog is not None, "Run > Create EXE opens the dialog")
+    if dialog is None:
+        return
+    s.click(dialog, 8 + 42, 136 + 13)  # Create
+    time.sleep(0.5)
+    built = os.path.join(work, "greeter")
+    c.check(os.path.exists(built) and os.path.getsize(built) < 278528,
+            "Create builds the launcher greeter beside the script")
+    s.click(dialog, 100 + 42, 136 + 13)  # Test
+    greeting = s.window("^Greeter$")
+    c.check(greeting is not None, "Test runs the launcher, which finds the environment's runtime")
+    if greeting is not None:
+        s.screenshot(os.path.join(shots, "environment_create_exe_test.png"))
+        s.run(["xdotool", "windowactivate", "--sync", greeting])
+        s.run(["xdotool", "key", "Return"])
+    s.click(dialog, 192 + 42, 136 + 13)  # Exit
+
+
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) not in (5, 6):
         print(__doc__)
         return 2
-    gvrun, gvmakeexe, tools, shots = (os.path.abspath(a) for a in sys.argv[1:])
+    gvrun, gvmakeexe, tools, shots = (os.path.abspath(a) for a in sys.argv[1:5])
+    grovane = os.path.abspath(sys.argv[5]) if len(sys.argv) == 6 else None
     absent = missing("Xvfb", "openbox", "xdotool", "xprop", "icotool", "import")
     if absent:
         print("skipped: %s is not installed" % absent)
@@ -269,6 +333,8 @@ def main():
                 tip_test(c, s, gvrun, tools, shots)
                 dialog_screenshots(c, s, gvrun, gvmakeexe, tools, shots)
                 window_spy_test(c, s, gvrun, tools, shots)
+                if grovane is not None:
+                    environment_test(c, s, grovane, shots)
             finally:
                 s.stop_all()
     return c.finish("desktop checks of built programs")

@@ -14,7 +14,7 @@
 
 #include "../unit/recording_host.h"
 #include "../unit/test_libraries.h"
-#include "engine/script_engine.h"
+#include "engine/engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/extension_library.h"
 
@@ -51,9 +51,9 @@ class ExtensionTest : public ::testing::Test {
 
 TEST_F(ExtensionTest, TheLibraryStaysLoadedAcrossRunsAndRelativeNamesResolveBesideTheScript) {
     Run({"EXTERNAL record.so,MYCMD:2:8"});
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     Run({"mycmd a", "%A = @mycmd(block)"});
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(ToUtf8(engine.Slot(10)), "a|||||||");
 }
 
@@ -62,12 +62,12 @@ TEST_F(ExtensionTest, AFaultEndsOnlyItsRunAndTheLibraryIsCalledAgain) {
         const std::string crash = std::string("FAULT ") + kind;
         const std::string function = std::string("%A = @FAULT(") + kind + ")";
         Run({"EXTERNAL faults.so", crash.c_str(), "%B = never reached"});
-        EXPECT_EQ(engine.errorCode, 27) << kind;
-        EXPECT_EQ(engine.currentLine, 2) << kind;
+        EXPECT_EQ(engine.LastError().code, 27) << kind;
+        EXPECT_EQ(engine.State().CurrentLine(), 2) << kind;
         Run({function.c_str()});
-        EXPECT_EQ(engine.errorCode, 27) << kind;
+        EXPECT_EQ(engine.LastError().code, 27) << kind;
         Run({"FAULT ok", "%A = @FAULT(ok)"});
-        EXPECT_EQ(engine.errorCode, 0) << kind;
+        EXPECT_EQ(engine.LastError().code, 0) << kind;
         EXPECT_EQ(ToUtf8(engine.Slot(10)), "fine") << kind;
     }
 }
@@ -75,19 +75,19 @@ TEST_F(ExtensionTest, AFaultEndsOnlyItsRunAndTheLibraryIsCalledAgain) {
 TEST_F(ExtensionTest, AFailedLoadKeepsThePreviousLibraryAnEmptyWordLeavesNone) {
     Run({"EXTERNAL record.so,MYCMD:2:8"});
     Run({"EXTERNAL nosuch.so"});
-    EXPECT_EQ(engine.errorCode, 28);
+    EXPECT_EQ(engine.LastError().code, 28);
     Run({"EXTERNAL noentry.so"});
-    EXPECT_EQ(engine.errorCode, 28);
+    EXPECT_EQ(engine.LastError().code, 28);
     Run({"mycmd b", "%A = @mycmd(block)"});
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(ToUtf8(engine.Slot(10)), "b|||||||");
 
     Run({"EXTERNAL record.so,:2:8"});
-    EXPECT_EQ(engine.errorCode, 28);
+    EXPECT_EQ(engine.LastError().code, 28);
     Run({"mycmd b"});
-    EXPECT_EQ(engine.errorCode, 1);
+    EXPECT_EQ(engine.LastError().code, 1);
     Run({"%A = @mycmd(block)"});
-    EXPECT_EQ(engine.errorCode, 7);
+    EXPECT_EQ(engine.LastError().code, 7);
 }
 
 // The guard without a library.

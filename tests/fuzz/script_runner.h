@@ -4,8 +4,8 @@
 #include <chrono>
 #include <string_view>
 
+#include "engine/engine.h"
 #include "engine/engine_library.h"
-#include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "functions/functions_library.h"
 
@@ -60,11 +60,14 @@ inline bool RunScriptLines(const std::vector<Text>& lines, std::chrono::millisec
     host.Restart();
     for (int pass = 0; pass < 1000; ++pass) {
         engine.RunScript(lines);
-        if (engine.Finished() || engine.errorCode != int(ScriptError::BreakpointReached)) break;
+        if (engine.Finished() || engine.LastError().code != int(ScriptError::BreakpointReached))
+            break;
     }
-    return engine.currentLine >= 0 && engine.currentLine <= int32_t(lines.size()) + 1 &&
-           engine.repeatDepth >= 0 && engine.repeatDepth <= kStackLimit && engine.gosubDepth >= 0 &&
-           engine.gosubDepth <= kStackLimit && engine.errorCode >= 0;
+    return engine.State().CurrentLine() >= 0 &&
+           engine.State().CurrentLine() <= int32_t(lines.size()) + 1 &&
+           engine.Stacks().repeatDepth >= 0 && engine.Stacks().repeatDepth <= kStackLimit &&
+           engine.Stacks().gosubDepth >= 0 && engine.Stacks().gosubDepth <= kStackLimit &&
+           engine.LastError().code >= 0;
 }
 
 // The same for the bytes of a script file.

@@ -20,8 +20,8 @@ class DesignCopyTest : public DialogTest {
         engine.RunScript(lines);
         ASSERT_TRUE(Runtime().Showing());
         ASSERT_FALSE(engine.Finished());
-        ASSERT_EQ(engine.errorCode, 0);
-        engine.pendingEvent = U"OKBUTTON";  // an event the script has not taken yet
+        ASSERT_EQ(engine.LastError().code, 0);
+        engine.SetPendingEvent(U"OKBUTTON");  // an event the script has not taken yet
     }
 
     std::vector<Text> lines;
@@ -63,12 +63,12 @@ TEST_F(DesignCopyTest, ErrorsOfADesignCopyStayInItsOwnSink) {
     EXPECT_EQ(events, (std::vector<Text>{U"BUTTON", U"B1BUTTON", U"T1ICON"}));
 
     // The paused run saw none of it and goes on as if nothing happened.
-    EXPECT_EQ(engine.errorCode, 0);
-    EXPECT_EQ(engine.pendingEvent, U"OKBUTTON");
+    EXPECT_EQ(engine.LastError().code, 0);
+    EXPECT_EQ(engine.PendingEvent(), U"OKBUTTON");
     EXPECT_TRUE(Runtime().Showing());
     engine.SetSingleStep(false);
     engine.RunScript(lines);
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(engine.Slot(10), U"resumed");
 }
 

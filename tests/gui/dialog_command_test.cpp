@@ -45,7 +45,7 @@ TEST_F(DialogTest, AMarkOnTheLastLineIsAFaultOfTheRun) {
     EXPECT_EQ(result.status, RunStatus::Unexpected);
     EXPECT_FALSE(result.message.empty());
     EXPECT_EQ(result.reportLine, 0);
-    EXPECT_EQ(engine.currentLine, 0);
+    EXPECT_EQ(engine.State().CurrentLine(), 0);
     EXPECT_FALSE(Runtime().Showing());
 }
 
@@ -139,9 +139,8 @@ TEST_F(DialogTest, SetClearAndDlgTextByControlType) {
             EXPECT_EQ(Eval(std::string("@DLGTEXT(") + c.name + ")"), c.text) << c.line;
         } else {
             current.push_back(FromUtf8(std::string("%Z = @DLGTEXT(") + c.name + ")"));
-            engine.currentLine = int(current.size()) - 1;
             engine.RunScript(current);
-            EXPECT_EQ(engine.errorCode, 23) << c.line;
+            EXPECT_EQ(engine.LastError().code, 23) << c.line;
             ASSERT_EQ(Create(kAllTypes), 30);
         }
     }
@@ -260,7 +259,7 @@ TEST_F(DialogTest, CloseRaisesCloseAndIsRefusedUntilTheRunHasFinished) {
     EXPECT_EQ(Pending(), "CLOSE");
     EXPECT_TRUE(Runtime().Showing());
     EXPECT_TRUE(Form()->isVisible());
-    engine.pendingEvent.clear();
+    engine.ClearPendingEvent();
     Form()->close();  // the close box
     EXPECT_EQ(Pending(), "CLOSE");
     EXPECT_TRUE(Form()->isVisible());
@@ -278,7 +277,7 @@ TEST_F(DialogTest, CreatingEmptiesThePendingEventAndAFailedCreateShowsNothing) {
     EXPECT_FALSE(Runtime().Showing());
     current = ScriptLines({"WAIT EVENT,1", "DIALOG CREATE,T,10,10,200,100", "BREAK", "REM"});
     engine.PrepareRun(U"");
-    engine.pendingEvent = U"OLD";
+    engine.SetPendingEvent(U"OLD");
     engine.RunScript(current);
     EXPECT_EQ(Pending(), "");
 }

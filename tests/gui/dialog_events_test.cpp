@@ -25,7 +25,7 @@ class DialogEventsTest : public DialogTest {
                 "BITMAP(P1;200;200;40;30;;CLICK),POPUP(Open|Save as),TASKICON(Tray)"),
             30);
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form()));
-        engine.pendingEvent.clear();
+        engine.ClearPendingEvent();
     }
     std::string TakeEvent() { return Eval("@EVENT()"); }
 };
@@ -58,7 +58,7 @@ TEST_F(DialogEventsTest, LeavingAnExitControlForAnotherControlRaisesExit) {
     EXPECT_EQ(Pending(), "");
     Control<QLineEdit>("E2")->setFocus();
     EXPECT_EQ(Pending(), "E1EXIT");
-    engine.pendingEvent.clear();
+    engine.ClearPendingEvent();
     // Leaving E2 (no EXIT style) raises nothing.
     Control<QPushButton>("B2")->setFocus();
     EXPECT_EQ(Pending(), "");
@@ -78,7 +78,7 @@ TEST_F(DialogEventsTest, ChecksRadiosListsAndCombosRaiseClickWithTheClickStyleOn
     EXPECT_EQ(check->checkState(), Qt::Unchecked);
     QTest::mouseClick(check, Qt::LeftButton);
     EXPECT_EQ(check->checkState(), Qt::Checked);
-    engine.pendingEvent.clear();
+    engine.ClearPendingEvent();
     QTest::mouseClick(Control<TCheckBox>("C2"), Qt::LeftButton);
     EXPECT_EQ(Pending(), "");
 
@@ -86,7 +86,7 @@ TEST_F(DialogEventsTest, ChecksRadiosListsAndCombosRaiseClickWithTheClickStyleOn
     QTest::mouseClick(radio->Buttons()[1], Qt::LeftButton);
     EXPECT_EQ(Pending(), "R1CLICK");
     EXPECT_EQ(Eval("@DLGTEXT(R1)"), "b");
-    engine.pendingEvent.clear();
+    engine.ClearPendingEvent();
     QTest::mouseClick(radio->Buttons()[1], Qt::LeftButton);  // already selected
     EXPECT_EQ(Pending(), "");
 
@@ -97,7 +97,7 @@ TEST_F(DialogEventsTest, ChecksRadiosListsAndCombosRaiseClickWithTheClickStyleOn
                       list->visualItemRect(list->item(1)).center());
     EXPECT_EQ(Pending(), "L1CLICK");
     EXPECT_EQ(Eval("@DLGTEXT(L1)"), "second");
-    engine.pendingEvent.clear();
+    engine.ClearPendingEvent();
     QTest::keyClick(list, Qt::Key_Up);
     EXPECT_EQ(Pending(), "L1CLICK");
     EXPECT_EQ(Eval("@DLGTEXT(L1)"), "first");
@@ -107,13 +107,13 @@ TEST_F(DialogEventsTest, ChecksRadiosListsAndCombosRaiseClickWithTheClickStyleOn
     items->Add(U"x");
     items->Add(U"y");
     EXPECT_EQ(combo->currentIndex(), -1);
-    engine.pendingEvent.clear();
+    engine.ClearPendingEvent();
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_EQ(Pending(), "CO1CLICK");
     EXPECT_EQ(Eval("@DLGTEXT(Co1)"), "x");
     // Setting a value from the script raises nothing.
-    engine.pendingEvent.clear();
+    engine.ClearPendingEvent();
     ASSERT_EQ(Then("DIALOG SET,Co1,y"), 30);
     ASSERT_EQ(Then("DIALOG SET,ok,1"), 30);
     EXPECT_EQ(Pending(), "");
@@ -219,7 +219,7 @@ TEST_F(DropTest, FilesDroppedOnTheDialogRaiseDragDropAndAreTakenOnce) {
     EXPECT_EQ(Pending(), "DRAGDROP");
     // Dropped on the edit box, the files go to the dialog, not into the text.
     std::unique_ptr<QMimeData> second(FileDrop({"/tmp/c.txt"}));
-    engine.pendingEvent.clear();
+    engine.ClearPendingEvent();
     ASSERT_TRUE(Drop(Control<QLineEdit>("E1"), second.get()));
     EXPECT_EQ(Pending(), "DRAGDROP");
     EXPECT_EQ(Control<QLineEdit>("E1")->text(), "");
@@ -230,7 +230,7 @@ TEST_F(DropTest, FilesDroppedOnTheDialogRaiseDragDropAndAreTakenOnce) {
     EXPECT_FALSE(Runtime().TakeDroppedFiles().has_value());
 
     std::unique_ptr<QMimeData> remote(FileDrop({"http://example.org/only"}));
-    engine.pendingEvent.clear();
+    engine.ClearPendingEvent();
     EXPECT_FALSE(Drop(Form(), remote.get()));
     EXPECT_EQ(Pending(), "");
 

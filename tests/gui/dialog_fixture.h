@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dialogs/dialog_runtime.h"
-#include "engine/script_engine.h"
+#include "engine/engine.h"
 #include "functions/function_evaluator.h"
 #include "tests/gui/gui_libraries.h"
 
@@ -51,7 +51,7 @@ class DialogTest : public ::testing::Test {
     int Run(const std::vector<Text>& lines) {
         engine.PrepareRun(U"");
         engine.RunScript(lines);
-        return engine.errorCode;
+        return engine.LastError().code;
     }
     int Run(std::initializer_list<std::string> lines) { return Run(ScriptLines(lines)); }
 
@@ -61,9 +61,9 @@ class DialogTest : public ::testing::Test {
         current.push_back(FromUtf8(line));
         current.push_back(U"BREAK");
         current.push_back(U"REM the run goes on");
-        engine.currentLine = int(current.size()) - 3;
+        engine.SetCurrentLine(int(current.size()) - 3);
         engine.RunScript(current);
-        return engine.errorCode;
+        return engine.LastError().code;
     }
 
     // Creates a dialog from one DIALOG CREATE line (with its elements) and leaves it open.
@@ -88,7 +88,7 @@ class DialogTest : public ::testing::Test {
         Component* c = Form() ? Form()->FindComponent(FromUtf8(name)) : nullptr;
         return c ? qobject_cast<T*>(c->object.data()) : nullptr;
     }
-    std::string Pending() const { return ToUtf8(engine.pendingEvent); }
+    std::string Pending() const { return ToUtf8(engine.PendingEvent()); }
 
     QuietHost host;
     ScriptEngine engine;

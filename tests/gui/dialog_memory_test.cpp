@@ -42,7 +42,8 @@ TEST_F(DialogTest, CreatingAndClosingAThousandDialogsLeavesNothingBehind) {
     for (int round = 0; round < 1000; ++round) {
         engine.PrepareRun(U"");
         engine.RunScript(lines);
-        ASSERT_TRUE(Runtime().Showing()) << "round " << round << ": error " << engine.errorCode;
+        ASSERT_TRUE(Runtime().Showing())
+            << "round " << round << ": error " << engine.LastError().code;
         ASSERT_EQ(Form()->Components().size(), 2u + 1u + 200u);
         // Some rows of lists carry items as a script's dialog would.
         auto files = Runtime().FindList(U"L5");

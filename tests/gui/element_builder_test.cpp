@@ -47,12 +47,12 @@ class ElementBuilderTest : public DialogTest {
         DialogSession session;
         TDlgForm form(EngineDialogContext(engine), &session);
         for (const std::string& description : c.descriptions) {
-            engine.errorCode = 0;
+            engine.ClearError();
             form.BuildElement(FromUtf8(description));
         }
-        EXPECT_EQ(engine.errorCode, c.error);
-        if (c.check) c.check(BuiltForm{form, engine.errorCode});
-        engine.errorCode = 0;
+        EXPECT_EQ(engine.LastError().code, c.error);
+        if (c.check) c.check(BuiltForm{form, engine.LastError().code});
+        engine.ClearError();
     }
 };
 
@@ -404,7 +404,7 @@ TEST_F(ElementBuilderTest, DesignModeRecordsEventsInsteadOfRaisingThem) {
           "POPUP(Open|Save)", "DLGTYPE(DRAGDROP;ONTOP;SAVEPOS)", "TEXT(T1;200;10;;;x)"}) {
         form.BuildElement(FromUtf8(description));
     }
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(errors.LastCode(), 0);
     const std::vector<Text> expected = {U"OkBUTTON", U"E1EXIT",   U"c1CLICK",  U"L1CLICK",
                                         U"Co1CLICK", U"Co1EXIT",  U"R1CLICK",  U"P1CLICK",
@@ -427,7 +427,7 @@ TEST_F(ElementBuilderTest, DesignModeRecordsEventsInsteadOfRaisingThem) {
     QTest::mouseClick(radio->Buttons()[0], Qt::LeftButton);
     EXPECT_EQ(selected, (std::vector<QWidget*>{button, edit, radio}));
     EXPECT_EQ(radio->Selected(), -1);
-    EXPECT_TRUE(engine.pendingEvent.empty());
+    EXPECT_TRUE(engine.PendingEvent().empty());
 }
 
 }  // namespace

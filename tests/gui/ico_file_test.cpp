@@ -2,6 +2,7 @@
 // rule, the 766-byte layout against the golden files of tests/fixtures/icons (written by
 // a second implementation of the layout), damaged files, and icon files checked by
 // programs nobody here wrote: icoutils' icotool and ImageMagick's convert.
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QScrollBar>
@@ -154,6 +155,103 @@ TEST(IcoFile, DamagedFilesGiveAnErrorAndNoImage) {
     // A palette that says it has fewer colours than the bits can name still reads.
     QString error;
     EXPECT_TRUE(ReadIcoImage(patched(54, {2, 0, 0, 0}), &error)) << error.toStdString();
+}
+
+// An icon file whose count entries all point at the same image (placed after the
+// directory), as a hostile file does.
+QByteArray IconFileOf(int count, const QByteArray& image, int side) {
+    QByteArray out(6 + 16 * count, '\0');
+    out[2] = 1;
+    out[4] = char(count & 0xFF);
+    out[5] = char(count >> 8);
+    const uint32_t offset = uint32_t(out.size());
+    for (int i = 0; i < count; ++i) {
+        char* entry = out.data() + 6 + 16 * i;
+        entry[0] = entry[1] = char(side >= 256 ? 0 : side);
+        for (int b = 0; b < 4; ++b) {
+            entry[8 + b] = char((uint32_t(image.size()) >> (8 * b)) & 0xFF);
+            entry[12 + b] = char((offset >> (8 * b)) & 0xFF);
+        }
+    }
+    return out + image;
+}
+
+QByteArray PngOf(int side) {
+    QImage picture(side, side, QImage::Format_ARGB32);
+    picture.fill(0xFF0000FF);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+// Thousands of entries, or images far beyond what an icon holds, are refused from the
+// directory and the headers without decoding the pictures; a file that holds a real icon
+// image beside a huge one gives the real one.
+TEST(IcoFile, HostileDirectoriesAndHugeImagesAreRefusedWithoutDecodingThem) {
+    const QByteArray huge = PngOf(2000);
+    const QByteArray golden = ReadAll(Fixture("diagonal.ico"));
+    const QByteArray dib = golden.mid(22, 744);
+    struct Case {
+        const char* what;
+        QByteArray file;
+        const char* message;  // part of the error; empty when the file reads
+    };
+    const std::vector<Case> cases = {
+        {"2,000 entries at one 2000 x 2000 PNG", IconFileOf(2000, huge, 0), "at most 256"},
+        {"4,000 entries", IconFileOf(4000, huge, 0), "at most 256"},
+        {"200 entries at one 2000 x 2000 PNG", IconFileOf(200, huge, 0), "larger than an icon"},
+        {"a 257 x 257 PNG", IconFileOf(1, PngOf(257), 0), "larger than an icon"},
+        {"a 256 x 256 PNG", IconFileOf(1, PngOf(256), 0), ""},
+        {"256 entries at the 32 x 32 bitmap", IconFileOf(256, dib, 32), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        const std::optional<IcoImage> image = ReadIcoImage(c.file, &error);
+        if (*c.message == '\0') {
+            ASSERT_TRUE(image) << error.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(image);
+        EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
+    }
+
+    // One huge PNG and the golden 32 x 32 bitmap: the bitmap is the image taken.
+    QByteArray mixed(6 + 32, '\0');
+    mixed[2] = 1;
+    mixed[4] = 2;
+    auto entry = [&mixed](int index, uint32_t size, uint32_t offset) {
+        for (int b = 0; b < 4; ++b) {
+            mixed[6 + 16 * index + 8 + b] = char((size >> (8 * b)) & 0xFF);
+            mixed[6 + 16 * index + 12 + b] = char((offset >> (8 * b)) & 0xFF);
+        }
+    };
+    entry(0, uint32_t(huge.size()), uint32_t(mixed.size()));
+    entry(1, uint32_t(dib.size()), uint32_t(mixed.size() + huge.size()));
+    mixed += huge + dib;
+    QString error;
+    const std::optional<IcoImage> image = ReadIcoImage(mixed, &error);
+    ASSERT_TRUE(image) << error.toStdString();
+    EXPECT_EQ(image->width, 32);
+    EXPECT_EQ(ShownOn(*image, QColor(0xFF123456)).pixel(5, 7), kIconPalette[12]);
+}
+
+// In the editor a hostile file gets the usual message and changes nothing.
+TEST_F(IconEditorTest, AHostileIconFileIsRefusedAndThePictureStays) {
+    Click({2, 2});
+    const std::string before = Art();
+    QFile hostile(folder.filePath(QStringLiteral("hostile.ico")));
+    ASSERT_TRUE(hostile.open(QIODevice::WriteOnly));
+    hostile.write(IconFileOf(2000, PngOf(2000), 0));
+    hostile.close();
+    EXPECT_FALSE(editor->OpenFile(hostile.fileName()));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("cannot be read"), std::string::npos) << errors[0];
+    EXPECT_EQ(Art(), before);
+    EXPECT_TRUE(editor->FileName().isEmpty());
+    EXPECT_TRUE(editor->Modified());
 }
 
 // A saved icon, checked by programs nobody here wrote.

@@ -2,7 +2,10 @@
 // mouse on the enlarged view, the tool buttons and menus, colours, the transparent colour,
 // undo, Change FG to BG, importing bitmaps for positioning, the clipboard, the preview,
 // the status bar, the ask-to-save rules, files, placement and the view's scaling.
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,9 +15,13 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "icon_editor_fixture.h"
 #include "iconeditor/ico_file.h"
 #include "iconeditor/icon_editor_program.h"
+#include "ide_fixture.h"
 
 namespace {
 
@@ -414,6 +421,103 @@ TEST_F(IconEditorTest, ABitmapIsImportedForPositioningWithTheScrollBars) {
     EXPECT_EQ(editor->Picture().pixel(10, 10), bitmap.pixel(7, 18));
 }
 
+// A BMP file: the 14-byte file header, a 40-byte information header, a palette of
+// colours grey levels (index i is i * 16 on each channel) and the pixel bytes.
+QByteArray BmpFile(int width, int height, int bits, int compression, int colours,
+                   const QByteArray& pixels) {
+    QByteArray out(14 + 40 + 4 * colours, '\0');
+    auto put32 = [&out](int at, uint32_t value) {
+        for (int b = 0; b < 4; ++b)
+            out[at + b] = char((value >> (8 * b)) & 0xFF);
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, uint32_t(out.size() + pixels.size()));
+    put32(10, uint32_t(out.size()));
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    out[26] = 1;
+    out[28] = char(bits);
+    put32(30, uint32_t(compression));
+    put32(34, uint32_t(pixels.size()));
+    put32(46, uint32_t(colours));
+    for (int i = 0; i < colours; ++i)
+        for (int c = 0; c < 3; ++c)
+            out[54 + 4 * i + c] = char(i * 16);
+    return out + pixels;
+}
+
+// A bitmap that does not hold every pixel its header promises is refused as a damaged
+// icon is: the message, and the picture, its name and its caption stay as they were.
+// Qt's reader would take it and leave the missing rows unwritten.
+TEST_F(IconEditorTest, ABitmapCutShortIsRefusedAndThePictureStays) {
+    QImage pattern(40, 36, QImage::Format_RGB32);
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 40; ++x)
+            pattern.setPixel(x, y, kIconPalette[size_t((x / 4 + y) % 16)]);
+    QByteArray full24;
+    {
+        QBuffer buffer(&full24);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(pattern.save(&buffer, "BMP"));
+    }
+    const int pixelsAt = int(uint8_t(full24[10])) | (int(uint8_t(full24[11])) << 8);
+    const QByteArray bytes8(40 * 36, '\x05');
+    const QByteArray runs8("\x28\x03\x00\x00\x28\x04", 6);  // two rows, no end mark
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"40 x 36, 24 bits, 300 bytes of pixels", full24.left(pixelsAt + 300)},
+        {"8 bits, one row short", BmpFile(40, 36, 8, 0, 16, bytes8.left(40 * 35))},
+        {"8 bits, top row first, one byte short", BmpFile(40, -36, 8, 0, 16, bytes8.chopped(1))},
+        {"1 bit, no pixels at all", BmpFile(40, 36, 1, 0, 2, QByteArray())},
+        {"run-length 8 bits without its end mark", BmpFile(40, 36, 8, 1, 16, runs8)},
+        {"run-length 4 bits cut inside a literal run",
+         BmpFile(40, 36, 4, 2, 16, QByteArray("\x00\x10\x12\x34", 4))},
+        {"header only", full24.left(54)},
+    };
+
+    const QString named = folder.filePath(QStringLiteral("kept.ico"));
+    editor->StartNewFile(named);
+    Click({2, 2});
+    const std::string before = Art();
+    const QString caption = editor->windowTitle();
+    for (const auto& [what, data] : cases) {
+        SCOPED_TRACE(what);
+        errors.clear();
+        QFile file(folder.filePath(QStringLiteral("cut.bmp")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(data);
+        file.close();
+        EXPECT_FALSE(editor->OpenFile(file.fileName()));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("cannot be read"), std::string::npos) << errors[0];
+        EXPECT_EQ(Art(), before);
+        EXPECT_EQ(editor->Positioning(), -1);
+        EXPECT_TRUE(editor->findChild<QScrollBar*>(QStringLiteral("ScrollBarH"))->isHidden());
+        EXPECT_EQ(editor->FileName(), named);
+        EXPECT_EQ(editor->windowTitle(), caption);
+    }
+
+    // Whole files still import: the 24-bit one with its pixels, and a run-length one
+    // that ends early, whose pixels not given are colour 0 (black), every time alike.
+    errors.clear();
+    const QString whole = folder.filePath(QStringLiteral("whole.bmp"));
+    QFile(whole).remove();
+    ASSERT_TRUE(pattern.save(whole, "BMP"));
+    ASSERT_TRUE(editor->OpenFile(whole));
+    EXPECT_EQ(editor->Picture().pixel(9, 3), pattern.pixel(9, 3));
+    QFile rle(folder.filePath(QStringLiteral("early.bmp")));
+    ASSERT_TRUE(rle.open(QIODevice::WriteOnly));
+    rle.write(BmpFile(8, 2, 8, 1, 16, QByteArray("\x03\x0F\x00\x01", 4)));
+    rle.close();
+    ASSERT_TRUE(editor->OpenFile(rle.fileName())) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(editor->Picture().pixel(0, 1), qRgb(240, 240, 240)) << "bottom row, given";
+    EXPECT_EQ(editor->Picture().pixel(2, 1), qRgb(240, 240, 240));
+    EXPECT_EQ(editor->Picture().pixel(3, 1), qRgb(0, 0, 0)) << "bottom row, not given";
+    EXPECT_EQ(editor->Picture().pixel(0, 0), qRgb(0, 0, 0)) << "top row, not given";
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(IconEditorTest, PasteImportsAClipboardBitmapAndCopyPutsThePictureThere) {
     QMenu* edit = nullptr;
     for (QAction* menu : editor->menuBar()->actions())
@@ -492,6 +596,58 @@ TEST_F(IconEditorTest, SaveWritesTheOpenedFileWithoutAsking) {
     EXPECT_EQ(uint8_t(saved[126]) >> 4, 0) << "bottom row first: pixel (0, 31) is the first";
     EXPECT_EQ(uint8_t(saved[638]), 0x7F);
     EXPECT_FALSE(editor->Modified());
+}
+
+// Saves go through the shared writer. As root: a link that nobody planted in a sticky
+// folder is not followed, so root's private icon behind it stays as it was; nobody's
+// 0640 icon that root opens and saves stays nobody's, with its group and mode.
+TEST_F(IconEditorTest, SavesRefusePlantedLinksAndKeepOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "a second user's files need root (chown to nobody)";
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNogroup = 65534;
+    const QByteArray original = ReadAll(Fixture("diagonal.ico"));
+    ASSERT_EQ(original.size(), kIcoFileSize);
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+
+    const QString shared = folder.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = folder.filePath(QStringLiteral("roots.ico"));
+    write(victim, original);
+    ASSERT_EQ(chmod(QFile::encodeName(victim).constData(), 0600), 0);
+    const QString link = shared + QStringLiteral("/planted.ico");
+    ASSERT_TRUE(QFile::link(victim, link));
+    ASSERT_EQ(lchown(QFile::encodeName(link).constData(), kNobody, kNogroup), 0);
+    Click({1, 1});
+    EXPECT_FALSE(editor->SaveToFile(link));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("cannot be saved"), std::string::npos) << errors[0];
+    EXPECT_EQ(ReadAll(victim), original);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("planted.ico")});
+
+    const QString theirs = folder.filePath(QStringLiteral("nobodys.ico"));
+    write(theirs, original);
+    ASSERT_EQ(chown(QFile::encodeName(theirs).constData(), kNobody, kNogroup), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(theirs).constData(), 0640), 0);
+    ASSERT_TRUE(editor->OpenFile(theirs));
+    Click({30, 30});
+    ClickButton("sbSave");
+    EXPECT_EQ(errors.size(), 1u);
+    const QByteArray saved = ReadAll(theirs);
+    ASSERT_EQ(saved.size(), kIcoFileSize);
+    EXPECT_NE(saved, original);
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(theirs).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNogroup);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(IconEditorTest, ToolMenuAndShortcutsSelectTheTools) {
@@ -583,6 +739,48 @@ TEST_F(IconEditorTest, TheEnvironmentOpensAWindowThatFreesItselfWhenClosed) {
     opened->findChild<QAction*>(QStringLiteral("miExit"))->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(opened.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// The environment's Ctrl+N, Ctrl+O and Ctrl+S work in each of its windows. In the icon
+// editor opened from Tools, with a script open, the editor's own File keys must still be
+// the editor's: Ctrl+S saves the icon (and not the script), Ctrl+N starts a new picture.
+TEST_F(IdeTest, TheIconEditorsFileKeysAreItsOwnInTheEnvironment) {
+    Main().show();
+    Load("INFO one\n");
+    const QString scriptPath = Script().Caption();
+    Script().Editor()->setText(QStringLiteral("INFO changed\n"));
+    std::vector<std::string> editorQuestions;
+    IconEditorHooks hooks;
+    hooks.askYesNo = [&](QWidget*, const QString&, const QString& text) {
+        editorQuestions.push_back(text.toStdString());
+        return false;
+    };
+    QPointer<TICOEditor> editor = OpenIconEditor(main.get(), settings, hooks);
+    ASSERT_FALSE(editor.isNull());
+    QApplication::setActiveWindow(editor);
+    const QString icon = folder.filePath(QStringLiteral("keys.ico"));
+    editor->StartNewFile(icon);
+    auto* view = editor->findChild<PixelView*>(QStringLiteral("Image4"));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    ASSERT_TRUE(editor->Modified());
+
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadFile(icon).size(), size_t(kIcoFileSize)) << "Ctrl+S saved the icon";
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(ReadFile(scriptPath), "INFO one\n") << "the script was not saved";
+
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 6));
+    QTest::keyClick(editor, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(editorQuestions.size(), 1u) << "Ctrl+N asked about the modified picture";
+    EXPECT_TRUE(editor->FileName().isEmpty());
+    EXPECT_EQ(Script().Caption(), scriptPath) << "the environment kept its script";
+    EXPECT_TRUE(messages.empty());
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

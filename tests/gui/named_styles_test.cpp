@@ -48,9 +48,9 @@ TEST(FindColour, ExactNamesThenTheFirstOccurrenceDividedByEight) {
 class StyleTableTest : public DialogTest {
   protected:
     int Define(const char* fields) {
-        engine.errorCode = 0;
+        engine.ClearError();
         table.DefineStyles(FromUtf8(fields), EngineDialogContext(engine).fail);
-        return engine.errorCode;
+        return engine.LastError().code;
     }
     StyleTable table;
 };
@@ -110,7 +110,7 @@ TEST_F(StyleTableTest, EachElementTypeAppliesItsPartOfAStyle) {
           "STATUS(ST;Ready;S1)"}) {
         form.BuildElement(FromUtf8(description));
     }
-    ASSERT_EQ(engine.errorCode, 0);
+    ASSERT_EQ(engine.LastError().code, 0);
     const auto widget = [&](const char* name) {
         return qobject_cast<QWidget*>(form.FindComponent(FromUtf8(name))->object.data());
     };

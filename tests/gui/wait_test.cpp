@@ -34,7 +34,7 @@ class WaitTest : public DialogTest {
 };
 
 TEST_F(WaitTest, WaitEventReturnsAfterOnePollWhenAnEventIsAlreadyPending) {
-    engine.pendingEvent = U"B1BUTTON";
+    engine.SetPendingEvent(U"B1BUTTON");
     const long long ms = Timed("WAIT EVENT");
     EXPECT_GE(ms, 45);
     EXPECT_LT(ms, 400);
@@ -61,7 +61,7 @@ TEST_F(WaitTest, TimeOutsCountWholeSecondsAndOnlyWaitEventLeavesTimer) {
         {"WAIT 1,event", 1000, 1500, "TIMER"},
     };
     for (const Case& c : cases) {
-        engine.pendingEvent.clear();
+        engine.ClearPendingEvent();
         const long long ms = Timed(c.line);
         EXPECT_EQ(lastError, 30) << c.line;
         EXPECT_GE(ms, c.least) << c.line;
@@ -84,7 +84,7 @@ TEST_F(WaitTest, EventsArrivingDuringTheWait) {
     EXPECT_EQ(Pending(), "B1BUTTON");
 
     // The close box: WAIT returns with CLOSE and the dialog stays.
-    engine.pendingEvent.clear();
+    engine.ClearPendingEvent();
     QTimer::singleShot(150, Form(), [this] { Form()->close(); });
     ms = Timed("WAIT EVENT");
     EXPECT_LT(ms, 600);
@@ -114,7 +114,7 @@ TEST_F(WaitTest, ANonPositiveSleepTimeDoesNotSpin) {
         EXPECT_LT(used, 0.15) << option << ": " << used << " s of processor time in a 1 s wait";
     }
     // Events are still seen promptly.
-    engine.pendingEvent = U"X";
+    engine.SetPendingEvent(U"X");
     EXPECT_LT(Timed("WAIT EVENT"), 200);
 }
 
@@ -126,7 +126,7 @@ TEST(WaitWithoutDialog, WaitEventNeedsNoDialogAndEndsOnStop) {
     engine.PrepareRun(U"");
     QTimer::singleShot(200, [&engine] { engine.RequestStop(); });
     engine.RunScript(ScriptLines({"WAIT EVENT", "REM"}));
-    EXPECT_EQ(engine.errorCode, 31);
+    EXPECT_EQ(engine.LastError().code, 31);
     engine.RunScript(ScriptLines({"WAIT EVENT", "%A = [@EVENT()]"}));
     // The next pass goes on after the WAIT line.
     EXPECT_EQ(engine.Slot(10), U"[]");

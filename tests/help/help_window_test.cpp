@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/engine_library.h"
-#include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "functions/functions_library.h"
 #include "help/help_browser.h"
@@ -166,7 +166,7 @@ class WinHelpTest : public HelpWindowTest {
     bool Run(const std::string& line) {
         engine.PrepareRun(U"");
         engine.RunScript({FromUtf8(line)});
-        return engine.statusFlag;
+        return engine.State().Status();
     }
     HelpHost host;
     ScriptEngine engine{host};
@@ -196,7 +196,7 @@ TEST_F(WinHelpTest, KeywordAndIdentifierFormsOpenTheScriptsCollection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(Run(c.line), c.shown);
-        EXPECT_EQ(engine.errorCode, 0);
+        EXPECT_EQ(engine.LastError().code, 0);
         if (c.page == nullptr) continue;
         HelpWindow* window = ExistingHelpWindow();
         ASSERT_NE(window, nullptr);
@@ -211,15 +211,15 @@ TEST_F(WinHelpTest, KeywordAndIdentifierFormsOpenTheScriptsCollection) {
 
 TEST_F(WinHelpTest, MissingFilesAndParameters) {
     EXPECT_FALSE(Run("WINHELP nosuch.hlp,Printer"));
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     // A file that is no help collection.
     EXPECT_FALSE(Run("WINHELP " HELP_FIXTURE_DIR "/../CTestTestfile.cmake,Printer"));
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     const int callsBefore = host.calls;
     Run("WINHELP sampletool.qch");
-    EXPECT_EQ(engine.errorCode, int(ScriptError::MissingParameter));
+    EXPECT_EQ(engine.LastError().code, int(ScriptError::MissingParameter));
     Run("WINHELP ,Printer");
-    EXPECT_EQ(engine.errorCode, int(ScriptError::MissingParameter));
+    EXPECT_EQ(engine.LastError().code, int(ScriptError::MissingParameter));
     EXPECT_EQ(host.calls, callsBefore);
 }
 

@@ -25,7 +25,9 @@ def main():
                     "SYNTAX", "IN THE TERMINAL", "EXIT STATUS", "gvrun --console FILE [PARAMETER...]",
                     "backup.gvc:5: error 12: Label not found"],
         "grovane.1": ["grovane - the Visual Grovane development environment", "SYNTAX",
-                      "grovane [FILE]", "FILES"],
+                      "grovane [FILE]", "FILES", "grovane --create-exe SCRIPT.gvc"],
+        "gvmakeexe.1": ["gvmakeexe - build a program from a Visual Grovane script", "SYNTAX",
+                        "gvmakeexe --dialog SCRIPT.gvc", "EXIT STATUS", "Qt 6 libraries"],
     }
     failures = []
     for name, wanted in expectations.items():

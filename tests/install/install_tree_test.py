@@ -15,11 +15,12 @@ from install_support import (SKIP, check_hidden, clean_env, hiding_prefix, progm
 
 # Paths below the prefix that every build installs.
 EXPECTED = [
-    "bin/gvrun", "bin/gvrun16",
+    "bin/gvrun", "bin/gvrun16", "bin/gvmakeexe",
     "libexec/grovane/gvrun", "libexec/grovane/gvrun16",
     "share/grovane/help/grovane.qch", "share/grovane/help/tutorial.qch",
     "share/grovane/examples/backup.gvc", "share/grovane/examples/welcome.gvc",
     "share/man/man1/gvrun.1.gz", "share/man/man1/grovane.1.gz", "share/man/man1/gvrun16.1.gz",
+    "share/man/man1/gvmakeexe.1.gz",
     "share/applications/org.grovane.Grovane.desktop", "share/applications/org.grovane.Gvrun.desktop",
     "share/mime/packages/grovane.xml", "share/metainfo/org.grovane.Grovane.metainfo.xml",
     "share/icons/hicolor/scalable/apps/grovane.svg", "share/icons/hicolor/48x48/apps/grovane.png",
@@ -150,6 +151,15 @@ def create_exe(run_prefix, prefix, script, work, env):
         if built.returncode != 0 or not os.access(output, os.X_OK):
             print(f"grovane --create-exe {option}: {built.returncode} {built.stdout!r} {built.stderr!r}")
             return False
+        # The installed runtime that integrated programs copy is stripped: no symbol table,
+        # no debug information (about 1 MB; more with the sanitizers' instrumentation).
+        if kind == "integrated":
+            sections = subprocess.run(["readelf", "-S", "-W", output], capture_output=True,
+                                      text=True).stdout
+            if ".symtab" in sections or ".debug_info" in sections or ".text" not in sections:
+                print(f"the installed layout's integrated program ({os.path.getsize(output)} "
+                      "bytes) is not stripped")
+                return False
         ran = subprocess.run(run_prefix + [output, "there"], cwd=work, env=dict(env, GROVANE_CONSOLE="1"),
                              capture_output=True, text=True, timeout=60)
         if ran.returncode != 0 or ran.stdout != "hello [there]\n":

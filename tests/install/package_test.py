@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The Debian package built by CPack from the build: lintian reports no error, the package
-holds only the product's own paths, its dependencies come from dpkg-shlibdeps plus the
+"""The Debian package built by CPack from the build: two package builds give the same bytes,
+lintian reports no error, the package holds only the product's own paths, its dependencies come from dpkg-shlibdeps plus the
 libraries loaded at run time, and the unpacked gvrun --console runs an example."""
 import argparse
 import fnmatch
 import glob
+import hashlib
 import os
 import shutil
 import subprocess
@@ -16,7 +17,7 @@ from install_support import (SKIP, check_hidden, clean_env, hiding_prefix, progm
 
 # Every path of the package matches one of these (directories are listed by dpkg-deb too).
 ALLOWED = [
-    "./", "./usr/", "./usr/bin/", "./usr/bin/grovane", "./usr/bin/gvrun", "./usr/bin/gvrun16",
+    "./", "./usr/", "./usr/bin/", "./usr/bin/grovane", "./usr/bin/gvmakeexe", "./usr/bin/gvrun", "./usr/bin/gvrun16",
     "./usr/libexec/", "./usr/libexec/grovane/", "./usr/libexec/grovane/*",
     "./usr/include/", "./usr/include/grovane_extension.h",
     "./usr/lib/", "./usr/lib/grovane/", "./usr/lib/grovane/examples/", "./usr/lib/grovane/examples/extension/",
@@ -59,15 +60,27 @@ def main():
     build, source = os.path.realpath(args.build), os.path.realpath(args.source)
     failures = []
 
+    # As scripts/package.sh does: the package's dates are the last commit's.
+    epoch = os.environ.get("SOURCE_DATE_EPOCH") or run(
+        ["git", "-C", source, "log", "-1", "--format=%ct"]).stdout.strip() or "1700000000"
+    package_env = dict(os.environ, SOURCE_DATE_EPOCH=epoch)
+
     with tempfile.TemporaryDirectory(prefix="grovane-package-") as tmp:
-        packed = run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"),
-                      "-B", os.path.join(tmp, "out")], cwd=tmp, timeout=900)
-        debs = glob.glob(os.path.join(tmp, "out", "grovane_*.deb"))
-        if packed.returncode != 0 or len(debs) != 1:
-            print(packed.stdout, packed.stderr)
-            return 1
-        deb = debs[0]
+        built = []
+        for attempt in ("out", "again"):
+            packed = run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"),
+                          "-B", os.path.join(tmp, attempt)], cwd=tmp, timeout=900, env=package_env)
+            debs = glob.glob(os.path.join(tmp, attempt, "grovane_*.deb"))
+            if packed.returncode != 0 or len(debs) != 1:
+                print(packed.stdout, packed.stderr)
+                return 1
+            built.append(debs[0])
+        deb = built[0]
         print("built", os.path.basename(deb))
+        sums = [checksum(path) for path in built]
+        print("sha256 of two package builds:", *sums)
+        if sums[0] != sums[1]:
+            failures.append("two package builds of one tree differ")
 
         lint = run(["lintian", "--tag-display-limit", "0", deb], timeout=600)
         print(lint.stdout, lint.stderr, sep="")
@@ -129,6 +142,11 @@ def main():
     for failure in failures:
         print("FAILED:", failure)
     return 1 if failures else 0
+
+
+def checksum(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
 
 
 def same_tool_programs(tools_dir, root):

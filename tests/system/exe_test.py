@@ -191,7 +191,12 @@ def test_running(c, env):
     # A launcher of its own, away from any runtime.
     launcher = os.path.join(env.tmp, "proglau32")
     run = env.run([launcher, "x"], runtime=False)
-    c.equal((run.returncode, run.stderr), (127, "Cannot run script\n"), "launcher without a runtime")
+    lines = run.stderr.splitlines()
+    c.equal((run.returncode, lines[:1], len(lines)), (127, ["Cannot run script"], 2),
+            "launcher without a runtime")
+    for part in ("gvrun was not found", "beside the program (%s)" % env.tmp, "on PATH",
+                 "/usr/bin, /usr/local/bin or ~/.local/bin", "install the grovane package or put gvrun on PATH"):
+        c.check(part in run.stderr, "the second line says %r: %r" % (part, run.stderr))
     c.equal(run.stdout, "", "launcher without a runtime prints nothing else")
     # The runtime beside the launcher is found without PATH.
     beside = os.path.join(env.tmp, "beside")
@@ -202,18 +207,151 @@ def test_running(c, env):
     c.equal((run.returncode, run.stdout.splitlines()[:1]), (12, ["one=p two="]), "runtime beside the launcher")
 
 
+def nobody():
+    """The user nobody's uid and gid when this test runs as root, else None."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        import pwd
+        entry = pwd.getpwnam("nobody")
+    except (ImportError, KeyError):
+        return None
+    return entry.pw_uid, entry.pw_gid
+
+
+def plant_runtime(folder, owner=None, mode=0o755):
+    """A gvrun in folder that would betray itself if it ever ran."""
+    path = os.path.join(folder, "gvrun")
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\necho planted runtime ran\nexit 99\n")
+    os.chmod(path, mode)
+    if owner is not None:
+        os.chown(path, *owner)
+    return path
+
+
 def test_no_runtime(c, env):
+    """A builder with no runtime of its own: the current folder's planted gvrun is never
+    copied, and the message says where the runtime was looked for."""
     script = os.path.join(env.tmp, "lonely.gvc")
     with open(script, "w") as f:
         f.write("INFO x\n")
-    if os.path.exists("/usr/bin/gvrun") or os.path.exists(os.path.join(os.path.dirname(env.gvmakeexe), "gvrun")):
-        print("note: a gvrun outside the build is on the search path; skipping the no-runtime build")
+    if any(os.path.exists(os.path.join(folder, "gvrun")) for folder in ("/usr/bin", "/usr/local/bin")):
+        print("note: a gvrun is installed on this machine; skipping the no-runtime build")
         return
+    alone = os.path.join(env.tmp, "alone")
+    os.mkdir(alone)
+    builder = shutil.copy(env.gvmakeexe, alone)
+    here = os.path.join(env.tmp, "sticky-here")
+    os.mkdir(here)
+    os.chmod(here, 0o1777)
+    plant_runtime(here, nobody())
     out = os.path.join(env.tmp, "lonely")
-    result = env.build(script, "--output", out, "--integrated", runtime=False)
+    result = env.run([builder, script, "--output", out, "--integrated"], runtime=False, console=False,
+                     cwd=here, HOME=env.tmp)
     c.equal(result.stdout.strip(), "Failed - unable to locate runtime", "integrated without a runtime")
     c.check(result.returncode != 0, "integrated without a runtime exits non-zero")
     c.check(not os.path.exists(out), "integrated without a runtime leaves no file")
+    for part in ("no gvrun found in " + alone, "/usr/bin", "/usr/local/bin", env.tmp + "/.local/bin",
+                 "put gvrun on PATH"):
+        c.check(part in result.stderr, "the builder says where it looked: %r in %r" % (part, result.stderr))
+    c.check(here not in result.stderr, "the current folder is not searched: %r" % result.stderr)
+
+
+def test_untrusted_runtime(c, env):
+    """A launcher takes no runtime that someone else could have put or changed beside it
+    or on PATH; it says what it refused. A launcher beside its own runtime keeps working."""
+    launcher = os.path.join(env.tmp, "proglau32")
+    other = nobody()
+    cases = [
+        ("a sticky folder", 0o1777, None, 0o755),
+        ("a folder everybody may write", 0o777, None, 0o755),
+        ("a runtime everybody may change", 0o755, None, 0o777),
+    ]
+    if other is None:
+        print("skipped the cases with another user's runtime: they need root and the user nobody")
+    else:
+        cases += [("another user's runtime", 0o755, other, 0o755),
+                  ("another user's folder", 0o755, "folder", 0o755)]
+    for n, (what, folder_mode, owner, file_mode) in enumerate(cases):
+        folder = os.path.join(env.tmp, "planted%d" % n)
+        os.mkdir(folder)
+        copy = shutil.copy(launcher, folder)
+        plant_runtime(folder, other if owner is not None else None, file_mode)
+        os.chmod(folder, folder_mode)
+        if owner == "folder":
+            os.chown(folder, *other)
+        for where in ("beside", "on PATH"):
+            run_from = copy if where == "beside" else launcher
+            extra = {} if where == "beside" else {"PATH": folder + ":/usr/bin:/bin"}
+            run = env.run([run_from, "x"], runtime=False, **extra)
+            c.equal((run.returncode, run.stdout), (127, ""), "%s %s: not run" % (what, where))
+            c.check("refused: %s/gvrun (" % folder in run.stderr,
+                    "%s %s: the refusal is named: %r" % (what, where, run.stderr))
+
+
+def test_integrated_size(c, env):
+    """The runtime Create EXE copies is stripped: an integrated program is about 1 MB."""
+    script = os.path.join(env.tmp, "small.gvc")
+    with open(script, "w") as f:
+        f.write("INFO small\n")
+    out = os.path.join(env.tmp, "small")
+    c.equal(env.build(script, "--output", out, "--integrated").stdout, "Finished\n", "integrated build")
+    size = os.path.getsize(out)
+    print("an integrated program built in the build tree: %d bytes" % size)
+    # Stripped: no symbol table and no debug information (its size depends on the build:
+    # about 1 MB normally, far more with the sanitizers' instrumentation).
+    sections = subprocess.run(["readelf", "-S", "-W", out], capture_output=True, text=True).stdout
+    c.check(".text" in sections and ".symtab" not in sections and ".debug_info" not in sections,
+            "an integrated program of %d bytes is stripped" % size)
+    c.equal(env.run([out], runtime=False).stdout, "small\n", "the small program runs with no runtime about")
+
+
+def test_replaced_mode(c, env):
+    """A build over an existing program keeps its owner, group and mode, with execute bits
+    where it can be read; a new program is 0755 less the umask."""
+    script = os.path.join(env.tmp, "rebuilt.gvc")
+    with open(script, "w") as f:
+        f.write("INFO rebuilt\n")
+    other = nobody()
+    cases = [("a new program", None, None, 0o755), ("the user's private program", 0o700, None, 0o700),
+             ("a program only its group may run", 0o750, None, 0o750), ("a readable file", 0o640, None, 0o750)]
+    if other is None:
+        print("skipped building over another user's program: needs root and the user nobody")
+    else:
+        cases.append(("nobody's program, rebuilt by root", 0o750, other, 0o750))
+    old_mask = os.umask(0o022)
+    try:
+        for n, (what, mode, owner, expected) in enumerate(cases):
+            for kind in ("--launcher", "--integrated"):
+                out = os.path.join(env.tmp, "rebuilt%d%s" % (n, kind[2:5]))
+                if mode is not None:
+                    with open(out, "w") as f:
+                        f.write("old program\n")
+                    os.chmod(out, mode)
+                    if owner is not None:
+                        os.chown(out, *owner)
+                built = env.build(script, "--output", out, kind)
+                c.equal(built.stdout, "Finished\n", "%s %s: built" % (what, kind))
+                st = os.stat(out)
+                c.equal(oct(stat.S_IMODE(st.st_mode)), oct(expected), "%s %s: mode" % (what, kind))
+                want_owner = owner if owner is not None else (os.geteuid(), os.getegid())
+                c.equal((st.st_uid, st.st_gid), tuple(want_owner), "%s %s: owner and group" % (what, kind))
+    finally:
+        os.umask(old_mask)
+
+
+def test_builder_names_itself(c, env):
+    os.makedirs(os.path.join(env.tmp, "alone"), exist_ok=True)
+    alias = os.path.join(env.tmp, "alone", "makeprog")
+    if not os.path.exists(alias):
+        shutil.copy(env.gvmakeexe, alias)
+    for program, name in ((env.gvmakeexe, "gvmakeexe"), (alias, "makeprog")):
+        run = env.run([program], console=False)
+        c.equal(run.returncode, 64, "%s without arguments" % name)
+        c.check(run.stderr.startswith(name + ": no script given\nusage: " + name + " SCRIPT.gvc"),
+                "%s names itself: %r" % (name, run.stderr))
+        c.check("grovane" not in run.stderr, "%s does not call itself grovane" % name)
 
 
 def test_damaged(c, env):
@@ -341,6 +479,10 @@ def main():
         test_icons(c, env, icons)
         test_running(c, env)
         test_no_runtime(c, env)
+        test_untrusted_runtime(c, env)
+        test_integrated_size(c, env)
+        test_replaced_mode(c, env)
+        test_builder_names_itself(c, env)
         test_damaged(c, env)
         test_stored_choices(c, env, icons)
         test_tool_manager(c, env)

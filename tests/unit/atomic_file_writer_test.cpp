@@ -211,8 +211,8 @@ TEST(AtomicFileWriterTest, PlantedLinksToFoldersAreNotFollowed) {
 // --- Owner, group and mode of a replaced file ---
 
 // Root saving over another user's file (SAVEFILE) or copying onto it (FILE COPY) gives
-// it back: owner and group stay, and so does the mode (set-id bits included) of a saved
-// file; a copy takes the source's mode, as copies do.
+// it back: owner and group stay, and so does the mode (set-id bits included), for a
+// saved file and for a copy alike (the source's 0600 does not replace the target's 0644).
 TEST(AtomicFileWriterTest, ReplacedFilesKeepOwnerGroupAndMode) {
     if (!Root()) GTEST_SKIP() << "giving a file to another user needs root";
     TemporaryFolder folder("atomic_owner");
@@ -241,7 +241,7 @@ TEST(AtomicFileWriterTest, ReplacedFilesKeepOwnerGroupAndMode) {
     const struct stat copiedStat = StatOf(copied);
     EXPECT_EQ(copiedStat.st_uid, kNobody);
     EXPECT_EQ(copiedStat.st_gid, kNogroup);
-    EXPECT_EQ(copiedStat.st_mode & 07777, 0600u);
+    EXPECT_EQ(copiedStat.st_mode & 07777, 0644u);
 }
 
 // An INI file keeps its owner, group and mode as well.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/script_engine.h"
+#include "engine/engine.h"
 #include "functions/function_evaluator.h"
 #include "tests/unit/test_libraries.h"
 
@@ -72,7 +72,7 @@ TEST(ClipboardCommand, SubcommandsAndTheirText) {
         engine.PrepareRun(U"");
         engine.RunScript(lines);
         EXPECT_EQ(ToUtf8(host.text), c.after) << c.lines.back();
-        EXPECT_EQ(engine.errorCode, c.error) << c.lines.back();
+        EXPECT_EQ(engine.LastError().code, c.error) << c.lines.back();
     }
 }
 

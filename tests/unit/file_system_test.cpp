@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <pwd.h>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -337,6 +338,90 @@ TEST_F(FileOperationsTest, CopyNeverDestroysItsSource) {
     EXPECT_EQ(Read("b.txt"), "other");
     EXPECT_TRUE(platform::CopyFile(dir + "a.txt", dir + "b.txt", true));
     EXPECT_EQ(Read("b.txt"), "precious");
+}
+
+// A copy's mode, owner and group, as FILE COPY leaves them: a new copy has the source's
+// permission bits less the umask and never a set-id bit; a replaced file keeps its own.
+// The rows with another user's files run as root with the user nobody.
+TEST_F(FileOperationsTest, CopiesCarryNoSetIdBitsAndKeepTheReplacedFilesOwnerAndMode) {
+    const passwd* nobody = getpwnam("nobody");
+    const bool root = geteuid() == 0 && nobody != nullptr;
+    struct Case {
+        const char* what;
+        mode_t source;
+        bool sourceOfNobody;
+        int target;  // the existing target's mode; -1: none
+        bool targetOfNobody;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"a set-user-id program", 04755, false, -1, false, 0755},
+        {"a set-group-id program", 02755, false, -1, false, 0755},
+        {"a file everybody may write", 0666, false, -1, false, 0644},
+        {"a private file", 0600, false, -1, false, 0600},
+        {"a set-user-id program over a plain file", 04755, false, 0644, false, 0644},
+        {"a file over a group-readable file", 0666, false, 0640, false, 0640},
+        {"nobody's set-user-id program, copied by root", 04755, true, -1, false, 0755},
+        {"nobody's set-group-id program over root's file", 02755, true, 0600, false, 0600},
+        {"over nobody's file, by root", 0644, false, 0640, true, 0640},
+    };
+    const mode_t oldMask = umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if ((c.sourceOfNobody || c.targetOfNobody) && !root) {
+            std::printf("skipped \"%s\": needs root and the user nobody\n", c.what);
+            continue;
+        }
+        const std::string from = dir + "source", to = dir + "copy";
+        unlink(to.c_str());
+        unlink(from.c_str());
+        Write("source", "bytes");
+        if (c.sourceOfNobody) {
+            ASSERT_EQ(chown(from.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        ASSERT_EQ(chmod(from.c_str(), c.source), 0);
+        uid_t owner = geteuid();
+        gid_t group = getegid();
+        if (c.target >= 0) {
+            Write("copy", "old");
+            if (c.targetOfNobody) {
+                ASSERT_EQ(chown(to.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+                owner = nobody->pw_uid;
+                group = nobody->pw_gid;
+            }
+            ASSERT_EQ(chmod(to.c_str(), mode_t(c.target)), 0);
+        }
+        ASSERT_TRUE(platform::CopyFile(from, to, true));
+        struct stat st;
+        ASSERT_EQ(stat(to.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(Read("copy"), "bytes");
+    }
+    umask(oldMask);
+}
+
+// A rename to another file system copies: the permission bits stay (as a rename keeps
+// them), the set-id bits do not.
+TEST_F(FileOperationsTest, MovesToAnotherFileSystemDropSetIdBits) {
+    char templ[] = "/dev/shm/gvmove-XXXXXX";
+    struct stat here, there;
+    if (mkdtemp(templ) == nullptr || stat(dir.c_str(), &here) != 0 || stat(templ, &there) != 0 ||
+        here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const std::string other = std::string(templ) + "/";
+    for (const mode_t mode : {mode_t(04755), mode_t(02750), mode_t(0640)}) {
+        Write("moved", "bytes");
+        ASSERT_EQ(chmod((dir + "moved").c_str(), mode), 0);
+        ASSERT_TRUE(platform::MoveFile(dir + "moved", other + "moved"));
+        struct stat st;
+        ASSERT_EQ(stat((other + "moved").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode & 0777) << std::oct << mode;
+        EXPECT_EQ(access((dir + "moved").c_str(), F_OK), -1);
+        unlink((other + "moved").c_str());
+    }
+    rmdir(templ);
 }
 
 TEST_F(FileOperationsTest, MoveNeverReplacesAndDeleteSparesFoldersAndReadOnlyFiles) {

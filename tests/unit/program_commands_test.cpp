@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/script_engine.h"
+#include "engine/engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/clock.h"
 #include "tests/unit/recording_host.h"
@@ -89,7 +89,7 @@ class ProgramsTest : public ::testing::Test {
             script.push_back(FromUtf8(line));
         engine.PrepareRun(U"");
         engine.RunScript(script);
-        return engine.errorCode;
+        return engine.LastError().code;
     }
 
   private:
@@ -173,8 +173,8 @@ TEST_F(ProgramsTest, OpenRunsAnExecutableWithItsArguments) {
     EXPECT_EQ(RunLines({"%Q = @chr(34)", "%P = %Q" + Root() + "/my folder/tool%Q one %Qtwo three%Q",
                         "RUN %P,WAIT"}),
               0);
-    EXPECT_EQ(engine.lastExitCode, 4);
-    EXPECT_TRUE(engine.statusFlag);
+    EXPECT_EQ(engine.LastExitCode(), 4);
+    EXPECT_TRUE(engine.State().Status());
     EXPECT_EQ(ReadFile(out), "[one]\n[two three]\n");
 }
 
@@ -261,13 +261,22 @@ TEST_F(ProgramsTest, FindRuntimeSearchOrder) {
     EXPECT_EQ(ToUtf8(FindRuntime(true)), Root() + "/config/grovane/gvrun16");
     fs::remove(Root() + "/config/grovane/gvrun16");
     EXPECT_EQ(ToUtf8(FindRuntime(true)), Root() + "/bin/gvrun16");
-    // The current directory comes first of all; a file that cannot run does not count.
+    // The current directory never counts, nor does an empty PATH entry that names it, and
+    // a runtime others could have changed is passed over.
     fs::create_directory(Root() + "/here");
     ScopedCurrentDirectory here(Root() + "/here");
-    std::ofstream("gvrun16") << "not a program";
-    EXPECT_EQ(ToUtf8(FindRuntime(true)), Root() + "/bin/gvrun16");
     WriteExecutable("gvrun16", "#!/bin/sh\n");
-    EXPECT_EQ(ToUtf8(FindRuntime(true)), Root() + "/here/gvrun16");
+    ScopedEnvironment path("PATH", ":" + Root() + "/shared:" + Root() + "/bin");
+    fs::create_directory(Root() + "/shared");
+    WriteExecutable(Root() + "/shared/gvrun16", "#!/bin/sh\n");
+    fs::permissions(Root() + "/shared", fs::perms::all | fs::perms::sticky_bit);
+    EXPECT_EQ(ToUtf8(FindRuntime(true)), Root() + "/bin/gvrun16");
+    const platform::ProgramSearch search = SearchRuntime(true);
+    EXPECT_NE(search.Places().find(Root() + "/shared/gvrun16 (its folder is sticky)"),
+              std::string::npos)
+        << search.Places();
+    fs::remove(Root() + "/bin/gvrun16");
+    EXPECT_EQ(FindRuntime(true), U"");
 }
 
 TEST_F(ProgramsTest, RunWithRuntimeHandsOverTheFileAsOneArgument) {
@@ -307,10 +316,10 @@ TEST_F(ProgramsTest, CommandsSetTheExitCodeAndTheStatusFlag) {
         {{"RUN ,WAIT"}, 2, 77, true},
     };
     for (const Case& c : cases) {
-        engine.lastExitCode = 77;
+        engine.SetLastExitCode(77);
         EXPECT_EQ(RunLines(c.lines), c.error) << c.lines[0];
-        EXPECT_EQ(engine.lastExitCode, c.exitCode) << c.lines[0];
-        EXPECT_EQ(engine.statusFlag, c.status) << c.lines[0];
+        EXPECT_EQ(engine.LastExitCode(), c.exitCode) << c.lines[0];
+        EXPECT_EQ(engine.State().Status(), c.status) << c.lines[0];
     }
 }
 

@@ -7,8 +7,9 @@
 
 #include "engine/host.h"
 
-// Records the texts of message boxes and the highlighted lines, counts the pumps of
-// window messages, and names caption as the script.
+// Records the texts of message boxes, counts the pumps of window messages, and names
+// caption as the script; a test that traces records the lines its trace hook was told in
+// highlighted.
 class RecordingHost : public EngineHost {
   public:
     explicit RecordingHost(Text scriptCaption) : caption(std::move(scriptCaption)) {}
@@ -21,7 +22,6 @@ class RecordingHost : public EngineHost {
     int MessageBoxPause() const override { return pause; }
     void Beep() override {}
     Text ScriptCaption() override { return caption; }
-    void HighlightLine(int line) override { highlighted.push_back(line); }
 
     Text caption;
     int pumps = 0;

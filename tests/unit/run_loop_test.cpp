@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/script_engine.h"
+#include "engine/engine.h"
 #include "functions/function_evaluator.h"
 #include "tests/unit/recording_host.h"
 #include "tests/unit/test_libraries.h"
@@ -112,13 +112,14 @@ TEST(RunLoopStop, StopRequestPausesWithError31AndTheRunCanContinue) {
     engine.RunScript(lines);
     EXPECT_EQ(hooks.back().error, 0);
     EXPECT_NE(engine.Slot(10), U"");
-    EXPECT_EQ(engine.repeatDepth, 1);
+    EXPECT_EQ(engine.Stacks().repeatDepth, 1);
 }
 
 TEST_F(RunLoopTest, TraceHighlightsTheNextLineAfterEveryLine) {
     const auto lines = Lines({"%A = 1", "GOTO end", "%A = 2", ":end"});
     engine.PrepareRun(U"");
     engine.SetTrace(true);
+    engine.SetTraceHook([this](int32_t line) { host.highlighted.push_back(line); });
     engine.RunScript(lines);
     EXPECT_EQ(host.highlighted, (std::vector<int>{1, 4}));
 }
@@ -128,28 +129,28 @@ TEST_F(RunLoopTest, PrepareRunResetsStateForAFreshRun) {
                               "REPEAT", "GOSUB s", ":s", "BREAK"});
     engine.PrepareRun(U"one \"two words\" three");
     engine.RunScript(lines);
-    EXPECT_EQ(engine.messageTitle, U"Setup");
+    EXPECT_EQ(engine.MessageTitle(), U"Setup");
     EXPECT_EQ(engine.Slot(11), U"1");
     EXPECT_EQ(engine.Slot(12), U"2");
-    EXPECT_EQ(engine.repeatDepth, 1);
-    EXPECT_EQ(engine.gosubDepth, 1);
+    EXPECT_EQ(engine.Stacks().repeatDepth, 1);
+    EXPECT_EQ(engine.Stacks().gosubDepth, 1);
 
     engine.PrepareRun(U"  a  b");
-    EXPECT_EQ(engine.messageTitle, U"Visual Grovane");
-    EXPECT_EQ(engine.options.fieldSeparator, U'|');
+    EXPECT_EQ(engine.MessageTitle(), U"Visual Grovane");
+    EXPECT_EQ(engine.Options().fieldSeparator, U'|');
     EXPECT_EQ(engine.Slot(1), U"a");
     EXPECT_EQ(engine.Slot(2), U"b");
     EXPECT_EQ(engine.Slot(3), U"");
     EXPECT_EQ(engine.Slot(10), U"");
-    EXPECT_EQ(engine.repeatDepth, 0);
-    EXPECT_EQ(engine.gosubDepth, 0);
-    EXPECT_EQ(engine.currentLine, 0);
-    EXPECT_TRUE(engine.statusFlag);
-    EXPECT_EQ(engine.iniSectionPrefix, U"Program\\demo");
+    EXPECT_EQ(engine.Stacks().repeatDepth, 0);
+    EXPECT_EQ(engine.Stacks().gosubDepth, 0);
+    EXPECT_EQ(engine.State().CurrentLine(), 0);
+    EXPECT_TRUE(engine.State().Status());
+    EXPECT_EQ(engine.Ini().sectionPrefix, U"Program\\demo");
     // The default INI file is beside the script from the first run on.
-    EXPECT_EQ(engine.iniFileName, U"/scripts/GV16.INI");
-    EXPECT_EQ(engine.scriptDirectory, U"/scripts/");
-    EXPECT_EQ(engine.scriptKey, U"UserScripts\\demo");
+    EXPECT_EQ(engine.Ini().fileName, U"/scripts/GV16.INI");
+    EXPECT_EQ(engine.ScriptDirectory(), U"/scripts/");
+    EXPECT_EQ(engine.ScriptKey(), U"UserScripts\\demo");
 }
 
 TEST_F(RunLoopTest, EmptyScriptDoesNotCallTheHook) {
@@ -189,7 +190,7 @@ TEST_F(RunLoopTest, EditsWhilePausedTakeEffect) {
     engine.RunScript(
         Lines({"%A = @LEN(abc)", "BREAK", "GOTO L", ":L", "%B = first", ":L", "%B = second"}));
     EXPECT_EQ(engine.Slot(10), U"3");
-    engine.currentLine = 0;
+    engine.SetCurrentLine(0);
     engine.RunScript(
         Lines({"%A = @UPPER(abc)", "BREAK", "GOTO L", ":X", "%B = never", ":L", "%B = moved"}));
     EXPECT_EQ(engine.Slot(10), U"ABC");
@@ -374,6 +375,47 @@ TEST_F(RunLoopTest, TheStateViewShowsParametersVariablesAndLists) {
     EXPECT_TRUE(state.Status());
     EXPECT_EQ(state.CurrentLine(), 7);
     EXPECT_FALSE(state.Finished());
+}
+
+}  // namespace
+
+namespace {
+
+// What a host can ask between passes: paused or not, and the error the last pass ended
+// with, its detail included.
+TEST_F(RunLoopTest, PausedAndLastErrorTellTheHostWhereTheRunIs) {
+    EXPECT_FALSE(engine.Paused());
+    engine.PrepareRun(U"");
+    EXPECT_FALSE(engine.Paused());
+    const auto lines = Lines({"%A = 1", "BREAK", "GOTO nowhere"});
+    engine.RunScript(lines);
+    EXPECT_TRUE(engine.Paused());
+    EXPECT_EQ(engine.LastError().code, 30);
+    engine.RunScript(lines);
+    EXPECT_FALSE(engine.Paused());
+    EXPECT_EQ(engine.LastError().code, 12);
+    EXPECT_EQ(engine.LastError().detail, U"Label: nowhere");
+    engine.PrepareRun(U"");
+    EXPECT_EQ(engine.LastError().code, 0);
+}
+
+// A library's state slot is made on first use and is the same object afterwards, one
+// per type.
+TEST_F(RunLoopTest, LibraryStateIsOneObjectPerTypeAndEngine) {
+    struct Counter {
+        int calls = 0;
+    };
+    struct Name {
+        Text text;
+    };
+    ++engine.LibraryState<Counter>().calls;
+    ++engine.LibraryState<Counter>().calls;
+    engine.LibraryState<Name>().text = U"x";
+    EXPECT_EQ(engine.LibraryState<Counter>().calls, 2);
+    EXPECT_EQ(engine.LibraryState<Name>().text, U"x");
+    RecordingHost otherHost(U"");
+    ScriptEngine other(otherHost);
+    EXPECT_EQ(other.LibraryState<Counter>().calls, 0);
 }
 
 }  // namespace

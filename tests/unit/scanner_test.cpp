@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/script_engine.h"
+#include "engine/engine.h"
 #include "functions/function_evaluator.h"
 #include "tests/unit/recording_host.h"
 #include "tests/unit/test_libraries.h"
@@ -34,13 +34,13 @@ class ScannerTest : public ::testing::Test {
         engine.SetScriptLines({FromUtf8(line)});
         engine.LoadCursorLine(0);
         int p = 1;
-        while (p <= engine.cursor.length && engine.cursor.At(p) != U' ')
+        while (p <= engine.Cursor().length && engine.Cursor().At(p) != U' ')
             ++p;
-        engine.cursor.position = p;
+        engine.Cursor().position = p;
     }
 
     std::string Next() { return ToUtf8(engine.NextParameter()); }
-    int Position() const { return engine.cursor.position; }
+    int Position() const { return engine.Cursor().position; }
 
     RecordingHost host{U"/tmp/demo.gvc"};
     ScriptEngine engine;
@@ -63,21 +63,21 @@ TEST_F(ScannerTest, InsertedTextIsNeverScannedAgain) {
     Load("INFO %A,z");
     EXPECT_EQ(Next(), "a,\"b\"%B@LEN(x)");
     EXPECT_EQ(Next(), "z");
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
 }
 
 TEST_F(ScannerTest, CallResultsAreNeverScannedAgainAndScanGoesOnBehindTheCall) {
     Load("INFO @UPPER(\"%a,@len(\")x,y");
     EXPECT_EQ(Next(), "%A,@LEN(x");
     EXPECT_EQ(Next(), "y");
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
 }
 
 TEST_F(ScannerTest, UnreadParametersAreNeverExpanded) {
     Load("INFO x,@COUNT(1),@FOO(1)");
     EXPECT_EQ(Next(), "x");
     EXPECT_EQ(callsOfCount, 0);
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(Next(), "1");
     EXPECT_EQ(callsOfCount, 1);
 }
@@ -104,11 +104,11 @@ TEST_F(ScannerTest, ErrorsOfTheEvaluatorLeaveTheScanAtTheEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        engine.errorCode = 0;
+        engine.ClearError();
         Load(c.line);
         Next();
-        EXPECT_EQ(engine.errorCode, c.error);
-        EXPECT_GT(Position(), engine.cursor.length);
+        EXPECT_EQ(engine.LastError().code, c.error);
+        EXPECT_GT(Position(), engine.Cursor().length);
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F(ScannerTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
         line += ")";
     Load(line);
     Next();
-    EXPECT_EQ(engine.errorCode, 10);
+    EXPECT_EQ(engine.LastError().code, 10);
 }
 
 TEST_F(ScannerTest, LongLineFullOfReferencesExpandsCompletely) {
@@ -138,13 +138,13 @@ TEST_F(ScannerTest, SubcommandPositionAndGeometry) {
     EXPECT_EQ(engine.SubcommandPosition(U"ap", "CLEARAPPENDSET"), 6);
     EXPECT_EQ(engine.SubcommandPosition(U"A", "CLEARAPPENDSET"), 4);
     EXPECT_EQ(engine.SubcommandPosition(U"x", "CLEARAPPENDSET"), 0);
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(engine.SubcommandPosition(U"", "CLEARAPPENDSET"), -1);
-    EXPECT_EQ(engine.errorCode, 2);
-    engine.errorCode = 0;
+    EXPECT_EQ(engine.LastError().code, 2);
+    engine.ClearError();
     Load("WINDOW 10,,abc,$10");
     engine.ReadGeometry();
-    EXPECT_EQ(engine.geometry, (std::array<int32_t, 4>{10, 0, -1, 16}));
+    EXPECT_EQ(engine.Geometry(), (std::array<int32_t, 4>{10, 0, -1, 16}));
 }
 
 TEST_F(ScannerTest, IntegerRule) {

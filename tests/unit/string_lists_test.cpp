@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/script_engine.h"
+#include "engine/engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/registry_store.h"
 #include "tests/unit/recording_host.h"
@@ -132,7 +132,7 @@ TEST_F(ListScriptTest, AddAndNextWorkOnADialogListBox) {
     Run({"LIST Files,ADD,a", "LIST files,ADD,b", "LIST FILES,SEEK,0",
          "INFO @COUNT(Files) @NEXT(Files) @INDEX(Files)", "INFO @NEXT(Files) @INDEX(Files)",
          "INFO [@NEXT(Files)] [@OK()] @INDEX(Files)"});
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(host.shown, (std::vector<std::string>{"2 a 1", "b -1", "[] [] -1"}));
     EXPECT_EQ(dialog.files.items, (std::vector<Text>{U"a", U"b"}));
     EXPECT_EQ(dialog.files.selection, -1);
@@ -147,7 +147,7 @@ TEST_F(ListScriptTest, DialogListEditsMoveTheSelection) {
          "INFO @COUNT(Files) @INDEX(Files) @ITEM(Files)",
          "LIST Files,CLOSE",  // does nothing to a dialog list
          "INFO @COUNT(Files)", "LIST Files,CLEAR", "INFO @COUNT(Files) @INDEX(Files)"});
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(host.shown,
               (std::vector<std::string>{"[1] 1", "[] 1", "1 white", "3 2 pink", "3", "0 -1"}));
 }
@@ -164,7 +164,7 @@ TEST_F(ListScriptTest, AssignFromADialogListLeavesItsSelectionAlone) {
     Run({"LIST 1,CREATE", "LIST 1,ASSIGN,Files",
          "INFO @COUNT(1) @NEXT(1)@NEXT(1)@NEXT(1) @INDEX(Files)", "LIST Files,ASSIGN,1",
          "INFO @COUNT(Files) @INDEX(Files)"});
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(host.shown, (std::vector<std::string>{"3 xyz 2", "3 0"}));
     EXPECT_EQ(dialog.files.items, (std::vector<Text>{U"x", U"y", U"z"}));
 }
@@ -174,7 +174,7 @@ TEST_F(ListScriptTest, DialogListsCannotBeCreatedAndUnknownNamesAreError4) {
         {"LIST Files,CREATE"}, {"LIST Other,ADD,x"}, {"LIST 1x,ADD,x"}, {"%A = @COUNT(Other)"}};
     for (const Lines& lines : cases) {
         Run(lines);
-        EXPECT_EQ(engine.errorCode, int(ScriptError::InvalidListOperation)) << lines[0];
+        EXPECT_EQ(engine.LastError().code, int(ScriptError::InvalidListOperation)) << lines[0];
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(ListScriptTest, DropFileTakesTheDropOnce) {
     Run({"LIST 1,CREATE", "LIST 1,ADD,before", "%A = @NEXT(1)", "LIST 1,DROPFILE",
          "INFO @COUNT(1) @INDEX(1)", "LIST 1,DROPFILE", "INFO @COUNT(1)", "LIST 1,SEEK,1",
          "INFO @NEXT(1)|@NEXT(1)"});
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(host.shown, (std::vector<std::string>{"3 0", "3", "/tmp/one file.txt|/tmp/two.txt"}));
 }
 
@@ -232,7 +232,7 @@ TEST_F(ListFilesTest, RegKeysAndRegValsListTheStore) {
          "INFO @COUNT(2) @NEXT(2)", "LIST 3,CREATE", "LIST 3,REGKEYS,CURUSER,Software\\Missing",
          "INFO @COUNT(3) [@OK()]", "LIST 3,REGKEYS,DEFAULT,Software\\Test",
          "INFO @COUNT(3) [@OK()]"});
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(host.shown,
               (std::vector<std::string>{"2 alpha Beta", "3 ababcx", "1 ab", "0 [1]", "0 [1]"}));
 }
@@ -264,7 +264,7 @@ TEST_F(ListFilesTest, BulkAddsToASortedListEqualAddsOneByOne) {
     bulk.push_back("LIST 1,REGKEYS,CURUSER,Software\\W");
     bulk.insert(bulk.end(), print.begin(), print.end());
     Run(bulk);
-    ASSERT_EQ(engine.errorCode, 0);
+    ASSERT_EQ(engine.LastError().code, 0);
     const std::vector<std::string> merged = host.shown;
 
     Lines oneByOne = common;
@@ -272,14 +272,14 @@ TEST_F(ListFilesTest, BulkAddsToASortedListEqualAddsOneByOne) {
         oneByOne.push_back("LIST 1,ADD,\"" + name + "\"");
     oneByOne.insert(oneByOne.end(), print.begin(), print.end());
     Run(oneByOne);
-    ASSERT_EQ(engine.errorCode, 0);
+    ASSERT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(merged, host.shown);
     EXPECT_GT(merged.size(), 20u);
 }
 
 TEST_F(ListFilesTest, RegKeysNeedsRootAndKey) {
     Run({"LIST 1,CREATE", "LIST 1,REGKEYS,CURUSER"});
-    EXPECT_EQ(engine.errorCode, int(ScriptError::MissingParameter));
+    EXPECT_EQ(engine.LastError().code, int(ScriptError::MissingParameter));
 }
 
 TEST_F(ListFilesTest, FileListDoesNotFollowALinkBackUp) {
@@ -288,7 +288,7 @@ TEST_F(ListFilesTest, FileListDoesNotFollowALinkBackUp) {
     ASSERT_EQ(symlink("..", (dir + "/t/sub/up").c_str()), 0);
     Run({"LIST 1,CREATE,SORTED", "LIST 1,FILELIST," + dir + "/t,*",
          "INFO @COUNT(1) @NEXT(1) @NEXT(1)"});
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(host.shown, (std::vector<std::string>{"2 " + dir + "/t/sub " + dir + "/t/sub/up"}));
 }
 
@@ -327,7 +327,7 @@ TEST_F(ListFilesTest, SetAttrAppliesTheGoodLettersBeforeError13EndsTheRun) {
     std::ofstream(file) << "x";
     chmod(file.c_str(), 0644);
     Run({"FILE SETATTR," + file + ",RX"});
-    EXPECT_EQ(engine.errorCode, int(ScriptError::InvalidArgument));
+    EXPECT_EQ(engine.LastError().code, int(ScriptError::InvalidArgument));
     struct stat st;
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0222, 0u);
@@ -338,13 +338,13 @@ TEST_F(ListFilesTest, DirectoryCreateMakesAThousandParents) {
     for (int i = 0; i < 1000; ++i)
         path += "/d";
     Run({"DIRECTORY CREATE," + path, "INFO [@OK()] [@FILE(" + path + ",D)]"});
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(host.shown, (std::vector<std::string>{"[1] [" + path + "]"}));
 }
 
 TEST_F(ListFilesTest, DirectoryCreateOfAnOverlongPathFailsCleanly) {
     Run({"DIRECTORY CREATE," + dir + "/long" + std::string(100000, '/') + "x", "INFO [@OK()]"});
-    EXPECT_EQ(engine.errorCode, 0);
+    EXPECT_EQ(engine.LastError().code, 0);
     EXPECT_EQ(host.shown, (std::vector<std::string>{"[]"}));
 }
 
