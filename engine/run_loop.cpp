@@ -65,6 +65,23 @@ bool FindCommand(TextView word, Command& command) {
     }
 }
 
+// Whether the assignment of a %-variable (word, upper-cased) with its value at the 1-based
+// position valueStart of text starts with a reference to that same variable and names it
+// nowhere else, and calls no function (which could read it): then the value is the old
+// value followed by the rest, and can be appended in place.
+bool ScriptEngine::AppendsToItself(TextView text, TextView word, int32_t valueStart) {
+    if (word.size() < 2 || ValueSlotOf(word[1]) < 0) return false;
+    const size_t at = size_t(valueStart - 1);
+    if (at + 1 >= text.size() || text[at] != U'%' || UpperAscii(text[at + 1]) != word[1])
+        return false;
+    for (size_t i = at + 2; i < text.size(); ++i) {
+        if (text[i] == U'@') return false;
+        if (text[i] == U'%' && i + 1 < text.size() && UpperAscii(text[i + 1]) == word[1])
+            return false;
+    }
+    return true;
+}
+
 void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
     const TextView trimmed = TrimControl(line);
     if (trimmed.size() <= 1 || trimmed[0] == U':') {
@@ -91,6 +108,7 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
             if (ch == U'=') decoded.hasEquals = true;
         }
         decoded.valueStart = p;
+        decoded.appends = AppendsToItself(trimmed, decoded.word, p);
         return;
     }
     decoded.kind = DecodedLine::Kind::Word;
@@ -117,6 +135,13 @@ void ScriptEngine::RunLine(DecodedLine& decoded) {
         if (!decoded.hasEquals) {
             cursor_.position = decoded.valueStart;
             Fail(ScriptError::EqualsExpected);
+            return;
+        }
+        if (decoded.appends) {
+            // The rest of the value goes straight onto the variable: the old value is
+            // not copied, so building a text piece by piece costs its length once.
+            cursor_.position = decoded.valueStart + 2;
+            ContinueParameter(*VariableNamed(word));
             return;
         }
         cursor_.position = decoded.valueStart;

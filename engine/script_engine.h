@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -389,6 +389,7 @@ class ScriptEngine {
         Kind kind = Kind::NotYet;
         bool recognised = false;  // the word selects a command of the tables
         bool hasEquals = false;   // an assignment has its "="
+        bool appends = false;     // an assignment of the form %A = %A..., see AppendsToItself
         Command command = Command::Count;
         int32_t start = 0;        // 0-based index of the trimmed text in the line
         int32_t length = 0;       // length of the trimmed text
@@ -400,6 +401,10 @@ class ScriptEngine {
 
     // %0, and a "%" that names nothing.
     void ExpandOtherReference(Text& out);
+    static bool AppendsToItself(TextView text, TextView word, int32_t valueStart);
+    // The rest of ReadParameter from the scan position on, appending to out as it is:
+    // what ReadParameter gives after the text already in out.
+    void ContinueParameter(Text& out);
     // The variable a %-name selects, or null.
     Text* VariableNamed(TextView name);
     void RunLoop();

@@ -586,7 +586,9 @@ TEST(IniFileTest, KilledWritersLeaveAWholeFile) {
         usleep(useconds_t(2000 + round * 1500));
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
-        const IniDocument document = IniDocument::Parse(ReadBytes(file));
+        // No file at all is the old version too, when the first write was not done yet.
+        const std::string bytes = fs::exists(file) ? ReadBytes(file) : std::string();
+        const IniDocument document = IniDocument::Parse(bytes);
         int present = 0;
         while (document.Value("S", "r" + std::to_string(round) + "k" + std::to_string(present)))
             ++present;
@@ -597,7 +599,9 @@ TEST(IniFileTest, KilledWritersLeaveAWholeFile) {
         for (int k = present; k < present + 50; ++k)
             ASSERT_EQ(document.Value("S", "r" + std::to_string(round) + "k" + std::to_string(k)),
                       std::nullopt);
-        EXPECT_EQ(ReadBytes(file).back(), '\n');
+        if (!bytes.empty()) {
+            EXPECT_EQ(bytes.back(), '\n');
+        }
     }
 }
 
