@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "engine/script_engine.h"
-#include "platform/clock.h"
+#include "platform/pump_ticker.h"
 
 bool FindCommand(TextView word, Command& command) {
     if (word.empty()) return false;
@@ -31,11 +31,8 @@ bool FindCommand(TextView word, Command& command) {
     for (;;) {
         // Serving window messages costs about a microsecond; a person cannot tell the
         // difference when it happens every couple of milliseconds instead of every line.
-        const int64_t now = platform::CoarseMilliseconds();
-        if (now - lastPump_ >= 2) {
-            lastPump_ = now;
-            ServeMessages();
-        }
+        // A flag raised by a timer says when, so a line costs no clock reading.
+        if (platform::PumpTicker::Due()) ServeMessages();
 
         // Lines edited while the run was paused may have left the index behind the end.
         if (currentLine_ < 0 || currentLine_ >= int32_t(scriptLines_.size())) {

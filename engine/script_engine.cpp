@@ -277,7 +277,6 @@ void ScriptEngine::BlockForMessages(std::optional<int64_t> deadline) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     ServeMessages();
-    lastPump_ = platform::CoarseMilliseconds();
 }
 
 // The one loop that serves window messages while the engine waits. With an application
@@ -308,7 +307,6 @@ void ScriptEngine::PumpMessages(int ms, bool endOnStop) {
         wake->start(int(left));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    lastPump_ = platform::CoarseMilliseconds();
 }
 
 Text ScriptEngine::ResolveScriptFile(TextView name) {

@@ -495,7 +495,6 @@ class ScriptEngine {
     Text parameterBuffer_;  // NextParameter's work space
     bool parameterBufferInUse_ = false;
     Text conditionBuffer_;  // the condition of IF and UNTIL
-    int64_t lastPump_ = 0;
     TraceHook traceHook_;
     std::unordered_map<std::type_index, std::unique_ptr<LibraryStateBase>> libraryStates_;
     // Last, so that the dialog runtime is destroyed first.
