@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogeditor/dialog_editor.h"
+#include "dialogs/dialog_description.h"  // ReplaceDialogLines
 #include "engine/text.h"
 
 class QWidget;
@@ -29,14 +30,6 @@ bool TakeEditorResult(const TDlgEditor& editor, int result, const std::vector<Te
 // Finish; none when it was cancelled.
 std::optional<std::vector<Text>> RunDialogWizard(QWidget* parent, SettingsStore& settings,
                                                  const DialogEditorHooks& hooks = {});
-
-// Puts the lines of an edited description into a script in place of the oldCount lines
-// from firstLine on: the continuation lines are indented by two spaces, and a line whose
-// text (apart from its indentation) is the same as the old line in its place at the start
-// or the end of the description keeps its old form. Every other line of the script is
-// left alone.
-void ReplaceDialogLines(std::vector<Text>& script, size_t firstLine, size_t oldCount,
-                        const std::vector<Text>& newLines);
 
 // The script editor's Dialog Editor command in one call: edits the description that
 // begins at caretLine (none there: false, nothing shown) and puts it back. True when the

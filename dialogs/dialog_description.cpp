@@ -1,6 +1,8 @@
 // Reading a DIALOG CREATE description from script lines into its model and writing it back.
 #include "dialogs/dialog_description.h"
 
+#include <algorithm>
+
 namespace {
 
 bool StartsWithIgnoringCase(TextView text, TextView prefix) {
@@ -116,4 +118,27 @@ std::vector<Text> IndentContinuationLines(std::vector<Text> lines) {
 
 std::vector<Text> WriteDialogScriptLines(const DialogModel& model) {
     return IndentContinuationLines(WriteDialog(model));
+}
+
+void ReplaceDialogLines(std::vector<Text>& script, size_t firstLine, size_t oldCount,
+                        const std::vector<Text>& newLines) {
+    firstLine = std::min(firstLine, script.size());
+    oldCount = std::min(oldCount, script.size() - firstLine);
+    std::vector<Text> lines = IndentContinuationLines(newLines);
+    const auto same = [](const Text& a, const Text& b) { return TrimControl(a) == TrimControl(b); };
+    const auto old = script.begin() + std::ptrdiff_t(firstLine);
+    size_t prefix = 0;
+    while (prefix < oldCount && prefix < lines.size() &&
+           same(old[std::ptrdiff_t(prefix)], lines[prefix])) {
+        lines[prefix] = old[std::ptrdiff_t(prefix)];
+        ++prefix;
+    }
+    for (size_t suffix = 1; suffix + prefix <= std::min(oldCount, lines.size()); ++suffix) {
+        const Text& was = old[std::ptrdiff_t(oldCount - suffix)];
+        Text& now = lines[lines.size() - suffix];
+        if (!same(was, now)) break;
+        now = was;
+    }
+    script.erase(old, old + std::ptrdiff_t(oldCount));
+    script.insert(script.begin() + std::ptrdiff_t(firstLine), lines.begin(), lines.end());
 }

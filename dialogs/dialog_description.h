@@ -72,3 +72,11 @@ std::vector<Text> IndentContinuationLines(std::vector<Text> lines);
 
 // WriteDialog, indented for the script.
 std::vector<Text> WriteDialogScriptLines(const DialogModel& model);
+
+// Puts the lines of an edited description into a script in place of the oldCount lines
+// from firstLine on: the continuation lines are indented by two spaces, and a line whose
+// text (apart from its indentation) is the same as the old line in its place at the start
+// or the end of the description keeps its old form. Every other line of the script is
+// left alone.
+void ReplaceDialogLines(std::vector<Text>& script, size_t firstLine, size_t oldCount,
+                        const std::vector<Text>& newLines);

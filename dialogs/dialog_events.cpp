@@ -1,6 +1,7 @@
 // Waiting for dialog events (WAIT) and reading them: @EVENT, @DLGTEXT and @CLICK.
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -16,42 +17,69 @@ namespace {
 // must never spin the processor.
 constexpr int kShortestIdlePoll = 10;
 
+// A WAIT that the stop request ended, kept in the engine's state slot of this family:
+// its line's text, its form and, for a timed wait, the nanoseconds it had left.
+struct StoppedWait {
+    Text line;
+    bool waitForEvent = false;
+    std::optional<int64_t> remaining;
+};
+
 // WAIT [EVENT][,seconds]: EVENT waits until an event is pending; a number (anything that
 // is not a whole number of at least 1 counts as 1) is a time-out in whole seconds, the
 // last one counting from when it was read. WAIT EVENT that times out with nothing
-// pending leaves TIMER. Every form returns on the stop request.
-//
-// The first poll interval (OPTION SLEEPTIME) is slept as it always was, so an event that
-// is already pending is seen after it; after that the wait blocks until something
-// happens, and sees an event as soon as it arrives.
+// pending leaves TIMER. Every form returns on the stop request; the run then pauses on
+// the WAIT line, and when it continues the wait goes on in the same form for the time
+// it had left, so a dialog script gets its events again.
 void Wait(ScriptEngine& engine) {
     bool waitForEvent = false;
-    std::optional<int64_t> deadline;
-    Text parameter = engine.NextParameter();
-    do {
-        if (EqualsIgnoringAsciiCase(parameter, U"EVENT")) {
-            waitForEvent = true;
-        } else {
-            const int32_t seconds = ToInteger(parameter);
-            deadline = platform::MonotonicNanoseconds() +
-                       int64_t(seconds >= 1 ? seconds : 1) * 1000000000;
-        }
-        engine.ReadParameter(parameter);
-    } while (!parameter.empty());
-    if (engine.Failed()) return;
+    std::optional<int64_t> timeout;
+    int64_t start = platform::MonotonicNanoseconds();
+    StoppedWait& stopped = engine.LibraryState<StoppedWait>();
+    const Text& line = engine.ScriptLines()[size_t(engine.CurrentLine())];
+    if (engine.TakeResumedLine() && stopped.line == line) {
+        waitForEvent = stopped.waitForEvent;
+        timeout = stopped.remaining;
+    } else {
+        Text parameter = engine.NextParameter();
+        do {
+            if (EqualsIgnoringAsciiCase(parameter, U"EVENT")) {
+                waitForEvent = true;
+            } else {
+                const int32_t seconds = ToInteger(parameter);
+                timeout = int64_t(seconds >= 1 ? seconds : 1) * 1000000000;
+                start = platform::MonotonicNanoseconds();
+            }
+            engine.ReadParameter(parameter);
+        } while (!parameter.empty());
+        if (engine.Failed()) return;
+    }
 
     const int interval =
         engine.Options().sleepTime > 0 ? engine.Options().sleepTime : kShortestIdlePoll;
     bool timedOut = false;
+    // The first poll interval is slept as it always was, so an event that is already
+    // pending is seen after it; after that the wait blocks until something happens, and
+    // sees an event as soon as it arrives.
     engine.WaitForMessages(interval);
     for (;;) {
         // Nanoseconds, so that a wait always lasts its full time.
-        if (deadline) timedOut = platform::MonotonicNanoseconds() >= *deadline;
-        if ((waitForEvent && !engine.PendingEvent().empty()) || timedOut || engine.StopRequested())
-            break;
+        if (timeout) timedOut = platform::MonotonicNanoseconds() - start >= *timeout;
+        if ((waitForEvent && !engine.PendingEvent().empty()) || timedOut) break;
+        if (engine.StopRequested()) {
+            stopped.line = line;
+            stopped.waitForEvent = waitForEvent;
+            stopped.remaining.reset();
+            if (timeout)
+                stopped.remaining =
+                    std::max<int64_t>(0, *timeout - (platform::MonotonicNanoseconds() - start));
+            engine.RepeatLineOnResume();
+            return;
+        }
         // Without an application there is no event loop to sleep in: polls, as before.
         if (QCoreApplication::instance() != nullptr)
-            engine.BlockForMessages(deadline);
+            engine.BlockForMessages(timeout ? std::optional<int64_t>(start + *timeout)
+                                            : std::nullopt);
         else
             engine.WaitForMessages(interval);
     }

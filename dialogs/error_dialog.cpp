@@ -110,12 +110,27 @@ void TErrorDlg::FillScriptError(int lineNumber, const QString& lineText, int cod
         tcCommand->clear();
     }
     tcErrMsg->setText(QString::fromStdString(ErrorMessage(code)));
+    helpTopic_ = ErrorHelpTopic(code);
 }
 
 void TErrorDlg::FillException(int lineIndex, const QString& message, const QString& lineText) {
     tcLineNo->setText(QString::number(lineIndex + 1));
     tcCommand->setText(lineText);
     tcErrMsg->setText(QStringLiteral("Unexpected error: ") + message);
+    helpTopic_ = QStringLiteral("Error_Fault");
+}
+
+void TErrorDlg::FillPause(int nextLineIndex, const QString& lineText, int code) {
+    setWindowTitle(QStringLiteral("Script Paused"));
+    if (auto* image = findChild<QLabel*>(QStringLiteral("Image1")))
+        image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("Label1")))
+        caption->setText(QStringLiteral("Next line:"));
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("Label3")))
+        caption->setText(QStringLiteral("Paused:"));
+    tcLineNo->setText(QString::number(nextLineIndex + 1));
+    tcCommand->setText(lineText);
+    tcErrMsg->setText(QString::fromStdString(ErrorMessage(code)));
 }
 
 QString TErrorDlg::LineNumberText() const {
@@ -129,8 +144,15 @@ QString TErrorDlg::MessageText() const {
 }
 
 QString TErrorDlg::ReportText() const {
-    return QStringLiteral("Line No: ") + tcLineNo->text() + QStringLiteral("\nCommand: ") +
-           tcCommand->text() + QStringLiteral("\nError: ") + tcErrMsg->text() + QLatin1Char('\n');
+    // The captions say what the numbers are: "Line No:" and "Error:", or for a pause
+    // "Next line:" and "Paused:".
+    auto caption = [this](const char* name) {
+        const auto* label = findChild<QLabel*>(QString::fromLatin1(name));
+        return label != nullptr ? label->text() + QLatin1Char(' ') : QString();
+    };
+    return caption("Label1") + tcLineNo->text() + QStringLiteral("\nCommand: ") +
+           tcCommand->text() + QLatin1Char('\n') + caption("Label3") + tcErrMsg->text() +
+           QLatin1Char('\n');
 }
 
 // Ctrl+C copies the whole report, as a message box's text is copied.
@@ -144,5 +166,11 @@ void TErrorDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void TErrorDlg::HelpBtnClick() {
-    if (HelpHandler()) HelpHandler()(QStringLiteral("Error_Messages"));
+    if (HelpHandler()) HelpHandler()(helpTopic_);
+}
+
+QString ErrorHelpTopic(int code) {
+    if (code >= 1 && code <= 31) return QStringLiteral("Error_%1").arg(code);
+    if (code > 31) return QStringLiteral("Error_External");
+    return QStringLiteral("Error_Messages");
 }

@@ -26,6 +26,10 @@ class TErrorDlg : public QDialog {
                          const QString& detail = QString());
     // An exception: line index + 1, the line's text and "Unexpected error: " + message.
     void FillException(int lineIndex, const QString& message, const QString& lineText);
+    // A pause, not an error (code 30 "Breakpoint reached" or 31 "Stopped by user"): the
+    // window reads "Script Paused" with the information icon, and shows the line that
+    // runs next (index + 1 and its text) and the code's message.
+    void FillPause(int nextLineIndex, const QString& lineText, int code);
 
     QString LineNumberText() const;
     QString CommandText() const;
@@ -34,11 +38,12 @@ class TErrorDlg : public QDialog {
     QPushButton* HelpButton() const { return HelpBtn; }
 
     // The report as one text, as Ctrl+C copies it: "Line No: ", "Command: " and "Error: "
-    // lines.
+    // lines ("Next line: " and "Paused: " for a pause).
     QString ReportText() const;
 
-    // What Help opens: the help topic "Error_Messages". The program installs it once;
-    // without it the Help button is disabled.
+    // What Help opens: the help topic of the error shown (see ErrorHelpTopic), the errors
+    // page's section on faults for an exception, or "Error_Messages" before a fill. The
+    // program installs it once; without it the Help button is disabled.
     static void SetHelpHandler(std::function<void(const QString& topic)> handler);
 
   protected:
@@ -52,7 +57,13 @@ class TErrorDlg : public QDialog {
     QLabel* tcErrMsg;
     QPushButton* OKBtn;
     QPushButton* HelpBtn;
+    QString helpTopic_ = QStringLiteral("Error_Messages");
 };
+
+// The help topic of an error code: "Error_" and the code for codes 1 to 31 (a section of
+// the errors page), "Error_External" for the codes of extension libraries, and the whole
+// page, "Error_Messages", for anything else.
+QString ErrorHelpTopic(int code);
 
 // The line text as the report shows it: leading and trailing blanks and control
 // characters removed.

@@ -25,7 +25,13 @@ bool FindCommand(TextView word, Command& command) {
     breakpointSeen_ = false;
     // A pass that resumes on a breakpoint's line runs that line; the first pass of a run
     // stops there.
-    const int32_t resumedAt = freshRun_ || !pausedAtBreakpoint_ ? -1 : currentLine_;
+    // So does a pass that continues a line the stop request interrupted (a WAIT that
+    // waits again).
+    resumingLine_ = freshRun_ ? -1 : resumeLine_;
+    resumeLine_ = -1;
+    repeatOnResume_ = false;
+    const int32_t resumedAt =
+        !freshRun_ && (pausedAtBreakpoint_ || resumingLine_ == currentLine_) ? currentLine_ : -1;
     freshRun_ = false;
     pausedAtBreakpoint_ = false;
     for (;;) {
@@ -54,7 +60,26 @@ bool FindCommand(TextView word, Command& command) {
         if (finished_ || currentLine_ >= int32_t(scriptLines_.size()) || errorCode_ > 0)
             finished_ = true;
         if (finished_ || singleStep_ || breakpointSeen_ || stopRequest_) {
-            if (stopRequest_) errorCode_ = int32_t(ScriptError::StoppedByUser);
+            // An error names the line that was being read when it was raised: a command
+            // that reads on over continuation lines (DIALOG CREATE) made each of them the
+            // current line in turn. The run goes on from one past it, which is what the
+            // run-ended hook is told, even when the failing command jumped afterwards (an
+            // IF whose condition failed skips its block).
+            if (errorCode_ > 0) {
+                lastLineRun_ = errorLine_;
+                currentLine_ = errorLine_ + 1;
+            }
+            if (stopRequest_) {
+                errorCode_ = int32_t(ScriptError::StoppedByUser);
+                // The stopped command runs again when the run continues: the run pauses on
+                // its line.
+                if (repeatOnResume_ && lastLineRun_ >= 0) {
+                    repeatOnResume_ = false;
+                    currentLine_ = lastLineRun_;
+                    resumeLine_ = currentLine_;
+                    finished_ = false;
+                }
+            }
             if (breakpointSeen_) errorCode_ = int32_t(ScriptError::BreakpointReached);
             if (DialogShowing()) dialog_->RestoreCursor();
             return;

@@ -60,6 +60,8 @@ bool ScriptEngine::PrepareRun(TextView commandLine) {
     finished_ = true;
     freshRun_ = true;
     pausedAtBreakpoint_ = false;
+    resumeLine_ = -1;
+    resumingLine_ = -1;
     lastLineRun_ = -1;
     CloseDialogForRun();
     ParseFields(commandLine, Ascii(kParameterNames), U' ');
@@ -195,6 +197,7 @@ void ScriptEngine::ShiftLineIndexes(int32_t from, int32_t delta, int32_t removed
     };
     shift(currentLine_);
     if (lastLineRun_ >= 0) shift(lastLineRun_);
+    if (resumeLine_ >= 0) shift(resumeLine_);
     for (int32_t depth = 1; depth <= stacks_.repeatDepth && depth < kStackLimit; ++depth)
         shift(stacks_.repeatStack[size_t(depth)]);
     for (int32_t depth = 1; depth <= stacks_.gosubDepth && depth < kStackLimit; ++depth)

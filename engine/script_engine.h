@@ -169,6 +169,18 @@ class ScriptEngine {
     bool Finished() const { return finished_; }
     // Pauses the run after the current line with code 30 (BREAK).
     void PauseAtBreak() { breakpointSeen_ = true; }
+    // For a command that the stop request ended before its work was done (WAIT): when
+    // the paused run continues, its line runs again instead of the next one, and the run
+    // pauses on that line. Only a command that set no error asks for this.
+    void RepeatLineOnResume() { repeatOnResume_ = true; }
+    // True, once, when the command of the current line is such a repeated line that runs
+    // first in the pass that continued the run; the command may then go on with what it
+    // kept (the time a WAIT had left).
+    bool TakeResumedLine() {
+        const bool resumed = resumingLine_ >= 0 && resumingLine_ == currentLine_;
+        resumingLine_ = -1;
+        return resumed;
+    }
 
     // --- Attaching the subsystems ---
 
@@ -196,12 +208,14 @@ class ScriptEngine {
     // Stores a script error code; the run ends after the current line.
     void Fail(ScriptError error) {
         errorCode_ = int32_t(error);
+        errorLine_ = currentLine_;
         errorDetail_.clear();
     }
     // Fail, with a line of text that says more than the message (the label a GOTO looked
     // for); the reports show it under the failing line.
     void Fail(ScriptError error, TextView detail) {
         errorCode_ = int32_t(error);
+        errorLine_ = currentLine_;
         errorDetail_ = detail;
     }
     // Error 2 for an empty parameter, unless reading it already set an error: a call
@@ -309,8 +323,8 @@ class ScriptEngine {
     // these calls, and hosts only read it (State(), LastError(), Paused()).
 
     // 0-based index of the line under execution (while a command runs) or of the line
-    // that runs next. A jump sets it to the line before its target's successor: the run
-    // loop adds one after every line.
+    // that runs next. A jump sets it to its target line (a label line), and the run loop
+    // goes on with the line after it, as it adds one after every line.
     int32_t CurrentLine() const { return currentLine_; }
     void SetCurrentLine(int32_t lineIndex) { currentLine_ = lineIndex; }
     int32_t ErrorCode() const { return errorCode_; }
@@ -319,6 +333,7 @@ class ScriptEngine {
     // script error); 0 clears the error.
     void SetErrorCode(int32_t code) {
         errorCode_ = code;
+        errorLine_ = currentLine_;
         errorDetail_.clear();
     }
     void ClearError() { SetErrorCode(0); }
@@ -433,6 +448,9 @@ class ScriptEngine {
     EngineHost& host_;
     int32_t currentLine_ = 0;
     int32_t errorCode_ = 0;
+    // The current line when the error was raised: the line a command was reading (a
+    // continuation line of DIALOG CREATE), before any jump the command made after it.
+    int32_t errorLine_ = 0;
     // What the error's message alone does not say; empty for most errors.
     Text errorDetail_;
     bool statusFlag_ = true;
@@ -463,6 +481,11 @@ class ScriptEngine {
     // a pass that resumes there runs it.
     bool freshRun_ = true;
     bool pausedAtBreakpoint_ = false;
+    // RepeatLineOnResume was asked for in this pass; the line the next pass repeats (-1
+    // for none); the line the current pass repeats until its command took it.
+    bool repeatOnResume_ = false;
+    int32_t resumeLine_ = -1;
+    int32_t resumingLine_ = -1;
     std::vector<int32_t> breakpoints_;  // ascending
     std::array<CommandHandler, kCommandCount> commands_{};
     CallEvaluator* evaluator_ = nullptr;

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string>
 
+#include "help/help_window.h"
 #include "iconeditor/bitmap_file.h"
 #include "iconeditor/colour_grid.h"
 #include "iconeditor/colour_panel.h"
@@ -73,13 +74,10 @@ QString DefaultSaveFile(QWidget* parent, const QString& caption, const QString& 
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
+// The help window of the program: the environment's, or one of the editor's own when
+// it runs by itself.
 void DefaultShowHelp(const QString& topic) {
-    platform::ShowMessageBox(QStringLiteral("Icon Editor"),
-                             QCoreApplication::translate("TICOEditor",
-                                                         "No help viewer is installed for "
-                                                         "the topic \"%1\".")
-                                 .arg(topic),
-                             64);
+    ShowHelpTopic(topic);
 }
 
 }  // namespace
@@ -750,8 +748,10 @@ void TICOEditor::showEvent(QShowEvent* event) {
 }
 
 void TICOEditor::closeEvent(QCloseEvent* event) {
-    if (CheckModified())
-        event->accept();
-    else
+    if (!CheckModified()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    emit Closed();
 }

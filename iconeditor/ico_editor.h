@@ -26,8 +26,8 @@ class SettingsStore;
 enum class Glyph;
 
 // What the editor asks of the program around it. Every member left empty gets the
-// desktop's default: message boxes, file dialogs, and for help a box saying that no help
-// viewer is installed. The environment passes its help viewer; tests answer the questions.
+// desktop's default: message boxes, file dialogs, and the program's help window with the
+// product's help collection. Tests answer the questions.
 struct IconEditorHooks {
     // A question with Yes and No; true for Yes.
     std::function<bool(QWidget* parent, const QString& title, const QString& text)> askYesNo;
@@ -103,6 +103,10 @@ class TICOEditor : public QMainWindow {
     const IconBits& PreviewBits() const { return previewBits_; }
 
     void setVisible(bool visible) override;
+
+  signals:
+    // The user closed the window (and any question about saving let it close).
+    void Closed();
 
   protected:
     bool event(QEvent* event) override;

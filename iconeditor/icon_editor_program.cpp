@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "help/help_window.h"
 #include "platform/gui/application.h"
 #include "platform/gui/settings_store.h"
 
@@ -24,6 +25,10 @@ int RunIconEditorProgram(const QString& file) {
     SettingsStore settings;
     // Destroyed before the settings store: the window saves its placement there.
     auto editor = std::make_unique<TICOEditor>(settings);
+    // Help on Icon Editor opens a help window of this program; the program still ends
+    // when the editor's window closes.
+    QObject::connect(editor.get(), &TICOEditor::Closed, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     editor->show();
     if (!file.isEmpty()) {
         const QFileInfo info(file);
@@ -35,5 +40,6 @@ int RunIconEditorProgram(const QString& file) {
     }
     const int status = application.exec();
     editor.reset();
+    CloseHelpWindow();
     return status;
 }

@@ -17,6 +17,7 @@
 #include "exebuilder/make_exe_dlg.h"
 #include "help/help_window.h"
 #include "iconeditor/icon_editor_program.h"
+#include "ide/dialog_editor_command.h"
 #include "ide/ide_application.h"
 #include "ide/main_window.h"
 #include "ide/splash_screen.h"
@@ -40,22 +41,6 @@ const char kUsage[] =
     "  --create-exe   build a program from SCRIPT without any window\n"
     "  -h, --help     show this text\n"
     "  -v, --version  show the release and the licence\n";
-
-std::vector<Text> TextLines(const std::vector<QString>& lines) {
-    std::vector<Text> out;
-    out.reserve(lines.size());
-    for (const QString& line : lines)
-        out.push_back(FromQString(line));
-    return out;
-}
-
-std::vector<QString> QStringLines(const std::vector<Text>& lines) {
-    std::vector<QString> out;
-    out.reserve(lines.size());
-    for (const Text& line : lines)
-        out.push_back(ToQString(line));
-    return out;
-}
 
 DialogEditorHooks DesignerHooks() {
     DialogEditorHooks hooks;

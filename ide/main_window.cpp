@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
@@ -19,10 +21,13 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 #include "dialogs/error_dialog.h"
+#include "ide/dialog_editor_command.h"
 #include "ide/preferences_dialog.h"
+#include "ide/save_question.h"
 #include "ide/script_window.h"
 #include "ide/splash_screen.h"
 #include "ide/tool_programs.h"
@@ -34,7 +39,7 @@
 
 namespace {
 
-const QString kUntitled = QStringLiteral("Untitled.GVC");
+const QString& kUntitled = ScriptDocument::kUntitled;
 const QString kScriptFilter = QStringLiteral("Script Files (*.gvc);;All files (*)");
 constexpr int kYesNoQuestion = 4 + 32;
 constexpr int kExclamation = 48;
@@ -44,6 +49,7 @@ constexpr int kExclamation = 48;
 IdePrompts IdePrompts::Desktop() {
     IdePrompts prompts;
     prompts.messageBox = [](const QString& title, const QString& text, int flags) {
+        if ((flags & kNoEscape) != 0) return AskYesNo(title, text, flags & ~kNoEscape);
         return platform::ShowMessageBox(title, text, flags);
     };
     prompts.execDialog = [](QDialog& dialog) { return dialog.exec(); };
@@ -77,7 +83,8 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
       tools_(std::move(tools)),
       prompts_(std::move(prompts)),
       arguments_(std::move(arguments)),
-      run_(std::make_unique<RunControl>(*this)) {
+      run_(std::make_unique<RunControl>(*this)),
+      session_(std::make_unique<RunSession>(*run_)) {
     setObjectName(QStringLiteral("TMainWin"));
     setWindowTitle(QStringLiteral("Visual Grovane"));
     setWindowIcon(ToolbarGlyph(ToolbarIcon::Program));
@@ -85,12 +92,41 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
 
     scriptWin_ = new TScriptWin(settings_, tools_, prompts_);
     scriptWin_->setWindowIcon(windowIcon());
-    scriptWin_->linesInserted = [this](int at, int count) { run_->LinesInserted(at, count); };
-    scriptWin_->linesRemoved = [this](int at, int count) { run_->LinesRemoved(at, count); };
-    // The Run menu's keys act in every window of the environment.
+    // The engine follows the document's line edits, so a paused run, its returns and its
+    // breakpoints stay on their script lines.
+    ScriptDocument& document = scriptWin_->Document();
+    connect(&document, &ScriptDocument::linesInserted, this,
+            [this](int at, int count) { run_->LinesInserted(at, count); });
+    connect(&document, &ScriptDocument::linesRemoved, this,
+            [this](int at, int count) { run_->LinesRemoved(at, count); });
+    connect(&document, &ScriptDocument::textReset, this, [this] {
+        session_->ClearBreakpoints();
+        diskChangeAsked_ = false;
+        WatchScriptFile();
+    });
+    connect(&document, &ScriptDocument::pathChanged, this, [this] { WatchScriptFile(); });
+    scriptWin_->lineBreakpointClicked = [this](int line) { ToggleLineBreakpoint(line); };
+    fileWatcher_ = new QFileSystemWatcher(this);
+    connect(fileWatcher_, &QFileSystemWatcher::fileChanged, this, [this] {
+        // An editor that saves by replacing the file reports it gone first.
+        QTimer::singleShot(100, this, [this] {
+            WatchScriptFile();
+            CheckFileOnDisk();
+        });
+    });
     BuildMenus();
     BuildToolbar();
     ApplyGeometryRule();
+    connect(session_.get(), &RunSession::stateChanged, this, &TMainWin::ApplyRunState);
+    connect(session_.get(), &RunSession::starting, this, [this](bool trace) {
+        scriptWin_->SetErrorLine(-1);
+        if (!trace && minOnRun_) MinimizeForRun();
+    });
+    connect(session_.get(), &RunSession::ended, this, &TMainWin::ScriptEnded);
+    connect(session_.get(), &RunSession::unexpected, this, &TMainWin::AppException);
+    ApplyRunState(session_->Current());
+    // Alt and a letter in the script window or the debug window open the strip's menus.
+    qApp->installEventFilter(this);
 
     if (!settings_.ReadFormPos("Main", *this, false)) move(0, 0);
     // Without a stored placement the script window sits below the strip.
@@ -109,91 +145,105 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
         if (path.isEmpty()) break;
         if (QFileInfo::exists(path)) history_.append(path);
     }
-    run_->SetRunEndedHook(
-        [this](bool finished, int32_t line, int32_t code) { ScriptEnded(finished, line, code); });
 }
 
 TMainWin::~TMainWin() {
+    qApp->removeEventFilter(this);
     if (tools_.helpTopic) TErrorDlg::SetHelpHandler({});
     delete watchWin_;
     for (int n = 0; n < history_.size(); ++n)
         settings_.WriteString("History", "History" + std::to_string(n), history_[n].toStdString());
     settings_.WriteFormPos("Main", *this, false);
     // The engine (and a paused run's dialog) goes before the windows it reports to.
+    session_.reset();
     run_.reset();
     delete scriptWin_;
 }
 
 // --- Building ---------------------------------------------------------------------------
 
+QAction* TMainWin::Command(QMenu* menu, const QString& text, const QKeySequence& key,
+                           StateSet enabledIn, std::function<void()> handler) {
+    auto* action = new QAction(text, this);
+    if (!key.isEmpty()) action->setShortcut(key);
+    action->setIconVisibleInMenu(false);
+    // The Run menu's keys work whichever window of the environment is active.
+    if (menu != nullptr && menu == runMenu_) action->setShortcutContext(Qt::ApplicationShortcut);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    if (menu != nullptr) menu->addAction(action);
+    commands_.emplace_back(action, enabledIn);
+    return action;
+}
+
 void TMainWin::BuildMenus() {
+    using S = RunSession::State;
+    constexpr StateSet always = In(S::NoScript) | In(S::Idle) | In(S::Running) | In(S::Paused);
+    constexpr StateSet inUse = In(S::Idle) | In(S::Running) | In(S::Paused);
+    constexpr StateSet startable = In(S::Idle) | In(S::Paused);
+    constexpr StateSet paused = In(S::Paused);
+    constexpr StateSet running = In(S::Running);
+
     QMenuBar* bar = menuBar();
     fileMenu_ = bar->addMenu(QStringLiteral("&File"));
     QMenu* newMenu = fileMenu_->addMenu(QStringLiteral("&New"));
-    actNewScript =
-        newMenu->addAction(QStringLiteral("&Script program"), this, [this] { NewScript(false); });
-    actNewScript->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    // One line per command: menu, caption, key, the run states it is enabled in, handler.
+    actNewScript = Command(newMenu, QStringLiteral("&Script program"), Qt::CTRL | Qt::Key_N, always,
+                           [this] { NewScript(false); });
     actNewWizard =
-        newMenu->addAction(QStringLiteral("&Dialog Wizard"), this, [this] { NewScript(true); });
-    actNewWizard->setVisible(static_cast<bool>(tools_.dialogWizard));
-    actOpen = fileMenu_->addAction(QStringLiteral("&Open..."), this, &TMainWin::Open);
-    actOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    actSave = fileMenu_->addAction(QStringLiteral("&Save"), this, &TMainWin::Save);
-    actSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    actSaveAs = fileMenu_->addAction(QStringLiteral("Save &As..."), this, &TMainWin::SaveAs);
+        Command(newMenu, QStringLiteral("&Dialog Wizard"), {}, always, [this] { NewScript(true); });
+    actOpen = Command(fileMenu_, QStringLiteral("&Open..."), Qt::CTRL | Qt::Key_O, always,
+                      [this] { Open(); });
+    actSave = Command(fileMenu_, QStringLiteral("&Save"), Qt::CTRL | Qt::Key_S, inUse,
+                      [this] { Save(); });
+    actSaveAs = Command(fileMenu_, QStringLiteral("Save &As..."), {}, inUse, [this] { SaveAs(); });
     fileMenu_->addSeparator();
-    actPrint = fileMenu_->addAction(QStringLiteral("&Print"), this, &TMainWin::Print);
+    actPrint = Command(fileMenu_, QStringLiteral("&Print"), {}, inUse, [this] { Print(); });
     actPrintSetup =
-        fileMenu_->addAction(QStringLiteral("P&rint Setup..."), this, &TMainWin::PrintSetup);
+        Command(fileMenu_, QStringLiteral("P&rint Setup..."), {}, always, [this] { PrintSetup(); });
     historySeparator_ = fileMenu_->addSeparator();
-    actExit = fileMenu_->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    actExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-    for (QAction* a : {actSave, actSaveAs, actPrint})
-        a->setEnabled(false);
+    actExit = Command(fileMenu_, QStringLiteral("E&xit"), Qt::ALT | Qt::Key_X, always,
+                      [this] { close(); });
+    actNewWizard->setVisible(static_cast<bool>(tools_.dialogWizard));
 
     bar->addMenu(scriptWin_->EditMenu());
 
     runMenu_ = bar->addMenu(QStringLiteral("&Run"));
-    actRun =
-        runMenu_->addAction(QStringLiteral("&Run"), this, [this] { RunHandler(RunKind::Run); });
-    actRun->setShortcut(QKeySequence(Qt::Key_F9));
-    actTrace =
-        runMenu_->addAction(QStringLiteral("&Trace"), this, [this] { RunHandler(RunKind::Trace); });
-    actTrace->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));
-    actStop = runMenu_->addAction(QStringLiteral("&Stop"), this, &TMainWin::Stop);
-    actStop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
-    actContinue = runMenu_->addAction(QStringLiteral("&Continue"), this,
-                                      [this] { RunHandler(RunKind::Continue); });
-    actContinue->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
-    actStep = runMenu_->addAction(QStringLiteral("S&ingle Step"), this,
-                                  [this] { RunHandler(RunKind::Step); });
-    actStep->setShortcut(QKeySequence(Qt::Key_F8));
-    actReset = runMenu_->addAction(QStringLiteral("R&eset"), this, &TMainWin::Reset);
+    actRun = Command(runMenu_, QStringLiteral("&Run"), Qt::Key_F9, startable,
+                     [this] { RunHandler(RunKind::Run); });
+    actTrace = Command(runMenu_, QStringLiteral("&Trace"), Qt::SHIFT | Qt::Key_F9, startable,
+                       [this] { RunHandler(RunKind::Trace); });
+    actStop = Command(runMenu_, QStringLiteral("&Stop"), Qt::CTRL | Qt::Key_F2, running,
+                      [this] { Stop(); });
+    actContinue = Command(runMenu_, QStringLiteral("&Continue"), Qt::CTRL | Qt::Key_F9, paused,
+                          [this] { RunHandler(RunKind::Continue); });
+    actStep = Command(runMenu_, QStringLiteral("S&ingle Step"), Qt::Key_F8, startable,
+                      [this] { RunHandler(RunKind::Step); });
+    actReset = Command(runMenu_, QStringLiteral("R&eset"), {}, paused, [this] { Reset(); });
+    actRunToCursor = Command(runMenu_, QStringLiteral("Run to C&ursor"), Qt::Key_F4, startable,
+                             [this] { RunHandler(RunKind::RunToCursor); });
     runMenu_->addSeparator();
-    actDebugWindow =
-        runMenu_->addAction(QStringLiteral("Debug &Window"), this, &TMainWin::ToggleDebugWindow);
-    actDebugWindow->setShortcut(QKeySequence(Qt::Key_F6));
+    actDebugWindow = Command(runMenu_, QStringLiteral("Debug &Window"), Qt::Key_F6, inUse,
+                             [this] { ToggleDebugWindow(); });
     actDebugWindow->setCheckable(true);
     actCommandLine =
-        runMenu_->addAction(QStringLiteral("C&ommand Line"), this, &TMainWin::CommandLine);
+        Command(runMenu_, QStringLiteral("C&ommand Line"), {}, always, [this] { CommandLine(); });
     QAction* exeSeparator = runMenu_->addSeparator();
-    actCreateExe = runMenu_->addAction(QStringLiteral("Create E&XE"), this, [this] {
+    actCreateExe = Command(runMenu_, QStringLiteral("Create E&XE"), {}, inUse, [this] {
         if (tools_.createExe) tools_.createExe(this, scriptWin_->Caption());
     });
     exeSeparator->setVisible(static_cast<bool>(tools_.createExe));
     actCreateExe->setVisible(static_cast<bool>(tools_.createExe));
     runMenu_->menuAction()->setVisible(false);
-    // The Run menu's keys and the File keys work whichever window of the environment is
-    // active: the script window and the debug window carry them too.
-    for (QAction* a : {actRun, actTrace, actStop, actContinue, actStep, actDebugWindow,
-                       actNewScript, actOpen, actSave})
+    // The File keys work whichever window of the environment is active, as the Run
+    // menu's do.
+    for (QAction* a : {actNewScript, actOpen, actSave})
         a->setShortcutContext(Qt::ApplicationShortcut);
-    for (QAction* a : {actRun, actTrace, actStop, actContinue, actStep, actReset, actDebugWindow})
-        a->setEnabled(false);
+    // Edit > Search and its toolbar button are there once a script is in use.
+    commands_.emplace_back(scriptWin_->actSearch, inUse);
 
     QMenu* options = bar->addMenu(QStringLiteral("&Options"));
     actPreferences =
-        options->addAction(QStringLiteral("&Preferences ..."), this, &TMainWin::Preferences);
+        Command(options, QStringLiteral("&Preferences ..."), {}, always, [this] { Preferences(); });
 
     toolsMenu_ = bar->addMenu(QStringLiteral("&Tools"));
     if (tools_.windowSpy)
@@ -203,8 +253,7 @@ void TMainWin::BuildMenus() {
                               [this] { tools_.iconEditor(this); });
     toolsMenu_->addAction(QStringLiteral("&Bitmap Editor"), this, &TMainWin::BitmapEditor);
     actDialogEditor = toolsMenu_->addAction(QStringLiteral("&Dialog Editor"), this, [this] {
-        scriptWin_->DialogLineBuffer().clear();
-        if (tools_.dialogEditor) tools_.dialogEditor(this, scriptWin_->DialogLineBuffer());
+        RunDialogEditor(this, tools_.dialogEditor, scriptWin_->DialogLineBuffer(), nullptr, -1);
     });
     actDialogEditor->setVisible(static_cast<bool>(tools_.dialogEditor));
     toolsSeparator_ = toolsMenu_->addSeparator();
@@ -218,26 +267,23 @@ void TMainWin::BuildMenus() {
             [this] { actDialogEditor->setEnabled(!run_->DialogShowing()); });
 
     helpMenu_ = bar->addMenu(QStringLiteral("&Help"));
-    if (tools_.helpContents) {
-        QAction* contents = helpMenu_->addAction(QStringLiteral("&Contents"), this,
-                                                 [this] { tools_.helpContents(); });
-        contents->setShortcut(QKeySequence(Qt::Key_F1));
-    }
+    if (tools_.helpContents)
+        actHelpContents = Command(helpMenu_, QStringLiteral("&Contents"), Qt::Key_F1, always,
+                                  [this] { tools_.helpContents(); });
     if (tools_.helpTopic) {
         helpMenu_->addAction(QStringLiteral("Command &Reference"), this,
                              [this] { tools_.helpTopic(QStringLiteral("cmdref")); });
         helpMenu_->addAction(QStringLiteral("&Function Reference"), this,
                              [this] { tools_.helpTopic(QStringLiteral("funcref")); });
     }
-    if (tools_.helpSearch) {
-        QAction* search =
-            helpMenu_->addAction(QStringLiteral("&Search for Help On..."), this, [this] {
-                const QString selected = scriptWin_->Editor()->selectedText();
-                tools_.helpSearch(selected.size() >= 1 && selected.size() <= 15 ? selected
-                                                                                : QString());
-            });
-        search->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
-    }
+    if (tools_.helpSearch)
+        actHelpSearch = Command(helpMenu_, QStringLiteral("&Search for Help On..."),
+                                Qt::CTRL | Qt::Key_F1, always, [this] {
+                                    const QString selected = scriptWin_->Editor()->selectedText();
+                                    tools_.helpSearch(selected.size() >= 1 && selected.size() <= 15
+                                                          ? selected
+                                                          : QString());
+                                });
     if (!ToolPath(QStringLiteral("TipOfDay")).isEmpty())
         helpMenu_->addAction(QStringLiteral("Tip of the Day"), this,
                              [this] { RunToolThroughRuntime(QStringLiteral("TipOfDay"), false); });
@@ -259,64 +305,48 @@ void TMainWin::BuildToolbar() {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(0);
-    auto button = [&](ToolbarIcon glyph, const char* hint, auto&& action) {
+    // Each button is a view of its command's action: same handler, same enabled state.
+    auto button = [&](QAction* action, ToolbarIcon glyph, const char* hint) {
         auto* b = new QToolButton(panel);
-        b->setIcon(ToolbarGlyph(glyph));
+        if (action == nullptr) {
+            b->setVisible(false);
+            return b;
+        }
+        action->setIcon(ToolbarGlyph(glyph));
+        action->setToolTip(QString::fromLatin1(hint));
+        b->setDefaultAction(action);
         b->setIconSize(QSize(20, 20));
         b->setFixedSize(25, 25);
         b->setAutoRaise(true);
-        b->setToolTip(QString::fromLatin1(hint));
-        connect(b, &QToolButton::clicked, this, action);
         row->addWidget(b);
         return b;
     };
     auto gap = [&] { row->addSpacing(8); };
-    NewBtn = button(ToolbarIcon::New, "New File", [this] { NewScript(false); });
-    OpenBtn = button(ToolbarIcon::Open, "Open File", [this] { Open(); });
-    SaveBtn = button(ToolbarIcon::Save, "Save File", [this] { Save(); });
-    PrintBtn = button(ToolbarIcon::Print, "Print File", [this] { Print(); });
+    NewBtn = button(actNewScript, ToolbarIcon::New, "New File");
+    OpenBtn = button(actOpen, ToolbarIcon::Open, "Open File");
+    SaveBtn = button(actSave, ToolbarIcon::Save, "Save File");
+    PrintBtn = button(actPrint, ToolbarIcon::Print, "Print File");
     gap();
-    CutBtn = button(ToolbarIcon::Cut, "Cut text", [this] { scriptWin_->Cut(); });
-    CopyBtn = button(ToolbarIcon::Copy, "Copy text", [this] { scriptWin_->Copy(); });
-    PasteBtn = button(ToolbarIcon::Paste, "Paste text", [this] { scriptWin_->Paste(); });
+    CutBtn = button(scriptWin_->actCut, ToolbarIcon::Cut, "Cut text");
+    CopyBtn = button(scriptWin_->actCopy, ToolbarIcon::Copy, "Copy text");
+    PasteBtn = button(scriptWin_->actPaste, ToolbarIcon::Paste, "Paste text");
     gap();
-    SearchBtn = button(ToolbarIcon::Search, "Search text", [this] { scriptWin_->Search(); });
+    SearchBtn = button(scriptWin_->actSearch, ToolbarIcon::Search, "Search text");
     gap();
-    RunBtn = button(ToolbarIcon::Run, "Run", [this] { RunHandler(RunKind::Run); });
-    TraceBtn = button(ToolbarIcon::Trace, "Trace", [this] { RunHandler(RunKind::Trace); });
-    ContinueBtn =
-        button(ToolbarIcon::Continue, "Continue", [this] { RunHandler(RunKind::Continue); });
-    StopBtn = button(ToolbarIcon::Stop, "Stop", [this] { Stop(); });
-    StepBtn = button(ToolbarIcon::Step, "Single Step", [this] { RunHandler(RunKind::Step); });
+    RunBtn = button(actRun, ToolbarIcon::Run, "Run");
+    TraceBtn = button(actTrace, ToolbarIcon::Trace, "Trace");
+    ContinueBtn = button(actContinue, ToolbarIcon::Continue, "Continue");
+    StopBtn = button(actStop, ToolbarIcon::Stop, "Stop");
+    StepBtn = button(actStep, ToolbarIcon::Step, "Single Step");
     gap();
-    WatchBtn = button(ToolbarIcon::Watch, "Show Debug Window", [this] { ToggleDebugWindow(); });
-    WatchBtn->setCheckable(true);
-    // The toggle's state follows the menu item, which the handler flips.
-    disconnect(WatchBtn, &QToolButton::clicked, this, nullptr);
-    connect(WatchBtn, &QToolButton::clicked, this, [this] {
-        actDebugWindow->setChecked(!actDebugWindow->isChecked());
-        ToggleDebugWindow();
-    });
+    WatchBtn = button(actDebugWindow, ToolbarIcon::Watch, "Show Debug Window");
     gap();
-    MakeEXEBtn = button(ToolbarIcon::MakeExe, "Create EXE file", [this] {
-        if (tools_.createExe) tools_.createExe(this, scriptWin_->Caption());
-    });
-    MakeEXEBtn->setVisible(static_cast<bool>(tools_.createExe));
+    MakeEXEBtn =
+        button(tools_.createExe ? actCreateExe : nullptr, ToolbarIcon::MakeExe, "Create EXE file");
     gap();
-    HelpBtn = button(ToolbarIcon::Help, "Help Contents", [this] {
-        if (tools_.helpContents) tools_.helpContents();
-    });
-    HelpSrchBtn = button(ToolbarIcon::HelpSearch, "Search Help", [this] {
-        if (!tools_.helpSearch) return;
-        const QString selected = scriptWin_->Editor()->selectedText();
-        tools_.helpSearch(selected.size() >= 1 && selected.size() <= 15 ? selected : QString());
-    });
-    HelpBtn->setVisible(static_cast<bool>(tools_.helpContents));
-    HelpSrchBtn->setVisible(static_cast<bool>(tools_.helpSearch));
+    HelpBtn = button(actHelpContents, ToolbarIcon::Help, "Help Contents");
+    HelpSrchBtn = button(actHelpSearch, ToolbarIcon::HelpSearch, "Search Help");
     row->addStretch(1);
-    for (QToolButton* b : {SaveBtn, PrintBtn, SearchBtn, RunBtn, TraceBtn, ContinueBtn, StopBtn,
-                           StepBtn, WatchBtn, MakeEXEBtn})
-        b->setEnabled(false);
     setCentralWidget(panel);
 }
 
@@ -348,6 +378,9 @@ int TMainWin::ExecDialog(QDialog& dialog) {
 }
 
 int TMainWin::ScriptMessage(const QString& title, const QString& text, int flags) {
+    // A script's box is dismissed as scripts expect; the environment's own flag is not
+    // theirs to give.
+    flags &= ~kNoEscape;
     return prompts_.messageBox ? prompts_.messageBox(title, text, flags) : 1;
 }
 
@@ -358,6 +391,78 @@ void TMainWin::showEvent(QShowEvent* event) {
     if (!scriptInUse_ && !arguments_.isEmpty() && QFileInfo(arguments_.first()).isFile())
         OpenPath(arguments_.first());
     UpdateHistoryMenu();
+}
+
+bool TMainWin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window == scriptWin_ || (watchWin_ != nullptr && window == watchWin_.data()))
+            if (OpenMenuFor(static_cast<QKeyEvent*>(event))) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Alt and a letter that no shortcut of the window took: the strip's menu with that
+// accelerator opens, or the strip's command with that key runs (Alt+X). The key never
+// reaches the text, so a menu key cannot type its letter into the script.
+bool TMainWin::OpenMenuFor(QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::AltModifier && mods != (Qt::AltModifier | Qt::ShiftModifier)) return false;
+    if (key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return false;
+    const QKeySequence pressed(Qt::ALT | Qt::Key(key->key()));
+    for (const auto& [action, enabledIn] : commands_)
+        if (action->shortcut() == pressed) {
+            if (action->isEnabled()) action->trigger();
+            return true;
+        }
+    const QChar letter = QChar(u'A' + (key->key() - Qt::Key_A));
+    for (QAction* menu : menuBar()->actions()) {
+        const QString text = menu->text();
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (!menu->isVisible() || amp < 0 || amp + 1 >= text.size()) continue;
+        if (text[amp + 1].toUpper() != letter) continue;
+        raise();
+        activateWindow();
+        menuBar()->setActiveAction(menu);
+        return true;
+    }
+    return true;
+}
+
+void TMainWin::WatchScriptFile() {
+    if (fileWatcher_ == nullptr) return;
+    const QStringList watched = fileWatcher_->files();
+    const QString path = scriptWin_->Document().Path();
+    if (!watched.isEmpty() && (watched.size() > 1 || watched.first() != path))
+        fileWatcher_->removePaths(watched);
+    if (!path.isEmpty() && QFileInfo(path).isFile() && !fileWatcher_->files().contains(path))
+        fileWatcher_->addPath(path);
+}
+
+void TMainWin::CheckFileOnDisk() {
+    ScriptDocument& document = scriptWin_->Document();
+    if (askingAboutDisk_ || IsRunning() || !document.ChangedOnDisk()) return;
+    if (document.Modified()) {
+        // Asked once: until the script is saved or read again, its edits are the user's.
+        if (diskChangeAsked_) return;
+        diskChangeAsked_ = true;
+        askingAboutDisk_ = true;
+        const int answer =
+            Message(document.Path() + QStringLiteral(" has changed on disk.\nRead it again and "
+                                                     "lose the changes made here?"),
+                    kYesNoQuestion);
+        askingAboutDisk_ = false;
+        if (answer != 6) return;
+    }
+    QString reason;
+    if (!document.Reload(&reason)) {
+        Message(QStringLiteral("Cannot open ") + document.Path() + QStringLiteral(": ") + reason,
+                kExclamation);
+        return;
+    }
+    // The run's lines are gone with the old text: a paused run starts again.
+    if (session_->Current() == RunSession::State::Paused) session_->Reset(commandParameters_);
+    scriptWin_->UpdateCursorPosn();
 }
 
 void TMainWin::closeEvent(QCloseEvent* event) {
@@ -385,26 +490,23 @@ QString TMainWin::ScriptCaption() {
 
 void TMainWin::ScriptOpened() {
     runMenu_->menuAction()->setVisible(true);
-    for (QAction* a : {actSave, actSaveAs, actPrint})
-        a->setEnabled(true);
-    for (QToolButton* b : {SaveBtn, PrintBtn, SearchBtn, MakeEXEBtn})
-        b->setEnabled(true);
-    SetRunButtons(QStringLiteral("TTFFTT"));
-    WatchBtn->setEnabled(true);
-    actDebugWindow->setEnabled(true);
     scriptWin_->showNormal();
     scriptWin_->UpdateCursorPosn();
     scriptWin_->show();
     scriptInUse_ = true;
     commandParameters_.clear();
-    run_->PrepareRun(commandParameters_);
+    session_->ScriptOpened(commandParameters_);
+    // The state was Idle already when a script was in use: the controls follow anyway.
+    ApplyRunState(session_->Current());
     if (DebugWindowShown()) RefreshDebugWindow();
 }
 
 void TMainWin::QuerySave() {
     if (scriptWin_->Modified()) {
-        const int answer = Message(
-            scriptWin_->Caption() + QStringLiteral(" has changed.\nSave changes?"), kYesNoQuestion);
+        // Yes or No: the question has no Cancel, so Escape and the close box leave it open.
+        const int answer =
+            Message(scriptWin_->Caption() + QStringLiteral(" has changed.\nSave changes?"),
+                    kYesNoQuestion | kNoEscape);
         if (answer == 6) Save();
     }
     scriptWin_->UpdateCursorPosn();
@@ -424,10 +526,8 @@ void TMainWin::NewScript(bool wizard) {
         scriptWin_->DialogLineBuffer().clear();
         std::vector<QString> script;
         if (tools_.dialogWizard(this, script)) {
-            QString text;
-            for (const QString& line : script)
-                text += line + QLatin1Char('\n');
-            scriptWin_->Editor()->setText(text);
+            script.emplace_back();  // every line ends with a line break
+            scriptWin_->Document().ReplaceLines(0, scriptWin_->LineCount(), script);
         }
     }
     ScriptOpened();
@@ -463,30 +563,29 @@ void TMainWin::Open() {
 }
 
 void TMainWin::Save() {
-    const QString caption = scriptWin_->Caption();
-    if (caption == kUntitled) {
+    ScriptDocument& document = scriptWin_->Document();
+    QString reason;
+    ScriptDocument::SaveResult result = document.Save(false, &reason);
+    if (result == ScriptDocument::SaveResult::Untitled) {
         SaveAs();
         return;
     }
-    if (!scriptWin_->Modified()) return;
-    const QFileInfo info(caption);
-    const QString backup =
-        info.suffix().isEmpty() && !caption.endsWith(QLatin1Char('.'))
-            ? caption + QStringLiteral(".~gv")
-            : caption.left(caption.size() - info.suffix().size() - 1) + QStringLiteral(".~gv");
-    const std::string scriptPath = caption.toStdString();
-    const std::string backupPath = backup.toStdString();
-    // The previous contents go to the backup by copying, and the script is replaced in one
-    // step, so a failing write never leaves the script without its file.
-    platform::DeleteFile(backupPath);
-    if (info.isFile()) platform::CopyFile(scriptPath, backupPath, true);
-    QString reason;
-    if (!scriptWin_->WriteFile(caption, &reason)) {
-        Message(QStringLiteral("Cannot save ") + caption + QStringLiteral(": ") + reason,
-                kExclamation);
-        return;
+    if (result == ScriptDocument::SaveResult::NoBackup) {
+        const int answer =
+            Message(QStringLiteral("Cannot keep the previous version of ") + document.Path() +
+                        QStringLiteral(" as ") + document.BackupPath() + QStringLiteral(": ") +
+                        reason + QStringLiteral("\nSave without a backup?"),
+                    kYesNoQuestion | kNoEscape);
+        if (answer != 6) return;
+        result = document.Save(true, &reason);
     }
-    scriptWin_->SetModified(false);
+    if (result == ScriptDocument::SaveResult::Saved) {
+        diskChangeAsked_ = false;
+        WatchScriptFile();  // Save As names a file that exists only now
+    }
+    if (result == ScriptDocument::SaveResult::WriteFailed)
+        Message(QStringLiteral("Cannot save ") + document.Path() + QStringLiteral(": ") + reason,
+                kExclamation);
     scriptWin_->UpdateCursorPosn();
 }
 
@@ -636,23 +735,11 @@ void TMainWin::ShowAbout() {
 
 // --- Run control --------------------------------------------------------------------------
 
-void TMainWin::SetRunButtons(const QString& pattern) {
-    auto apply = [&](int position, std::initializer_list<QObject*> controls) {
-        const QChar c = position < pattern.size() ? pattern[position] : QLatin1Char('-');
-        if (c == QLatin1Char('-')) return;
-        const bool on = c == QLatin1Char('T');
-        for (QObject* control : controls) {
-            if (auto* action = qobject_cast<QAction*>(control)) action->setEnabled(on);
-            if (auto* widget = qobject_cast<QWidget*>(control)) widget->setEnabled(on);
-        }
-    };
-    apply(0, {RunBtn, actRun});
-    apply(1, {TraceBtn, actTrace});
-    apply(2, {StopBtn, actStop});
-    apply(3, {ContinueBtn, actContinue, actReset});
-    apply(4, {StepBtn, actStep});
-    const QChar editor = pattern.size() > 5 ? pattern[5] : QLatin1Char('-');
-    if (editor != QLatin1Char('-')) scriptWin_->SetReadOnly(editor != QLatin1Char('T'));
+// Every command's enabled state, and the editor's read-only state, follow the run's.
+void TMainWin::ApplyRunState(RunSession::State state) {
+    for (const auto& [action, enabledIn] : commands_)
+        action->setEnabled((enabledIn & In(state)) != 0);
+    scriptWin_->SetReadOnly(state == RunSession::State::Running);
 }
 
 QString TMainWin::RunButtons() const {
@@ -664,25 +751,20 @@ QString TMainWin::RunButtons() const {
 }
 
 void TMainWin::RunHandler(RunKind kind) {
-    const std::vector<Text> lines = scriptWin_->Lines();
-    if (lines.empty() || run_->Running()) return;
-    const bool singleStep = kind == RunKind::Step;
-    const bool trace = kind != RunKind::Run;
-    if (kind == RunKind::Trace || !ContinueBtn->isEnabled()) run_->PrepareRun(commandParameters_);
-    SetRunButtons(QStringLiteral("FFTFFF"));
-    scriptWin_->SetErrorLine(-1);
-    if (!trace && minOnRun_) MinimizeForRun();
-    running_ = true;
-    const PassResult result = run_->Run(lines, singleStep, trace);
-    if (result.status == PassResult::Status::Unexpected) AppException(result.message);
+    if (IsRunning()) return;
+    CheckFileOnDisk();
+    scriptWin_->UpdateCursorPosn();
+    session_->Start(kind, scriptWin_->Lines(), commandParameters_, scriptWin_->CursorLine());
+    // A change on disk during the run was left for now.
+    if (!IsRunning()) CheckFileOnDisk();
 }
 
 void TMainWin::Stop() {
-    if (running_) run_->RequestStop();
+    session_->Stop();
 }
 
 void TMainWin::Reset() {
-    run_->PrepareRun(commandParameters_);
+    session_->Reset(commandParameters_);
     scriptWin_->UpdateCursorPosn();
 }
 
@@ -693,13 +775,22 @@ void TMainWin::CommandLine() {
     dialog.setTextValue(commandParameters_);
     if (ExecDialog(dialog) != QDialog::Accepted) return;
     commandParameters_ = dialog.textValue();
-    run_->PrepareRun(commandParameters_);
+    session_->Reset(commandParameters_);
     if (DebugWindowShown()) RefreshDebugWindow();
 }
 
-void TMainWin::ScriptEnded(bool finished, int32_t line, int32_t code) {
-    running_ = false;
-    SetRunButtons(finished ? QStringLiteral("TTFFTT") : QStringLiteral("TTFTTT"));
+void TMainWin::ToggleLineBreakpoint(int lineIndex) {
+    if (lineIndex < 0 || lineIndex >= scriptWin_->LineCount()) return;
+    // The engine hears of the last edit first, so its breakpoints are on today's lines.
+    scriptWin_->Document().Flush();
+    const bool on = !session_->HasBreakpoint(lineIndex);
+    session_->SetBreakpoint(lineIndex, on);
+    scriptWin_->SetLineBreakpointMark(lineIndex, on);
+}
+
+// Runs inside the pass (the engine's run-ended hook), so a script's dialog is still open
+// while its error is reported.
+void TMainWin::ScriptEnded(bool, int32_t line, int32_t code) {
     if (minOnRun_ && (minimizedForRun_ || isMinimized())) RestoreAfterRun();
     if (DebugWindowShown()) RefreshDebugWindow();
     const bool scriptError = (code >= 1 && code <= 29) || code > 31;
@@ -708,25 +799,27 @@ void TMainWin::ScriptEnded(bool finished, int32_t line, int32_t code) {
     if (scriptError) scriptWin_->SetErrorLine(h);
     if (code > 0 && !closing_) {
         TErrorDlg dialog(this);
-        dialog.FillScriptError(line, TrimmedLineText(scriptWin_->LineText(h)), code,
-                               run_->ErrorDetail());
+        if (scriptError)
+            dialog.FillScriptError(line, TrimmedLineText(scriptWin_->LineText(h)), code,
+                                   run_->ErrorDetail());
+        else
+            dialog.FillPause(h, TrimmedLineText(scriptWin_->LineText(h)), code);
         ExecDialog(dialog);
     }
 }
 
 void TMainWin::AppException(const QString& message) {
-    if (running_) {
+    if (IsRunning()) {
         const int line = run_->CurrentLine();
         TErrorDlg dialog(this);
         dialog.FillException(line, message, TrimmedLineText(scriptWin_->LineText(line)));
         scriptWin_->HighlightLine(line);
         scriptWin_->SetErrorLine(line);
         ExecDialog(dialog);
-        running_ = false;
     } else {
         Message(QStringLiteral("Program error: ") + message, kExclamation);
     }
-    SetRunButtons(QStringLiteral("TTFFTT"));
+    session_->ExceptionReported();
     if (minimizedForRun_ || isMinimized()) RestoreAfterRun();
     if (DebugWindowShown()) RefreshDebugWindow();
 }
@@ -771,14 +864,10 @@ unsigned long TMainWin::MainWindowId() {
 
 void TMainWin::ToggleDebugWindow() {
     const bool on = actDebugWindow->isChecked();
-    WatchBtn->setChecked(on);
     if (on) {
         if (watchWin_ == nullptr) {
             watchWin_ = new TWatchWin(*run_, settings_, dbList_, dbOnTop_);
             watchWin_->setWindowIcon(windowIcon());
-            // The Run menu's keys act in the debug window as well.
-            watchWin_->addActions(
-                {actRun, actTrace, actStop, actContinue, actStep, actDebugWindow});
             if (settings_.ReadInt("DebugWin", "Top", 9999) == 9999)
                 watchWin_->move(scriptWin_->frameGeometry().right() + 8, scriptWin_->y());
         }

@@ -6,13 +6,18 @@
 #include <QPrinter>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "ide/ide_hooks.h"
 #include "ide/run_control.h"
+#include "ide/run_session.h"
 #include "ide/watch_window.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QMenu;
 class QToolButton;
 class SettingsStore;
@@ -34,6 +39,7 @@ class TMainWin : public QMainWindow, public RunWindows {
     TScriptWin* ScriptWindow() const { return scriptWin_; }
     TWatchWin* WatchWindow() const { return watchWin_; }
     RunControl& Run() { return *run_; }
+    RunSession& Session() { return *session_; }
 
     // --- File (start-up, history, saving) ---
     void ScriptOpened();
@@ -62,20 +68,28 @@ class TMainWin : public QMainWindow, public RunWindows {
     void TipOfDay();
 
     // --- Run control ---
-    enum class RunKind { Run, Trace, Continue, Step };
+    using RunKind = RunSession::Command;
     void RunHandler(RunKind kind);
     void Stop();
     void Reset();
     void CommandLine();
-    // Applies a six-letter enable pattern ("T" enables, "-" keeps, anything else disables).
-    void SetRunButtons(const QString& pattern);
-    // The current pattern read back from the controls ("T"/"F" for each group).
+    // The enable pattern of the run controls read back from them ("T"/"F" for Run,
+    // Trace, Stop, Continue and Reset, Single Step, and the editor being writable).
     QString RunButtons() const;
     void ScriptEnded(bool finished, int32_t line, int32_t code);
     void AppException(const QString& message);
     void MinimizeForRun();
     void RestoreAfterRun();
-    bool IsRunning() const { return running_; }
+    bool IsRunning() const { return session_->Current() == RunSession::State::Running; }
+    // A click in the script window's margin: sets or clears the engine's breakpoint on
+    // that line.
+    void ToggleLineBreakpoint(int lineIndex);
+
+    // --- The script's file on disk ---
+    // Looks whether the script's file changed outside: without unsaved edits it is read
+    // again (the caret stays on its line), with them the user is asked once whether to
+    // read it again. Runs when the watcher reports a change and before every run.
+    void CheckFileOnDisk();
 
     // --- Debug window and preferences ---
     void ToggleDebugWindow();
@@ -112,6 +126,7 @@ class TMainWin : public QMainWindow, public RunWindows {
     QAction* actContinue;
     QAction* actStep;
     QAction* actReset;
+    QAction* actRunToCursor;
     QAction* actDebugWindow;
     QAction* actCommandLine;
     QAction* actCreateExe;
@@ -119,6 +134,8 @@ class TMainWin : public QMainWindow, public RunWindows {
     QAction* actDialogEditor;
     QAction* actAddInTools;
     QAction* actAbout;
+    QAction* actHelpContents = nullptr;
+    QAction* actHelpSearch = nullptr;
 
     QToolButton* NewBtn;
     QToolButton* OpenBtn;
@@ -145,8 +162,19 @@ class TMainWin : public QMainWindow, public RunWindows {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The run states in which a command is enabled, as a set of bits.
+    using StateSet = unsigned;
+    static constexpr StateSet In(RunSession::State state) { return 1u << unsigned(state); }
+    // Makes the action of one command: its caption, key and the states it is enabled in,
+    // shared by its menu entry, its toolbar button and its shortcut.
+    QAction* Command(QMenu* menu, const QString& text, const QKeySequence& key, StateSet enabledIn,
+                     std::function<void()> handler);
+    void ApplyRunState(RunSession::State state);
+    bool OpenMenuFor(QKeyEvent* key);
+    void WatchScriptFile();
     void BuildMenus();
     void BuildToolbar();
     void ApplyGeometryRule();
@@ -162,6 +190,11 @@ class TMainWin : public QMainWindow, public RunWindows {
     IdePrompts prompts_;
     QStringList arguments_;
     std::unique_ptr<RunControl> run_;
+    std::unique_ptr<RunSession> session_;
+    std::vector<std::pair<QAction*, StateSet>> commands_;
+    QFileSystemWatcher* fileWatcher_ = nullptr;
+    bool askingAboutDisk_ = false;
+    bool diskChangeAsked_ = false;
     TScriptWin* scriptWin_ = nullptr;
     QPointer<TWatchWin> watchWin_;
     QPrinter printer_;
@@ -179,7 +212,6 @@ class TMainWin : public QMainWindow, public RunWindows {
     QString lastOpenName_;
     QString commandParameters_;
     bool scriptInUse_ = false;
-    bool running_ = false;
     bool closing_ = false;
     bool minOnRun_ = false;
     bool dbList_ = false;

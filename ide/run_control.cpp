@@ -44,34 +44,11 @@ void RunControl::PrepareRun(const QString& commandLine) {
     engine_->PrepareRun(FromQString(commandLine));
 }
 
-PassResult RunControl::Run(const std::vector<Text>& lines, bool singleStep, bool trace) {
-    PassResult result;
-    if (engine_->Running() || lines.empty()) return result;
+RunResult RunControl::Run(const std::vector<Text>& lines, bool singleStep, bool trace) {
+    if (engine_->Running() || lines.empty()) return {};
     engine_->SetSingleStep(singleStep);
     engine_->SetTrace(trace);
-    const RunResult pass = engine_->RunScript(lines);
-    switch (pass.status) {
-        case RunStatus::NotRun:
-            result.status = PassResult::Status::NotRun;
-            break;
-        case RunStatus::Finished:
-            result.status = PassResult::Status::Finished;
-            break;
-        case RunStatus::Paused:
-            result.status = PassResult::Status::Paused;
-            break;
-        case RunStatus::Failed:
-            result.status = PassResult::Status::Failed;
-            break;
-        case RunStatus::Unexpected:
-            result.status = PassResult::Status::Unexpected;
-            break;
-    }
-    result.finished = pass.finished;
-    result.line = pass.line;
-    result.errorCode = pass.errorCode;
-    result.message = ToQString(pass.message);
-    return result;
+    return engine_->RunScript(lines);
 }
 
 bool RunControl::Running() const {
@@ -92,6 +69,18 @@ void RunControl::LinesInserted(int32_t at, int32_t count) {
 
 void RunControl::LinesRemoved(int32_t at, int32_t count) {
     if (count > 0) engine_->LinesRemoved(at, count);
+}
+
+void RunControl::SetBreakpoint(int32_t lineIndex, bool on) {
+    engine_->SetBreakpoint(lineIndex, on);
+}
+
+bool RunControl::HasBreakpoint(int32_t lineIndex) const {
+    return engine_->HasBreakpoint(lineIndex);
+}
+
+void RunControl::ClearBreakpoints() {
+    engine_->ClearBreakpoints();
 }
 
 QString RunControl::Parameter(int n) const {

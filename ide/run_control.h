@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/run_control.h"
 #include "engine/text.h"
 
 class ScriptEngine;
@@ -33,23 +34,14 @@ class RunWindows {
     virtual unsigned long MainWindowId() { return 0; }
 };
 
-// How one pass ended, as the run handler needs it.
-struct PassResult {
-    enum class Status { NotRun, Finished, Paused, Failed, Unexpected };
-    Status status = Status::NotRun;
-    bool finished = true;
-    int32_t line = 0;       // the engine's current line index after the pass
-    int32_t errorCode = 0;  // 0, 1..31, above 31 from extension libraries
-    QString message;        // Unexpected: the exception's text
-};
-
 // Owns the engine, its function evaluator (with every function family, the dialog
 // runtime among them) and the host that connects them to the windows. Every call into
 // the engine that the environment makes goes through here, so that the engine's
 // run-control interface is used in this one file pair only.
 //
 // The engine is not re-entrant: Run while a pass is active (a click served by a nested
-// event loop) does nothing and returns NotRun.
+// event loop) does nothing and returns NotRun. RunSession (ide/run_session.h) is what
+// the windows drive; this class is its door to the engine.
 class RunControl {
   public:
     explicit RunControl(RunWindows& windows);
@@ -60,10 +52,10 @@ class RunControl {
     // The engine's reset for a run from the first line: variables and lists cleared,
     // the dialog closed, %1..%9 from the words of commandLine (double quotes group).
     void PrepareRun(const QString& commandLine);
-    // One pass over lines with the given flags. The end-of-run hook has been called when
-    // it returns, except for Unexpected (an exception escaped a command), which the
-    // caller reports itself.
-    PassResult Run(const std::vector<Text>& lines, bool singleStep, bool trace);
+    // One pass over lines with the given flags, as the engine's RunScript reports it. The
+    // end-of-run hook has been called when it returns, except for Unexpected (an
+    // exception escaped a command), which the caller reports itself.
+    RunResult Run(const std::vector<Text>& lines, bool singleStep, bool trace);
     bool Running() const;
     // Ends the active pass after its current line (code 31); ignored outside a pass.
     void RequestStop();
@@ -74,6 +66,10 @@ class RunControl {
     // place on the same script line, and so do its REPEAT and GOSUB returns.
     void LinesInserted(int32_t at, int32_t count);
     void LinesRemoved(int32_t at, int32_t count);
+    // The engine's line breakpoints: a run pauses before such a line (code 30).
+    void SetBreakpoint(int32_t lineIndex, bool on);
+    bool HasBreakpoint(int32_t lineIndex) const;
+    void ClearBreakpoints();
 
     // The state the debug window shows.
     QString Parameter(int n) const;       // %1..%9

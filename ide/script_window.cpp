@@ -17,6 +17,7 @@
 #include <climits>
 #include <string>
 
+#include "ide/dialog_editor_command.h"
 #include "ide/find_dialog.h"
 #include "ide/script_lexer.h"
 #include "platform/file_system.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kBreakMarker = 1;
 constexpr int kErrorMarker = 2;
+constexpr int kLineBreakpointMarker = 3;
 constexpr int kMarkMargin = 1;
 
 bool IsWordChar(QChar c) {
@@ -44,12 +46,6 @@ bool TrimmedStartsWithBreak(const QString& line) {
 // indented BREAK does not count).
 bool FirstFiveAreBreak(const QString& line) {
     return line.left(5).trimmed().compare(QStringLiteral("BREAK"), Qt::CaseInsensitive) == 0;
-}
-
-QString WithoutLineBreak(QString line) {
-    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
-    return line;
 }
 
 }  // namespace
@@ -131,7 +127,7 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
       tools_(tools),
       prompts_(prompts) {
     setObjectName(QStringLiteral("TScriptWin"));
-    setWindowTitle(QStringLiteral("Untitled.GVC"));
+    setWindowTitle(ScriptDocument::kUntitled);
     resize(640, 440);
     move(0, 110);
 
@@ -156,10 +152,18 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     mmScript->setMarginsBackgroundColor(QColor(0xF0, 0xF0, 0xF0));
     mmScript->setMarginType(kMarkMargin, QsciScintilla::SymbolMargin);
     mmScript->setMarginWidth(kMarkMargin, 14);
-    mmScript->setMarginMarkerMask(kMarkMargin, (1 << kBreakMarker) | (1 << kErrorMarker));
+    mmScript->setMarginMarkerMask(
+        kMarkMargin, (1 << kBreakMarker) | (1 << kErrorMarker) | (1 << kLineBreakpointMarker));
     mmScript->markerDefine(QsciScintilla::Circle, kBreakMarker);
     mmScript->setMarkerBackgroundColor(QColor(0xC0, 0x10, 0x10), kBreakMarker);
     mmScript->setMarkerForegroundColor(QColor(0x80, 0x00, 0x00), kBreakMarker);
+    // A breakpoint set with a click in the margin: a red square, where a BREAK line has a
+    // red dot.
+    mmScript->markerDefine(QsciScintilla::Rectangle, kLineBreakpointMarker);
+    mmScript->setMarkerBackgroundColor(QColor(0xE0, 0x00, 0x00), kLineBreakpointMarker);
+    mmScript->setMarkerForegroundColor(QColor(0x80, 0x00, 0x00), kLineBreakpointMarker);
+    mmScript->setMarginSensitivity(0, true);
+    mmScript->setMarginSensitivity(kMarkMargin, true);
     mmScript->markerDefine(QsciScintilla::RightArrow, kErrorMarker);
     mmScript->setMarkerBackgroundColor(QColor(0xE0, 0x90, 0x00), kErrorMarker);
     mmScript->setMarkerForegroundColor(QColor(0x80, 0x40, 0x00), kErrorMarker);
@@ -201,20 +205,34 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     mmScript->cursorMoved = [this] { UpdateCursorPosn(); };
     connect(mmScript, &ScriptEditor::contextMenuWanted, this,
             [this](const QPoint& at) { contextMenu_->popup(at); });
-    connect(
-        mmScript, &QsciScintilla::SCN_MODIFIED, this,
-        [this](int position, int type, const char* text, int length, int linesAdded, int line, int,
-               int, int, int) { OnModified(position, type, text, length, linesAdded, line); });
-    connect(mmScript, &QsciScintilla::modificationChanged, this, [this](bool) {
-        UpdateCursorPosn();
-        if (modificationChanged) modificationChanged();
+    connect(mmScript, &QsciScintilla::marginClicked, this,
+            [this](int, int line, Qt::KeyboardModifiers) {
+                if (lineBreakpointClicked) lineBreakpointClicked(line);
+            });
+
+    // The window is a view of the document: its title is the script's name, its margin
+    // shows the BREAK lines, its status bar the modified mark.
+    document_ = new ScriptDocument(*mmScript, this);
+    connect(document_, &ScriptDocument::pathChanged, this, &QWidget::setWindowTitle);
+    connect(document_, &ScriptDocument::modifiedChanged, this,
+            [this](bool) { UpdateCursorPosn(); });
+    connect(document_, &ScriptDocument::linesEdited, this, &TScriptWin::UpdateBreakMarks);
+    connect(document_, &ScriptDocument::textReset, this, [this] {
+        errorLine_ = -1;
+        mmScript->markerDeleteAll();
+        UpdateBreakMarks(0, mmScript->lines() - 1);
     });
     connect(mmScript, &QsciScintilla::cursorPositionChanged, this,
             [this](int, int) { UpdateCursorPosn(); });
-    mmScript->SendScintilla(
-        QsciScintilla::SCI_SETMODEVENTMASK,
-        QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE);
     connect(mmScript, &QsciScintilla::SCN_UPDATEUI, this, [this](int) { UpdatePendingMarks(); });
+    connect(mmScript, &QsciScintilla::selectionChanged, this, &TScriptWin::UpdateEditMenu);
+    // The clipboard is asked when it changes, not at every key (on X11 each question is a
+    // round trip to the program that owns it).
+    auto clipboardChanged = [this] {
+        clipboardHasText_ = !QGuiApplication::clipboard()->text().isEmpty();
+        UpdateEditMenu();
+    };
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
 
     // Creation: placement, font, tab interval and Smart Enter from the settings.
     settings_.ReadFormPos("Sourcewin", *this, true);
@@ -231,6 +249,7 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     smartEnter_ = settings_.ReadInt("Sourcewin", "IE", 0) != 0;
     tracking_ = true;
     UpdateCursorPosn();
+    clipboardChanged();
 }
 
 TScriptWin::~TScriptWin() {
@@ -319,15 +338,20 @@ void TScriptWin::BuildActions() {
          {actBreakpoint, actClearBreakpoints, actDialogEditor, actPasteDialog, actHelpAtCursor})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(actGoToLine);
+    // Edit > Search: Ctrl+F besides the menu, in this window and in the strip.
+    actSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    addAction(actSearch);
 }
 
+// The Edit commands' actions are shared with the toolbar's buttons, so they follow the
+// editor as it changes, not only when a menu opens.
 void TScriptWin::UpdateEditMenu() {
     const bool writable = !mmScript->isReadOnly();
     const bool selection = mmScript->hasSelectedText();
     actCut->setEnabled(selection && writable);
     actCopy->setEnabled(selection && writable);
     actDelete->setEnabled(selection && writable);
-    actPaste->setEnabled(writable && !QGuiApplication::clipboard()->text().isEmpty());
+    actPaste->setEnabled(writable && clipboardHasText_);
     actUndo->setEnabled(writable && mmScript->isUndoAvailable());
     actSelectAll->setEnabled(writable);
 }
@@ -347,93 +371,26 @@ void TScriptWin::UpdateContextMenu() {
 // --- The script --------------------------------------------------------------------------
 
 bool TScriptWin::LoadFile(const QString& path, QString* error) {
-    std::string reason;
-    std::optional<std::string> bytes =
-        platform::ReadWholeFile(platform::FileSystemPath(path.toStdString()), &reason);
-    if (!bytes) {
-        if (error != nullptr) *error = QString::fromStdString(reason);
-        return false;
-    }
-    // The first line break decides the file's line ending; new files get LF.
-    QsciScintilla::EolMode mode = QsciScintilla::EolUnix;
-    eol_ = QStringLiteral("\n");
-    const size_t at = bytes->find_first_of("\r\n");
-    if (at != std::string::npos && (*bytes)[at] == '\r') {
-        const bool crlf = at + 1 < bytes->size() && (*bytes)[at + 1] == '\n';
-        mode = crlf ? QsciScintilla::EolWindows : QsciScintilla::EolMac;
-        eol_ = crlf ? QStringLiteral("\r\n") : QStringLiteral("\r");
-    }
-    const Text text = DecodeFileText(*bytes);
-    bytes.reset();
-    loading_ = true;
-    mmScript->setEolMode(mode);
-    mmScript->setText(ToQString(text));
-    mmScript->convertEols(mode);
-    mmScript->setModified(false);
-    forcedModified_ = false;
-    mmScript->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
-    loading_ = false;
-    errorLine_ = -1;
-    UpdateBreakMarks(0, mmScript->lines() - 1);
+    if (!document_->Load(path, error)) return false;
     mmScript->setCursorPosition(0, 0);
     mmScript->ensureLineVisible(0);
     UpdateCursorPosn();
     return true;
 }
 
-bool TScriptWin::WriteFile(const QString& path, QString* error) {
-    platform::AtomicFileWriter writer;
-    const QByteArray bytes = mmScript->text().toUtf8();
-    if (!writer.Open(platform::FileSystemPath(path.toStdString())) ||
-        !writer.Write(std::string_view(bytes.constData(), size_t(bytes.size()))) ||
-        !writer.Commit()) {
-        if (error != nullptr) *error = QString::fromLocal8Bit(strerror(errno));
-        return false;
-    }
-    return true;
-}
-
 void TScriptWin::Clear() {
-    loading_ = true;
-    mmScript->clear();
-    mmScript->setEolMode(QsciScintilla::EolUnix);
-    eol_ = QStringLiteral("\n");
-    mmScript->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
-    mmScript->markerDeleteAll();
-    mmScript->setModified(false);
-    forcedModified_ = false;
-    loading_ = false;
-    errorLine_ = -1;
+    document_->Clear();
     UpdateCursorPosn();
 }
 
-std::vector<Text> TScriptWin::Lines() {
-    UpdatePendingMarks();
-    const QByteArray bytes = mmScript->text().toUtf8();
-    return SplitLines(FromUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))));
-}
-
-QString TScriptWin::LineText(int line) const {
-    if (line < 0 || line >= mmScript->lines()) return {};
-    return WithoutLineBreak(mmScript->text(line));
-}
-
-int TScriptWin::LineCount() const {
-    return mmScript->lines();
-}
-bool TScriptWin::Modified() const {
-    return mmScript->isModified() || forcedModified_;
-}
-
-// QScintilla can only clear its modified flag; marking a script modified without an edit
-// (Save As does) is kept here.
 void TScriptWin::SetModified(bool modified) {
-    forcedModified_ = modified;
-    if (!modified) mmScript->setModified(false);
+    document_->SetModified(modified);
     UpdateCursorPosn();
 }
+
 void TScriptWin::SetReadOnly(bool readOnly) {
     mmScript->setReadOnly(readOnly);
+    UpdateEditMenu();
 }
 bool TScriptWin::ReadOnly() const {
     return mmScript->isReadOnly();
@@ -472,6 +429,7 @@ void TScriptWin::UpdateCursorPosn() {
         mmScript->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, LineStart(cursorLine_), caret));
     positionPanel_->setText(PositionText());
     modifiedPanel_->setText(ModifiedText());
+    actUndo->setEnabled(!mmScript->isReadOnly() && mmScript->isUndoAvailable());
 }
 
 QString TScriptWin::PositionText() const {
@@ -507,55 +465,6 @@ void TScriptWin::SetErrorLine(int lineIndex) {
 
 // --- Editing the lines --------------------------------------------------------------------
 
-// The editor reports insertions and deletions before they happen. QScintilla answers the
-// notifications sent after them (SC_MOD_INSERTTEXT, SC_MOD_DELETETEXT) with work that counts
-// the characters from the start of the document, which made every key in a long script
-// cost milliseconds; the editor therefore asks only for these two.
-void TScriptWin::OnModified(int position, int type, const char*, int length, int, int) {
-    if (loading_) return;
-    const int first = int(mmScript->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, position));
-    FlushInsertion();
-    if (type & QsciScintilla::SC_MOD_BEFOREINSERT) {
-        // How many lines the insertion adds is known once it is done (the text is not
-        // always passed along): FlushInsertion reports it.
-        insertion_ = {true, position == LineStart(first) ? first : first + 1, mmScript->lines()};
-        marksFrom_ = std::min(marksFrom_, first);
-        marksTo_ = std::max(marksTo_, first);
-    } else if (type & QsciScintilla::SC_MOD_BEFOREDELETE) {
-        // Whole lines leave when the deletion runs from a line's start to a line's start;
-        // otherwise the lines after the first are joined to it.
-        const int last =
-            int(mmScript->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, position + length));
-        const int count = last - first;
-        if (count > 0 && linesRemoved) {
-            const bool whole = position == LineStart(first) && position + length == LineStart(last);
-            linesRemoved(whole ? first : first + 1, count);
-        }
-        marksFrom_ = std::min(marksFrom_, first);
-        marksTo_ = std::max(marksTo_, first);
-    }
-}
-
-void TScriptWin::FlushInsertion() {
-    if (!insertion_.pending) return;
-    insertion_.pending = false;
-    const int added = mmScript->lines() - insertion_.linesBefore;
-    if (added <= 0) return;
-    marksTo_ = std::max(marksTo_, insertion_.at + added);
-    if (linesInserted) linesInserted(insertion_.at, added);
-}
-
-// The BREAK marks of the lines an edit touched, once the edit is done.
-void TScriptWin::UpdatePendingMarks() {
-    FlushInsertion();
-    if (marksFrom_ > marksTo_) return;
-    const int from = marksFrom_;
-    const int to = marksTo_;
-    marksFrom_ = INT_MAX;
-    marksTo_ = -1;
-    UpdateBreakMarks(from, to);
-}
-
 void TScriptWin::UpdateBreakMarks(int fromLine, int toLine) {
     const int count = mmScript->lines();
     for (int line = std::max(fromLine, 0); line <= toLine && line < count; ++line) {
@@ -570,31 +479,35 @@ void TScriptWin::UpdateBreakMarks(int fromLine, int toLine) {
 }
 
 void TScriptWin::InsertLine(int at, const QString& text) {
-    const int count = mmScript->lines();
-    if (at < count) {
-        mmScript->SendScintilla(QsciScintilla::SCI_INSERTTEXT, long(LineStart(at)),
-                                (text + eol_).toUtf8().constData());
-    } else {
-        // After the last line: a line break first, unless the text ends with one.
-        const long end = mmScript->SendScintilla(QsciScintilla::SCI_GETLENGTH);
-        const QString last = mmScript->text(count - 1);
-        const bool ended = last.endsWith(QLatin1Char('\n')) || last.endsWith(QLatin1Char('\r'));
-        const QString insert = (ended || end == 0) ? text : eol_ + text;
-        mmScript->SendScintilla(QsciScintilla::SCI_INSERTTEXT, end, insert.toUtf8().constData());
-    }
+    document_->ReplaceLines(at, 0, {text});
 }
 
 void TScriptWin::RemoveLine(int at) {
-    const int count = mmScript->lines();
-    if (at < 0 || at >= count) return;
-    long from = LineStart(at);
-    long to =
-        at + 1 < count ? LineStart(at + 1) : mmScript->SendScintilla(QsciScintilla::SCI_GETLENGTH);
-    if (at + 1 >= count && at > 0) {
-        // The last line takes the line break before it along.
-        from = mmScript->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, at - 1);
-    }
-    mmScript->SendScintilla(QsciScintilla::SCI_DELETERANGE, from, to - from);
+    if (at >= 0 && at < mmScript->lines()) document_->ReplaceLines(at, 1, {});
+}
+
+void TScriptWin::SetLineBreakpointMark(int lineIndex, bool on) {
+    if (lineIndex < 0 || lineIndex >= mmScript->lines()) return;
+    if (on && !HasLineBreakpointMark(lineIndex))
+        mmScript->markerAdd(lineIndex, kLineBreakpointMarker);
+    while (!on && HasLineBreakpointMark(lineIndex))
+        mmScript->markerDelete(lineIndex, kLineBreakpointMarker);
+}
+
+bool TScriptWin::HasLineBreakpointMark(int lineIndex) const {
+    return (mmScript->markersAtLine(lineIndex) & (1 << kLineBreakpointMarker)) != 0;
+}
+
+void TScriptWin::ClearLineBreakpointMarks() {
+    mmScript->markerDeleteAll(kLineBreakpointMarker);
+}
+
+std::vector<int> TScriptWin::LineBreakpointMarks() const {
+    std::vector<int> lines;
+    for (int line = int(mmScript->markerFindNext(0, 1 << kLineBreakpointMarker)); line >= 0;
+         line = int(mmScript->markerFindNext(line + 1, 1 << kLineBreakpointMarker)))
+        lines.push_back(line);
+    return lines;
 }
 
 bool TScriptWin::CursorLineIsBreakpoint() const {
@@ -743,45 +656,15 @@ void TScriptWin::HelpAtCursor() {
 void TScriptWin::DialogEditorAtCursor() {
     if (!tools_.dialogEditor || mmScript->isReadOnly()) return;
     UpdateCursorPosn();
-    const QString first = LineText(cursorLine_).trimmed();
-    const bool describes =
-        first.left(5).compare(QStringLiteral("DIALO"), Qt::CaseInsensitive) == 0 &&
-        first.mid(7, 31).trimmed().left(6).compare(QStringLiteral("CREATE"), Qt::CaseInsensitive) ==
-            0;
-    int taken = 0;
-    dialogLineBuffer_.clear();
-    if (describes) {
-        dialogLineBuffer_.push_back(first);
-        taken = 1;
-        while (dialogLineBuffer_.back().endsWith(QLatin1Char('-')) &&
-               cursorLine_ + taken < mmScript->lines()) {
-            const QString next = LineText(cursorLine_ + taken).trimmed();
-            if (next.isEmpty()) break;
-            dialogLineBuffer_.push_back(next);
-            ++taken;
-        }
-    }
-    if (!tools_.dialogEditor(this, dialogLineBuffer_)) return;
-    mmScript->beginUndoAction();
-    for (int i = 0; i < taken; ++i)
-        RemoveLine(cursorLine_);
-    PasteDialogLines();
-    mmScript->endUndoAction();
-    UpdateCursorPosn();
+    if (RunDialogEditor(this, tools_.dialogEditor, dialogLineBuffer_, document_, cursorLine_))
+        UpdateCursorPosn();
 }
 
 void TScriptWin::PasteDialogLines() {
     if (mmScript->isReadOnly()) return;
     UpdateCursorPosn();
-    tracking_ = false;
-    bool firstLine = true;
-    for (const QString& line : dialogLineBuffer_) {
-        InsertLine(cursorLine_, firstLine ? line : QStringLiteral("  ") + line);
-        firstLine = false;
-        ++cursorLine_;
-        UpdatePendingMarks();
-    }
-    tracking_ = true;
+    const int inserted = PasteDialog(*document_, cursorLine_, dialogLineBuffer_);
+    if (inserted > 0) cursorLine_ += inserted;
 }
 
 // --- Find and Replace ---------------------------------------------------------------------

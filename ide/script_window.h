@@ -13,6 +13,7 @@
 
 #include "engine/text.h"
 #include "ide/ide_hooks.h"
+#include "ide/script_document.h"
 
 class QAction;
 class QLabel;
@@ -74,21 +75,19 @@ class TScriptWin : public QWidget {
     QMenu* EditMenu() const { return editMenu_; }
     QMenu* ContextMenu() const { return contextMenu_; }
 
-    // --- The script ---
-    QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString& caption) { setWindowTitle(caption); }
-    // Loads a script file (UTF-8, or Windows-1252 when not valid UTF-8), keeping its line
-    // ending; the caret goes to the start. False, with the editor unchanged, when the file
-    // cannot be read.
+    // --- The script (its document; the window title shows its name) ---
+    ScriptDocument& Document() { return *document_; }
+    QString Caption() const { return document_->DisplayName(); }
+    void SetCaption(const QString& caption) { document_->SetPath(caption); }
+    // Loads a script file; the caret goes to the start. False, with the editor
+    // unchanged, when the file cannot be read.
     bool LoadFile(const QString& path, QString* error = nullptr);
-    // Writes the lines to path in UTF-8 with the script's line ending, atomically.
-    bool WriteFile(const QString& path, QString* error = nullptr);
     void Clear();
     // The script's lines (the engine hears of the last edit first).
-    std::vector<Text> Lines();
-    QString LineText(int line) const;
-    int LineCount() const;
-    bool Modified() const;
+    std::vector<Text> Lines() { return document_->Lines(); }
+    QString LineText(int line) const { return document_->LineText(line); }
+    int LineCount() const { return document_->LineCount(); }
+    bool Modified() const { return document_->Modified(); }
     void SetModified(bool modified);
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const;
@@ -105,6 +104,12 @@ class TScriptWin : public QWidget {
     int ErrorLine() const { return errorLine_; }
     void PasteDialogLines();
     std::vector<QString>& DialogLineBuffer() { return dialogLineBuffer_; }
+    // The margin marks of the engine's line breakpoints, which a click in the left
+    // margin toggles (lineBreakpointClicked decides).
+    void SetLineBreakpointMark(int lineIndex, bool on);
+    bool HasLineBreakpointMark(int lineIndex) const;
+    void ClearLineBreakpointMarks();
+    std::vector<int> LineBreakpointMarks() const;
 
     // --- Edit commands (menu, context menu and toolbar) ---
     void Undo();
@@ -143,11 +148,8 @@ class TScriptWin : public QWidget {
     QString PositionText() const;
     QString ModifiedText() const;
 
-    // The engine's side of editing while a run is paused.
-    std::function<void(int at, int count)> linesInserted;
-    std::function<void(int at, int count)> linesRemoved;
-    // The editor's modified flag changed.
-    std::function<void()> modificationChanged;
+    // A click in the left margin beside line lineIndex.
+    std::function<void(int lineIndex)> lineBreakpointClicked;
 
     QAction* actUndo;
     QAction* actCut;
@@ -174,10 +176,8 @@ class TScriptWin : public QWidget {
     void UpdateContextMenu();
     bool TabKey();
     bool EnterKey();
-    void OnModified(int position, int type, const char* text, int length, int linesAdded, int line);
     void UpdateBreakMarks(int fromLine, int toLine);
-    void UpdatePendingMarks();
-    void FlushInsertion();
+    void UpdatePendingMarks() { document_->Flush(); }
     void InsertLine(int at, const QString& text);
     void RemoveLine(int at);
     int LineStart(int line) const;
@@ -188,6 +188,7 @@ class TScriptWin : public QWidget {
     const ExternalTools& tools_;
     const IdePrompts& prompts_;
     ScriptEditor* mmScript;
+    ScriptDocument* document_;
     ScriptLexer* lexer_;
     QStatusBar* statusBar_;
     QLabel* positionPanel_;
@@ -201,18 +202,9 @@ class TScriptWin : public QWidget {
     int tabInterval_ = 1;
     bool smartEnter_ = false;
     bool breakpointRemove_ = false;
-    bool loading_ = false;
-    bool forcedModified_ = false;
-    int marksFrom_ = INT_MAX;  // the lines whose BREAK marks an edit may have changed
-    int marksTo_ = -1;
-    struct Insertion {
-        bool pending = false;
-        int at = 0;           // the line index new lines go to
-        int linesBefore = 0;  // the line count before the insertion
-    } insertion_;
+    bool clipboardHasText_ = false;
     int errorLine_ = -1;
     QFont editorFont_;
     QColor editorColor_ = Qt::black;
     std::vector<QString> dialogLineBuffer_;
-    QString eol_ = QStringLiteral("\n");
 };

@@ -481,6 +481,36 @@ bool DeleteFile(const std::string& path) {
     return unlink(path.c_str()) == 0;
 }
 
+bool LinkFile(const std::string& from, const std::string& to) {
+    if (!UsablePath(from) || !UsablePath(to)) {
+        errno = EINVAL;
+        return false;
+    }
+    struct stat st;
+    if (stat(from.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    const std::string temporary = to + ".gvlink." + std::to_string(getpid());
+    unlink(temporary.c_str());
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    struct stat target;
+    if (lstat(to.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+        unlink(temporary.c_str());
+        errno = EISDIR;
+        return false;
+    }
+    if (rename(temporary.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
 // --- Folders ---
 
 bool MakeFolder(const std::string& path) {

@@ -123,6 +123,12 @@ bool MoveFile(const std::string& from, const std::string& to);
 // Deletes a file (not a folder). A read-only file is not deleted.
 bool DeleteFile(const std::string& path);
 
+// Gives the regular file at from (a symbolic link is followed) a second name, to. An
+// existing file named to is replaced in one step, and kept when linking fails. Needs no
+// disk space: both names share the file's contents. False, with errno set, when the file
+// system refuses (another file system, no hard links) or to is a folder.
+bool LinkFile(const std::string& from, const std::string& to);
+
 // --- Folders ---
 
 // Creates one folder (its parent must exist). False when it exists already.

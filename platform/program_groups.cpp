@@ -60,6 +60,15 @@ std::string EscapeValue(const std::string& value) {
     return out;
 }
 
+// A name as the desktop shows it: every C0 control character (tab and line feed
+// included) and DEL becomes a blank, since menus show names on one line and a control
+// character there shows as garbage or moves the text.
+std::string ShownName(std::string name) {
+    for (char& ch : name)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = ' ';
+    return name;
+}
+
 std::string UnescapeValue(const std::string& value) {
     std::string out;
     for (size_t i = 0; i < value.size(); ++i) {
@@ -259,7 +268,7 @@ bool ProgramGroups::CreateGroup(const std::string& name) {
     if (GroupExists(name)) return true;
     const std::string id = kPrefix + MenuFileId(name);
     const std::string directory =
-        "[Desktop Entry]\nType=Directory\nName=" + EscapeValue(name) + "\n";
+        "[Desktop Entry]\nType=Directory\nName=" + EscapeValue(ShownName(name)) + "\n";
     const std::string menu =
         "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
         " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
@@ -308,7 +317,7 @@ bool ProgramGroups::AddItem(const std::string& group, const std::string& command
     if (itemName.empty()) return false;
     const std::string groupName = EntryValue(DirectoryFile(group), "Name").value_or(group);
     const std::string entry =
-        "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + EscapeValue(itemName) +
+        "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + EscapeValue(ShownName(itemName)) +
         "\nExec=" + exec + "\nCategories=X-Grovane-" + MenuFileId(group) + ";\n" + kGroupKey + "=" +
         EscapeValue(groupName) + "\n";
     return WriteFile(ItemFile(group, itemName), entry);

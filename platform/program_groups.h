@@ -19,8 +19,9 @@ namespace platform {
 //
 // G and I are the names made file-name safe: ASCII letters (lower-cased) and digits
 // kept, every other byte "-" and two hex digits. Names compare without regard to ASCII
-// case, as they always did; a group keeps the spelling it was created with. Every file
-// is written whole or not at all.
+// case, as they always did; a group keeps the spelling it was created with, except that
+// the Name the desktop shows has a blank for every control character (C0 and DEL). Every
+// file is written whole or not at all.
 class ProgramGroups {
   public:
     // The user's folders: $XDG_DATA_HOME and $XDG_CONFIG_HOME, or their defaults.

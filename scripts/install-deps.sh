@@ -13,7 +13,7 @@ xvfb openbox trayer xdotool x11-utils x11-apps x11-xkb-utils xclip dbus-daemon i
 fonts-dejavu-core fonts-liberation2
 tcl tk libsqlite3-tcl time lua5.4 valgrind
 binutils-mingw-w64-x86-64 locales
-nodejs npm neovim
+neovim
 dpkg-dev lintian desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info libxml2-utils gtk-update-icon-cache
 weston qt6-wayland
 "
@@ -24,6 +24,11 @@ for p in $PACKAGES; do
         missing="$missing $p"
     fi
 done
+# Node.js and npm, for the editor tests: any installation does (Debian's, or one that
+# brings its own npm), so Debian's packages are asked for only when there is no npm.
+if ! command -v npm >/dev/null 2>&1; then
+    missing="$missing nodejs npm"
+fi
 
 if [ -n "$missing" ]; then
     echo "Installing:$missing"

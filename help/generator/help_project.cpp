@@ -179,7 +179,7 @@ HelpProject::TocNode HelpProject::BuildToc(const HelpPart& part, const SourcePag
     return node;
 }
 
-QList<HelpProject::Keyword> HelpProject::KeywordsOf(const SourcePage& source) const {
+QList<HelpProject::Keyword> HelpProject::KeywordsOf(const SourcePage& source) {
     QStringList names;
     QStringList ids = source.page.notes.ids;
     const QFileInfo info(source.relativePath);
@@ -200,8 +200,20 @@ QList<HelpProject::Keyword> HelpProject::KeywordsOf(const SourcePage& source) co
     for (const QString& name : names)
         keywords << Keyword{name.toUpper(), QString(), ref};
     // An identifier needs an index entry to travel in; it rides on the page's first name.
-    for (const QString& id : ids)
-        keywords << Keyword{names.first().toUpper(), id, ref};
+    // "ID #heading" names one section of the page (the errors page gives each code one).
+    for (const QString& note : ids) {
+        const qsizetype hash = note.indexOf(QStringLiteral(" #"));
+        if (hash < 0) {
+            keywords << Keyword{names.first().toUpper(), note, ref};
+            continue;
+        }
+        const QString anchor = note.mid(hash + 2).trimmed();
+        if (!source.page.anchors.contains(anchor))
+            warnings_ << source.relativePath + QStringLiteral(": help-id ") + note +
+                             QStringLiteral(": no heading #") + anchor;
+        keywords << Keyword{names.first().toUpper(), note.left(hash).trimmed(),
+                            ref + QLatin1Char('#') + anchor};
+    }
     return keywords;
 }
 

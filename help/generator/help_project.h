@@ -57,7 +57,7 @@ class HelpProject {
     // The href a link of page becomes in the published page.
     QString PublishedLink(const HelpPart& part, const SourcePage& page, const PageLink& link);
     TocNode BuildToc(const HelpPart& part, const SourcePage& page, QSet<QString>& placed);
-    QList<Keyword> KeywordsOf(const SourcePage& page) const;
+    QList<Keyword> KeywordsOf(const SourcePage& page);
     static QString HtmlPath(const QString& markdownPath);
 
     QList<HelpPart> parts_;

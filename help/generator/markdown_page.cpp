@@ -76,8 +76,18 @@ QString HeadingSlug(const QString& headingText) {
     return slug;
 }
 
+namespace {
+
+// The attributes that name another file: a link's target and a picture's source.
+const QRegularExpression& LinkAttribute() {
+    static const QRegularExpression attribute(QStringLiteral("(?:href|src)=\"([^\"]*)\""));
+    return attribute;
+}
+
+}  // namespace
+
 QString RewriteLinks(const QString& html, const std::function<QString(const QString&)>& rewrite) {
-    static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+    const QRegularExpression& href = LinkAttribute();
     QString out;
     qsizetype last = 0;
     auto it = href.globalMatch(html);
@@ -126,8 +136,7 @@ MarkdownPage RenderMarkdownPage(const QByteArray& source) {
     page.body += QStringView(html).mid(last);
 
     const QList<int> lines = LinkLines(source);
-    static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
-    auto links = href.globalMatch(page.body);
+    auto links = LinkAttribute().globalMatch(page.body);
     for (int i = 0; links.hasNext(); ++i) {
         PageLink link{DecodeAttribute(links.next().captured(1)), i < lines.size() ? lines[i] : 0};
         page.links << link;

@@ -10,6 +10,7 @@
 // does not show:
 //
 //     <!-- help-id: Error_Messages -->
+//     <!-- help-id: Error_12 #12-label-not-found -->   (an identifier of one section)
 //     <!-- help-keyword: ERROR CODES -->
 //     <!-- help-summary: run scripts on the desktop or in a terminal -->
 struct PageNotes {
@@ -28,7 +29,7 @@ struct MarkdownPage {
     QString title;          // the text of the first level-1 heading
     QString body;           // the HTML of the page's content, links not yet rewritten
     QStringList anchors;    // the id of every heading, in order
-    QList<PageLink> links;  // every href of the page, in order
+    QList<PageLink> links;  // every href and picture src of the page, in order
     PageNotes notes;
 };
 
@@ -40,5 +41,7 @@ MarkdownPage RenderMarkdownPage(const QByteArray& source);
 // The id a code-hosting site gives a heading with this text.
 QString HeadingSlug(const QString& headingText);
 
-// Replaces the value of every href attribute of html by what rewrite returns for it.
+// Replaces the value of every href and src attribute of html by what rewrite returns for
+// it: links and pictures are published alike (a picture beside the pages is copied into
+// the collection).
 QString RewriteLinks(const QString& html, const std::function<QString(const QString&)>& rewrite);

@@ -81,8 +81,8 @@ def is_script(block):
 
 
 def script_line(lines, line):
-    """The line a run reports for a finding on line (1-based): the DIALOG CREATE line
-    whose description the line continues, or the line itself."""
+    """The line a run of the command on line (1-based) starts from: the DIALOG CREATE
+    line whose description the line continues, or the line itself."""
     first = line
     while first > 1 and lines[first - 2].rstrip().endswith('-'):
         first -= 1
@@ -110,20 +110,21 @@ def run_from(gvrun, path, line, folder):
 
 
 def confirm(gvrun, path, errors):
-    """The errors the run does not give, and how many it does give: for each line the run would report, running the
-    script from there must fail on that line with one of the codes found there."""
+    """The errors the run does not give, and how many it does give: the script run from the
+    start of each command with errors must fail on one of their lines (a continuation line
+    is reported as itself) with one of the codes found on that line."""
     lines = path.read_text(encoding='utf-8', errors='replace').splitlines()
-    by_line = {}
+    by_start = {}
     for line, code, text in errors:
-        by_line.setdefault(script_line(lines, line), []).append((code, text))
+        by_start.setdefault(script_line(lines, line), []).append((line, code, text))
     unconfirmed = []
     confirmed = 0
-    for line, found in sorted(by_line.items()):
+    for start, found in sorted(by_start.items()):
         with tempfile.TemporaryDirectory() as folder:
-            report = run_from(gvrun, path, line, folder)
-        codes = {code for code, _ in found}
-        if report is None or report[0] != line or report[1] not in codes:
-            unconfirmed += [f'{text}   (run from line {line}: {report})' for _, text in found]
+            report = run_from(gvrun, path, start, folder)
+        codes = {(line, code) for line, code, _ in found}
+        if report is None or report not in codes:
+            unconfirmed += [f'{text}   (run from line {start}: {report})' for _, _, text in found]
         else:
             confirmed += len(found)
     return unconfirmed, confirmed

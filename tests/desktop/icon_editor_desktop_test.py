@@ -3,7 +3,9 @@
 clipboard as image/png is pasted with Ctrl+V, saved through the file dialog (typing the
 name, as a user does), and the saved icon is read back with ImageMagick's convert. The
 screen is saved while the pasted bitmap is being positioned (icon_editor.png, or the path
-given), for a person to look at. Then the window manager closes the editor.
+given), for a person to look at. F1 opens the help window at the editor's page (its
+screen is icon_editor_help.png beside the first). Then the window manager closes the
+editor, which ends the program.
 
 usage: icon_editor_desktop_test.py GVICON [SCREENSHOT]
 Exit status 0 passed, 1 failed, 77 skipped (a tool is not installed).
@@ -125,7 +127,21 @@ def main():
                      if len(pixels) == 4096 and tuple(pixels[(y * 32 + x) * 4:(y * 32 + x) * 4 + 3]) != picture(x, y)]
             checks.equal(wrong[:5], [], "pixels that differ from the pasted bitmap")
 
-            # The window manager's close ends the unmodified editor without a question.
+            # Help on Icon Editor (F1) opens the help window at the editor's page, in the
+            # editor running on its own too.
+            run(["xdotool", "windowactivate", "--sync", window])
+            time.sleep(0.3)
+            run(["xdotool", "key", "--clearmodifiers", "F1"])
+            help_window = wait_for("the help window", lambda: run(
+                ["xdotool", "search", "--onlyvisible", "--name", "Visual Grovane Help$"]).stdout.split())[0]
+            checks.equal(run(["xdotool", "getwindowname", help_window]).stdout.strip(),
+                         "Icon Editor - Visual Grovane Help", "caption of the help window")
+            time.sleep(1.0)
+            help_shot = os.path.join(os.path.dirname(shot), "icon_editor_help.png")
+            checks.equal(run(["import", "-window", "root", help_shot]).returncode, 0, "screenshot of the help")
+
+            # The window manager's close ends the unmodified editor without a question,
+            # the help window with it.
             run(["xdotool", "windowactivate", "--sync", window])
             run(["xdotool", "key", "--clearmodifiers", "alt+F4"])
             try:

@@ -98,14 +98,14 @@ class Session:
         time.sleep(0.2)
         return self.clipboard()
 
-    def error_report(self):
-        window = wait_for("the Script Error window", lambda: self.search("^Script Error$"))[0]
+    def error_report(self, title="Script Error"):
+        window = wait_for("the " + title + " window", lambda: self.search("^" + title + "$"))[0]
         time.sleep(0.3)
         return window, self.copy_from(window)
 
-    def close_report(self, window):
+    def close_report(self, window, title="Script Error"):
         self.key(window, "Return")
-        wait_for("the Script Error window to close", lambda: self.gone("^Script Error$"))
+        wait_for("the " + title + " window to close", lambda: self.gone("^" + title + "$"))
 
     def screenshot(self, path):
         self.run(["import", "-window", "root", path], check=True)
@@ -163,10 +163,10 @@ def dialog_test(desktop, grovane, tmp, shots):
         if shots:
             s.screenshot(os.path.join(shots, "ide_debug_window.png"))
         s.key(s.main, "ctrl+F2")
-        window, report = s.error_report()
-        if "Error: Stopped by user" not in report:
+        window, report = s.error_report("Script Paused")
+        if "Paused: Stopped by user" not in report:
             raise Failure("Stop gave the report %r" % report)
-        s.close_report(window)
+        s.close_report(window, "Script Paused")
         print("dialog run: click answered, debug window opened during the run, Stop reported")
         s.quit()
     finally:
@@ -194,16 +194,19 @@ def error_test(desktop, grovane, tmp, shots):
         s.kill()
 
 
-def trace_test(desktop, grovane, tmp):
+def trace_test(desktop, grovane, tmp, shots):
     body = "%A = 1\nBREAK\n%B = 2\n%C = 3\nTITLE Run finished\nINFO done\n"
     script = write(tmp, "trace.gvc", body)
     s = Session(desktop, grovane, tmp, script)
     try:
         s.key(s.editor, "shift+F9")
-        window, report = s.error_report()
-        if "Error: Breakpoint reached" not in report:
+        window, report = s.error_report("Script Paused")
+        if not report.startswith("Next line: 3\nCommand: %B = 2\n") or \
+                "Paused: Breakpoint reached" not in report:
             raise Failure("BREAK gave %r" % report)
-        s.close_report(window)
+        if shots:
+            s.screenshot(os.path.join(shots, "ide_pause_window.png"))
+        s.close_report(window, "Script Paused")
         if s.copy_from(s.editor) != "%B = 2":
             raise Failure("the traced run did not stop with the line after BREAK highlighted")
         s.key(s.editor, "F8")
@@ -229,6 +232,58 @@ def trace_test(desktop, grovane, tmp):
             raise Failure("save wrote %r with the backup %r" % (saved, old))
         print("traced run: paused after BREAK, F8 stepped, Alt+R R ran, Ctrl+S saved with backup")
         s.quit()
+    finally:
+        s.kill()
+
+
+def keys_test(desktop, grovane, tmp, shots):
+    body = "%A = 1\n%B = @SUBSTR(abc,2)\nTITLE Keys\nINFO %B\n"
+    script = write(tmp, "keys.gvc", body)
+    s = Session(desktop, grovane, tmp, script)
+    try:
+        # A click in the margin beside line 2 sets a breakpoint there: F9 pauses before it.
+        s.activate(s.editor)
+        s.run(["xdotool", "mousemove", "--window", s.editor, "12", "22", "click", "1"], check=True)
+        time.sleep(0.3)
+        s.key(s.editor, "F9")
+        window, report = s.error_report("Script Paused")
+        if not report.startswith("Next line: 2\nCommand: %B = @SUBSTR(abc,2)\n"):
+            raise Failure("the margin breakpoint gave %r" % report)
+        s.close_report(window, "Script Paused")
+        s.key(s.editor, "F9")  # the breakpoint's line runs: no second pause
+        box = wait_for("the script's message box", lambda: s.search("^Keys$"))[0]
+        s.key(box, "Return")
+        wait_for("the message box to close", lambda: s.gone("^Keys$"))
+        time.sleep(1.2)
+        # Alt+F in the script window opens the File menu, over a selection, and types
+        # nothing: X in the menu is Exit, which leaves without asking (nothing changed).
+        s.key(s.editor, "ctrl+Home", "shift+End", "alt+f")
+        time.sleep(0.3)
+        if shots:
+            s.screenshot(os.path.join(shots, "ide_menu_key.png"))
+        s.key(s.main, "Escape")
+        s.key(s.editor, "ctrl+End")
+        s.run(["xdotool", "type", "--delay", "20", "REM x"], check=True)
+        # The save question: Escape and Alt+F4 (the window manager's close) leave it open.
+        s.key(s.editor, "alt+x")
+        question = wait_for("the save question", lambda: s.search("^Visual Grovane$"))
+        question = [w for w in question if w != s.main]
+        if not question:
+            raise Failure("no save question")
+        s.key(question[0], "Escape")
+        time.sleep(0.4)
+        s.key(question[0], "alt+F4")
+        time.sleep(0.4)
+        if question[0] not in s.search("^Visual Grovane$") or s.proc.poll() is not None:
+            raise Failure("Escape or the close box dismissed the save question")
+        if shots:
+            s.screenshot(os.path.join(shots, "ide_save_question.png"))
+        s.key(question[0], "n")
+        s.proc.wait(timeout=10)
+        with open(script) as f:
+            if f.read() != body:
+                raise Failure("the script was changed on disk")
+        print("keys: margin breakpoint paused, Alt+F opened File, the save question stayed open")
     finally:
         s.kill()
 
@@ -263,7 +318,8 @@ def main():
         with xvfb.Desktop(window_manager=True) as desktop:
             dialog_test(desktop, grovane, tmp, shots)
             error_test(desktop, grovane, tmp, shots)
-            trace_test(desktop, grovane, tmp)
+            trace_test(desktop, grovane, tmp, shots)
+            keys_test(desktop, grovane, tmp, shots)
             if shots:
                 screenshot_test(desktop, grovane, tmp, shots)
     except Failure as failure:

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """A message box of gvrun on a private X server with openbox: a short INFO box is wide
 enough for its caption, offers no maximise action, and a run without XDG_RUNTIME_DIR
-writes nothing to standard error. Leaves a screenshot of the box. (The long text that
-scrolls is checked offscreen in tests/gui/message_box_test.cpp.)
+writes nothing to standard error. A script error raised on a continuation line of DIALOG
+CREATE opens the "Script Error" window at that line (its report is read with Ctrl+C and
+xclip). Leaves screenshots of the box and the error window. (The long text that scrolls is
+checked offscreen in tests/gui/message_box_test.cpp.)
 
 usage: message_box_desktop_test.py GVRUN [SCREENSHOT-PREFIX]
 Exit status 0 passed, 1 failed, 77 skipped (no Xvfb on this machine).
@@ -92,6 +94,43 @@ def check_box(env, gvrun, folder, text, shot):
         raise Failure("gvrun wrote to standard error: %r" % err.decode(errors="replace"))
 
 
+def check_error_window(env, gvrun, folder, shot):
+    """A bad element on the fourth line, a continuation line: the window names line 4."""
+    script = os.path.join(folder, "continued.gvc")
+    with open(script, "w") as f:
+        f.write("REM x\nDIALOG CREATE,T,10,10,200,100,-\n  BUTTON(B1;10;10),-\n  FOO(X1),-\n"
+                "  EDIT(E1;70;10)\nINFO never\n")
+    # The Return that answered a box may still be down on the server, its release sent to
+    # a window that was gone: let it go, or its repeats would answer this window too.
+    run(env, ["xdotool", "keyup", "Return"])
+    proc = subprocess.Popen([gvrun, script], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        try:
+            window = wait_for_window(env, "Script Error")
+        except Failure as failure:
+            raise Failure("%s; gvrun status %r" % (failure, proc.poll()))
+        time.sleep(0.5)
+        run(env, ["import", "-window", "root", shot])
+        subprocess.run(["sh", "-c", "printf nothing | xclip -i -selection clipboard >/dev/null 2>&1"],
+                       env=env, timeout=20)
+        run(env, ["xdotool", "windowactivate", "--sync", window])
+        run(env, ["xdotool", "key", "--window", window, "ctrl+c"])
+        time.sleep(0.3)
+        report = run(env, ["xclip", "-o", "-selection", "clipboard"])
+        run(env, ["xdotool", "key", "--window", window, "Return"])
+        out, err = proc.communicate(timeout=15)
+    except BaseException:
+        proc.kill()
+        proc.communicate()
+        raise
+    if "Line No: 4\n" not in report or "FOO(X1),-" not in report:
+        raise Failure("the error window does not name the continuation line: %r" % report)
+    if proc.returncode != 14:
+        raise Failure("gvrun ended with status %d, not 14" % proc.returncode)
+    if "continued.gvc:4: error 14" not in err.decode(errors="replace"):
+        raise Failure("the report on standard error names another line: %r" % err)
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -102,7 +141,7 @@ def main():
     if tool:
         print("SKIP: Xvfb is not installed")
         return SKIP
-    tool = xvfb.missing("openbox", "xdotool", "xprop", "xwininfo", "import")
+    tool = xvfb.missing("openbox", "xdotool", "xprop", "xwininfo", "import", "xclip")
     if tool:
         print("FAIL: %s is missing (scripts/install-deps.sh installs it)" % tool)
         return 1
@@ -119,6 +158,7 @@ def main():
             "print_suppressions=0:suppressions=" + os.path.join(HERE, "lsan.supp")
         try:
             check_box(env, gvrun, folder, "Hi", prefix + "_short.png")
+            check_error_window(env, gvrun, folder, prefix + "_error.png")
         except Failure as failure:
             print("FAIL:", failure)
             return 1

@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     fuzzing::BoundedHost host(std::chrono::milliseconds(2000));
     ScriptEngine engine(host);
-    host.engine = &engine;
     FunctionEvaluator evaluator(engine);
     OpenEngineCommands(engine);
     OpenFunctions(engine, evaluator);

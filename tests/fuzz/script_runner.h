@@ -19,9 +19,9 @@ namespace fuzzing {
 class BoundedHost : public EngineHost {
   public:
     explicit BoundedHost(std::chrono::milliseconds budget) : budget_(budget) {}
-    void ProcessMessages() override {
-        if (engine != nullptr && std::chrono::steady_clock::now() - started_ > budget_)
-            engine->RequestStop();
+    void ProcessMessages() override {}
+    bool InterruptRequested() override {
+        return std::chrono::steady_clock::now() - started_ > budget_;
     }
     int ShowMessage(TextView, TextView, int) override { return 1; }
     int AskMessage(TextView, TextView, int) override { return 1; }
@@ -39,8 +39,6 @@ class BoundedHost : public EngineHost {
     void ClearClipboard() override { clipboard_.clear(); }
     void Restart() { started_ = std::chrono::steady_clock::now(); }
 
-    ScriptEngine* engine = nullptr;
-
   private:
     std::chrono::milliseconds budget_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
@@ -52,7 +50,6 @@ class BoundedHost : public EngineHost {
 inline bool RunScriptLines(const std::vector<Text>& lines, std::chrono::milliseconds budget) {
     BoundedHost host(budget);
     ScriptEngine engine(host);
-    host.engine = &engine;
     FunctionEvaluator evaluator(engine);
     OpenEngineCommands(engine);
     OpenFunctions(engine, evaluator);

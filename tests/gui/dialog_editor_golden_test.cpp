@@ -1,7 +1,9 @@
-// Guards dialogeditor/dialog_editor_entry.cpp with the editor and the wizard: scripts in
+// Guards the Dialog Editor command (ide/dialog_editor_command.cpp through the script
+// window, with dialogeditor/dialog_editor_entry.cpp) and the wizard: scripts in
 // tests/fixtures/dialog_editor/<case>/ before an editing action and after it, compared
-// byte for byte, so that only the description's changed lines change.
+// byte for byte as saved, so that only the description's changed lines change.
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <fstream>
 #include <functional>
@@ -12,6 +14,8 @@
 #include "dialogeditor/dialog_wizard.h"
 #include "dialogeditor/wizard_code.h"
 #include "dialogs/dialog_description.h"
+#include "ide/dialog_editor_command.h"
+#include "ide/script_window.h"
 #include "tests/gui/dialog_editor_fixture.h"
 
 namespace {
@@ -36,29 +40,44 @@ std::string JoinLines(const std::vector<Text>& lines, const std::string& ending)
 
 class DialogEditorGolden : public DialogEditorTest {
   protected:
-    // Opens the editor on the first description of the case's before.gvc, runs action,
-    // closes with OK and gives the script as the environment would write it.
+    // Opens a copy of the case's before.gvc in the environment's script window, puts the
+    // caret on its first description and gives the script window's Dialog Editor command
+    // (F2), whose editor runs action and closes with OK; then saves as File > Save does
+    // and gives the file's bytes. An OK that changed nothing leaves the script unmodified.
     std::string Edit(const std::string& name, const std::function<void()>& action) {
         const std::string bytes = ReadBytes(Folder(name) + "before.gvc");
         EXPECT_FALSE(bytes.empty()) << name;
-        const std::string ending = bytes.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-        std::vector<Text> script = SplitLines(DecodeFileText(bytes));
-        size_t caret = 0;
-        while (caret < script.size() && !DescribesDialog(script[caret]))
+        const QString path = folder.filePath(QString::fromStdString(name + ".gvc"));
+        std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+        ExternalTools tools;
+        tools.dialogEditor = [&](QWidget*, std::vector<QString>& lines) {
+            const std::vector<Text> original = TextLines(lines);
+            Open(original);
+            action();
+            std::vector<Text> written = Finish();
+            const bool ok = TakeEditorResult(*editor, editor->result(), original, written);
+            lines = QStringLines(written);
+            return ok;
+        };
+        IdePrompts prompts;
+        TScriptWin window(settings, tools, prompts);
+        EXPECT_TRUE(window.LoadFile(path));
+        int caret = 0;
+        while (caret < window.LineCount() && !DescribesDialog(FromQString(window.LineText(caret))))
             ++caret;
-        std::optional<DialogLines> taken = ReadDialogLines(script, caret);
-        if (!taken) {
-            ADD_FAILURE() << name << ": no dialog";
-            return {};
-        }
-        const std::vector<Text> original = taken->lines;
-        Open(original);
-        action();
-        std::vector<Text> written = Finish();
-        if (TakeEditorResult(*editor, editor->result(), original, written))
-            ReplaceDialogLines(script, taken->firstLine, original.size(), written);
-        return JoinLines(script, ending);
+        window.Editor()->setCursorPosition(caret, 0);
+        window.UpdateCursorPosn();
+        window.actDialogEditor->trigger();
+        const bool unchanged = ReadBytes(Folder(name) + "after.gvc") == bytes;
+        EXPECT_EQ(window.Modified(), !unchanged) << name;
+        const ScriptDocument::SaveResult saved = window.Document().Save();
+        EXPECT_EQ(saved, unchanged ? ScriptDocument::SaveResult::NotModified
+                                   : ScriptDocument::SaveResult::Saved)
+            << name;
+        return ReadBytes(path.toStdString());
     }
+
+    QTemporaryDir folder;
 
     void Drag(QWidget* control, QPoint from, QPoint by) {
         Press(control, from);

@@ -3,6 +3,7 @@
 // bar, the dialog lines of the dialog editor, and the colouring by the engine's keywords.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -264,14 +265,91 @@ TEST_F(EditorTest, DialogEditorTakesTheDescriptionAndPastesTheDesignedLines) {
     EXPECT_EQ(editorSaw[1].toStdString(), "BUTTON(B;1;1;40;20;OK),-");
     EXPECT_EQ(All(),
               "REM before\nDIALOG CREATE,New,-1,0,200,80,-\n  EDIT(E;1;1;80;;x)\n%A = after\n");
+    // One Undo takes the whole replacement back.
+    Script().actUndo->trigger();
+    EXPECT_EQ(All(),
+              "REM before\nDIALOG CREATE,Old,-1,0,100,50,-\n    BUTTON(B;1;1;40;20;OK),-\n  "
+              "TEXT(T;30;1;;;Hi)\n%A = after\n");
+    Script().Editor()->redo();
     // On a line that describes no dialog the buffer starts empty; Paste Dialog inserts it.
     Caret(0, 0);
     Script().actDialogEditor->trigger();
     EXPECT_TRUE(editorSaw.empty());
     EXPECT_EQ(Line(0), "DIALOG CREATE,New,-1,0,200,80,-");
     designed.clear();
+    Ed()->setSelection(0, 0, 0, 6);
     Script().actCut->trigger();
     EXPECT_TRUE(Script().DialogLineBuffer().empty());
+}
+
+TEST_F(EditorTest, MenuKeysOpenTheStripsMenusAndNeverTypeIntoTheScript) {
+    Text("%A = @SUBSTR(%B,1)\n");
+    Ed()->setSelection(0, 6, 0, 12);  // SUBSTR
+    const struct {
+        Qt::Key key;
+        QMenu* menu;
+    } cases[] = {{Qt::Key_F, main->FileMenu()},
+                 {Qt::Key_R, main->RunMenu()},
+                 {Qt::Key_T, main->ToolsMenu()},
+                 {Qt::Key_E, Script().EditMenu()}};
+    for (const auto& c : cases) {
+        QTest::keyClick(Ed(), c.key, Qt::AltModifier);
+        EXPECT_TRUE(c.menu->isVisible()) << c.menu->title().toStdString();
+        c.menu->hide();
+        main->menuBar()->setActiveAction(nullptr);
+    }
+    QTest::keyClick(Ed(), Qt::Key_Q, Qt::AltModifier);  // no menu has Q: nothing at all
+    EXPECT_EQ(All(), "%A = @SUBSTR(%B,1)\n");
+    EXPECT_FALSE(Script().Modified());
+    // The debug window passes them on too.
+    main->actDebugWindow->trigger();
+    ASSERT_NE(main->WatchWindow(), nullptr);
+    QTest::keyClick(main->WatchWindow()->focusWidget() != nullptr
+                        ? main->WatchWindow()->focusWidget()
+                        : main->WatchWindow(),
+                    Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(main->HelpMenu()->isVisible());
+    main->HelpMenu()->hide();
+    // Alt+X is Exit's key from the script window as well.
+    bool closed = false;
+    QObject::connect(main.get(), &TMainWin::closed, [&] { closed = true; });
+    QTest::keyClick(Ed(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(All(), "%A = @SUBSTR(%B,1)\n");
+}
+
+TEST_F(EditorTest, TheWindowsOwnAltKeysComeBeforeTheMenus) {
+    Text("INFO one\n");
+    Script().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Script()));
+    Caret(0, 2);
+    QTest::keyClick(Ed(), Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(All(), "BREAK\nINFO one\n");
+    QTest::keyClick(Ed(), Qt::Key_C, Qt::AltModifier);  // Clear All Breakpoints
+    EXPECT_EQ(All(), "INFO one\n");
+}
+
+TEST_F(EditorTest, CtrlFOpensTheSearch) {
+    Text("INFO one\n");
+    Script().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Script()));
+    QTest::keyClick(Ed(), Qt::Key_F, Qt::ControlModifier);
+    auto* dialog = Script().findChild<FindReplaceDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(All(), "INFO one\n");
+}
+
+TEST_F(EditorTest, TheToolbarsEditButtonsFollowTheEditor) {
+    Text("INFO one\n");
+    EXPECT_FALSE(main->CutBtn->isEnabled());
+    Ed()->setSelection(0, 0, 0, 4);
+    EXPECT_TRUE(main->CutBtn->isEnabled());
+    EXPECT_TRUE(main->CopyBtn->isEnabled());
+    main->CutBtn->click();
+    EXPECT_EQ(All(), " one\n");
+    EXPECT_TRUE(main->PasteBtn->isEnabled());
+    EXPECT_EQ(main->CutBtn->toolTip().toStdString(), "Cut text");
 }
 
 TEST(ScriptColouring, WordsAreRecognisedAsTheEngineRecognisesThem) {

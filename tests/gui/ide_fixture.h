@@ -28,6 +28,7 @@ struct ErrorReport {
     std::string lineNumber;
     std::string command;
     std::string message;
+    std::string title;  // "Script Error", or "Script Paused" for a breakpoint or Stop
 };
 
 class IdeTest : public ::testing::Test {
@@ -44,9 +45,9 @@ class IdeTest : public ::testing::Test {
         };
         prompts.execDialog = [this](QDialog& dialog) {
             if (auto* report = qobject_cast<TErrorDlg*>(&dialog)) {
-                errors.push_back({report->LineNumberText().toStdString(),
-                                  report->CommandText().toStdString(),
-                                  report->MessageText().toStdString()});
+                errors.push_back(
+                    {report->LineNumberText().toStdString(), report->CommandText().toStdString(),
+                     report->MessageText().toStdString(), report->windowTitle().toStdString()});
                 return int(QDialog::Accepted);
             }
             return onDialog ? onDialog(dialog) : int(QDialog::Rejected);

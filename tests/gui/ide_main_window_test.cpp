@@ -1,7 +1,14 @@
 // Guards ide/main_window.cpp's File menu and start-up: the history list and menu, Save and
 // its backup, Save As, QuerySave, the command-line script, user tools and the window rules.
+#include <QAbstractButton>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
 
+#include <unistd.h>
+
+#include "ide/save_question.h"
 #include "ide_fixture.h"
 
 namespace {
@@ -150,6 +157,23 @@ TEST_F(MainWindowTest, SaveAsWritesEvenAnUnmodifiedScriptAndUntitledSaveAsks) {
     EXPECT_EQ(main->HistoryList().value(0), target);
 }
 
+TEST_F(MainWindowTest, TheWizardsScriptIsANewModifiedScript) {
+    tools.dialogWizard = [](QWidget*, std::vector<QString>& script) {
+        script = {QStringLiteral("TITLE Made"), QStringLiteral("INFO made")};
+        return true;
+    };
+    Main();
+    main->show();
+    ASSERT_TRUE(main->actNewWizard->isVisible());
+    main->actNewWizard->trigger();
+    EXPECT_EQ(Script().Caption().toStdString(), "Untitled.GVC");
+    EXPECT_EQ(Script().Editor()->text().toStdString(), "TITLE Made\nINFO made\n");
+    EXPECT_TRUE(Script().Modified());
+    main->actRun->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "made");
+}
+
 TEST_F(MainWindowTest, QuerySaveAsksWithYesAndNo) {
     Main();
     main->show();
@@ -162,10 +186,156 @@ TEST_F(MainWindowTest, QuerySaveAsksWithYesAndNo) {
         main->actNewScript->trigger();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], path.toStdString() + " has changed.\nSave changes?");
-        EXPECT_EQ(messageFlags[0], 4 + 32);
+        // Yes and No only: Escape and the close box leave the question open.
+        EXPECT_EQ(messageFlags[0], 4 + 32 + kNoEscape);
         EXPECT_EQ(titles[0], "Visual Grovane");
         EXPECT_EQ(ReadFile(path), reply == 6 ? "ZREM 1\n" : "REM 1\n");
     }
+}
+
+TEST_F(MainWindowTest, TheSaveQuestionIsAnsweredOnlyByItsButtons) {
+    std::vector<std::string> seen;
+    QTimer::singleShot(50, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) return;
+        QTest::keyClick(box, Qt::Key_Escape);
+        box->close();  // the title bar's close box
+        QCoreApplication::processEvents();
+        seen.push_back(box->isVisible() ? "open" : "closed");
+        for (auto* button : box->findChildren<QAbstractButton*>())
+            if (button->text().remove(QLatin1Char('&')) == QStringLiteral("No")) button->click();
+    });
+    EXPECT_EQ(AskYesNo(QStringLiteral("Visual Grovane"), QStringLiteral("x has changed."), 4 + 32),
+              7);
+    EXPECT_EQ(seen, std::vector<std::string>{"open"});
+}
+
+TEST_F(MainWindowTest, AScriptChangedOnDiskIsReadAgainOrAskedAboutOnce) {
+    Main();
+    main->show();
+    const QString path = WriteScript(QStringLiteral("disk.gvc"), "%A = 1\n%B = 2\n%C = 3\n");
+    ASSERT_TRUE(main->OpenPath(path));
+    Script().Editor()->setCursorPosition(2, 1);
+    // No edits here: read again at once, the caret on its line. F9 runs the new text.
+    WriteScript(QStringLiteral("disk.gvc"), "%A = new\n%B = 2\n%C = 3\n%D = 4\n");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Script().LineText(0) == QStringLiteral("%A = new"); }));
+    EXPECT_EQ(Script().CursorLine(), 2);
+    EXPECT_FALSE(Script().Modified());
+    EXPECT_TRUE(messages.empty());
+    WriteScript(QStringLiteral("disk.gvc"), "%A = run\n");
+    main->actRun->trigger();  // before the watcher reports it
+    EXPECT_EQ(Var('A'), "run");
+    // Unsaved edits: asked once; No keeps the edits, and a further change asks nothing.
+    QTest::qWait(300);
+    messages.clear();
+    Script().Editor()->setCursorPosition(0, 0);
+    QTest::keyClicks(Script().Editor(), "REM ");
+    answer = 7;
+    WriteScript(QStringLiteral("disk.gvc"), "%A = other\n%B = 5\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              path.toStdString() +
+                  " has changed on disk.\nRead it again and lose the changes made here?");
+    EXPECT_TRUE(Script().LineText(0).startsWith(QStringLiteral("REM ")));
+    WriteScript(QStringLiteral("disk.gvc"), "%A = third\n");
+    QTest::qWait(400);
+    main->actRun->trigger();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(Script().LineText(0).startsWith(QStringLiteral("REM ")));
+    // Yes reads it.
+    main->actSave->trigger();  // saving makes the edits the file's again
+    QTest::keyClicks(Script().Editor(), "X");
+    answer = 6;
+    WriteScript(QStringLiteral("disk.gvc"), "%A = yes\n");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Script().LineText(0) == QStringLiteral("%A = yes"); }));
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_FALSE(Script().Modified());
+    // After Save As the new file is the one followed.
+    const QString other = folder.filePath(QStringLiteral("other.gvc"));
+    nextFile = other;
+    main->actSaveAs->trigger();
+    ASSERT_EQ(Script().Caption(), other);
+    WriteScript(QStringLiteral("other.gvc"), "%A = moved\n");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Script().LineText(0) == QStringLiteral("%A = moved"); }));
+}
+
+TEST_F(MainWindowTest, AChangeOnDiskDuringARunIsReadWhenTheRunEnds) {
+    Main();
+    main->show();
+    const QString path = WriteScript(QStringLiteral("during.gvc"), "%A = 1\nWAIT 1\n");
+    ASSERT_TRUE(main->OpenPath(path));
+    QTimer::singleShot(200, main.get(),
+                       [&] { WriteScript(QStringLiteral("during.gvc"), "%A = 2\n"); });
+    main->actRun->trigger();
+    EXPECT_EQ(Var('A'), "1");  // the run ran the text it started with
+    EXPECT_EQ(Script().LineText(0).toStdString(), "%A = 2");
+    EXPECT_FALSE(Script().Modified());
+}
+
+TEST_F(MainWindowTest, WhenTheBackupCannotBeMadeSaveAsksFirst) {
+    Main();
+    main->show();
+    const QString path = WriteScript(QStringLiteral("held.gvc"), "REM old\n");
+    // The backup's name is taken by a folder with a file in it: no backup can be made.
+    const QString backup = folder.filePath(QStringLiteral("held.~gv"));
+    ASSERT_TRUE(QDir().mkdir(backup));
+    WriteScript(QStringLiteral("held.~gv/inside"), "x");
+    ASSERT_TRUE(main->OpenPath(path));
+    QTest::keyClicks(Script().Editor(), "X");
+    for (int reply : {7, 6}) {
+        messages.clear();
+        answer = reply;
+        main->actSave->trigger();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(messages[0])
+                        .startsWith(QStringLiteral("Cannot keep the previous version of ") + path +
+                                    QStringLiteral(" as ") + backup + QStringLiteral(": ")))
+            << messages[0];
+        EXPECT_TRUE(QString::fromStdString(messages[0])
+                        .endsWith(QStringLiteral("\nSave without a backup?")));
+        EXPECT_EQ(messageFlags[0], 4 + 32 + kNoEscape);
+        EXPECT_EQ(ReadFile(path), reply == 6 ? "XREM old\n" : "REM old\n");
+        EXPECT_EQ(Script().Modified(), reply == 7);
+    }
+}
+
+// A 1 MB file system holding a 603,000-byte script: replacing the text and saving must
+// neither lose the previous script nor say nothing. Needs root to mount it.
+TEST_F(MainWindowTest, SaveOnAFullDiskKeepsThePreviousScriptAndSaysSo) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const QString disk = folder.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkdir(disk));
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=1m"), QStringLiteral("gvtest"), disk}) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
+    } unmount{disk};
+    const std::string old = std::string(602999, 'a') + "\n";
+    const QString path = QDir(disk).filePath(QStringLiteral("big.gvc"));
+    std::ofstream(path.toStdString(), std::ios::binary) << old;
+    Main();
+    main->show();
+    ASSERT_TRUE(main->OpenPath(path));
+    Script().Editor()->selectAll();
+    Script().Editor()->replaceSelectedText(QString(603000, QLatin1Char('b')));
+    main->actSave->trigger();
+    // The backup is the old file under a second name; the new text did not fit beside
+    // it, which is said, and the script is as it was.
+    EXPECT_EQ(ReadFile(QDir(disk).filePath(QStringLiteral("big.~gv"))), old);
+    EXPECT_EQ(ReadFile(path), old);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(
+        QString::fromStdString(messages[0]).startsWith(QStringLiteral("Cannot save ") + path))
+        << messages[0];
+    EXPECT_TRUE(Script().Modified());
+    main.reset();
 }
 
 TEST_F(MainWindowTest, UserToolsUpToTheFirstGapAndTheirFailure) {
@@ -205,6 +375,8 @@ TEST_F(MainWindowTest, EntriesOfMissingToolsAreLeftOut) {
     tools.createExe = [&](QWidget*, const QString&) { opened = true; };
     Main();
     EXPECT_TRUE(main->actCreateExe->isVisible());
+    EXPECT_FALSE(main->actCreateExe->isEnabled());  // until a script is in use
+    Load("INFO x\n");
     main->actCreateExe->trigger();
     EXPECT_TRUE(opened);
 }

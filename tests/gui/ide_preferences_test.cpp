@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <functional>
+#include <vector>
+
 #include "ide/preferences_dialog.h"
 #include "ide_fixture.h"
 
@@ -121,17 +124,33 @@ TEST(ErrorDialog, FillsForScriptErrorsAndExceptions) {
               "Line No: 7\nCommand: LIST 1,SEEK,9\nError: Unexpected error: out of range\n");
 }
 
-TEST(ErrorDialog, HelpOpensTheErrorMessagesTopic) {
+// Help opens the section of the error shown: a script error's code, an extension's code,
+// an exception's faults section, and the whole errors page before any report.
+TEST(ErrorDialog, HelpOpensThePageOfTheErrorShown) {
     {
         TErrorDlg withoutHelp;
         EXPECT_FALSE(withoutHelp.HelpButton()->isEnabled());
     }
     std::string topic;
     TErrorDlg::SetHelpHandler([&](const QString& t) { topic = t.toStdString(); });
-    TErrorDlg dialog;
-    ASSERT_TRUE(dialog.HelpButton()->isEnabled());
-    dialog.HelpButton()->click();
-    EXPECT_EQ(topic, "Error_Messages");
+    struct Case {
+        std::function<void(TErrorDlg&)> fill;
+        const char* topic;
+    };
+    const std::vector<Case> cases = {
+        {[](TErrorDlg&) {}, "Error_Messages"},
+        {[](TErrorDlg& d) { d.FillScriptError(5, "GOTO nowhere", 12); }, "Error_12"},
+        {[](TErrorDlg& d) { d.FillScriptError(0, "", 1); }, "Error_1"},
+        {[](TErrorDlg& d) { d.FillScriptError(2, "FILESUM x", 42); }, "Error_External"},
+        {[](TErrorDlg& d) { d.FillException(6, "out of range", "LIST 1,SEEK,9"); }, "Error_Fault"},
+    };
+    for (const Case& c : cases) {
+        TErrorDlg dialog;
+        c.fill(dialog);
+        ASSERT_TRUE(dialog.HelpButton()->isEnabled());
+        dialog.HelpButton()->click();
+        EXPECT_EQ(topic, c.topic);
+    }
     TErrorDlg::SetHelpHandler({});
 }
 

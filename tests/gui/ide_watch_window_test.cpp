@@ -92,6 +92,17 @@ TEST_F(WatchWindowTest, ChangedRowsAreBoldAndUnchangedRowsAreKept) {
     EXPECT_EQ(Watch().BoldRows(), (std::vector<bool>{false, false, true, false, false}));
 }
 
+TEST_F(WatchWindowTest, FileNewEmptiesTheWindow) {
+    Start(false);
+    Load("%A = 1\n%B = 2\n");
+    main->actDebugWindow->trigger();
+    main->actRun->trigger();
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"%A: 1", "%B: 2"}));
+    main->actNewScript->trigger();
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Watch().LinePanel().toStdString(), "Line: 1");
+}
+
 TEST_F(WatchWindowTest, PlacementIsRememberedWithSize) {
     Start(false);
     Load("REM\n");

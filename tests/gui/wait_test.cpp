@@ -104,6 +104,60 @@ TEST_F(WaitTest, EveryFormReturnsOnTheStopRequestAndTheRunPauses) {
     }
 }
 
+// Stop during a WAIT pauses the run on the WAIT line; Continue waits again in the same
+// form, a timed wait for the time it had left, so the dialog's events reach the script.
+TEST_F(WaitTest, AStoppedWaitWaitsAgainWhenTheRunContinues) {
+    struct Case {
+        const char* line;
+        bool click;  // the user presses B1 300 ms into the continued wait
+        long long least, most;
+        const char* pending;
+    };
+    const std::vector<Case> cases = {
+        {"WAIT EVENT", true, 250, 900, "B1BUTTON"},
+        {"WAIT 2", false, 1300, 1900, ""},
+        {"WAIT EVENT,2", false, 1300, 1900, "TIMER"},
+        {"WAIT EVENT,2", true, 250, 900, "B1BUTTON"},
+    };
+    for (const Case& c : cases) {
+        engine.ClearPendingEvent();
+        QTimer::singleShot(500, [this] { engine.RequestStop(); });
+        ASSERT_LT(Timed(c.line), 1000) << c.line;
+        ASSERT_EQ(lastError, 31) << c.line;
+        EXPECT_TRUE(engine.Paused()) << c.line;
+        const int waitLine = int(current.size()) - 3;
+        EXPECT_EQ(engine.State().CurrentLine(), waitLine) << c.line;
+        EXPECT_EQ(Pending(), "") << c.line;
+
+        if (c.click) {
+            auto* button = Control<QPushButton>("B1");
+            QTimer::singleShot(300, button,
+                               [button] { QTest::mouseClick(button, Qt::LeftButton); });
+        }
+        const auto start = Clock::now();
+        engine.RunScript(current);
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        EXPECT_EQ(engine.LastError().code, 30) << c.line;  // the BREAK after the WAIT
+        EXPECT_GE(ms, c.least) << c.line;
+        EXPECT_LT(ms, c.most) << c.line;
+        EXPECT_EQ(Pending(), c.pending) << c.line;
+        EXPECT_TRUE(Runtime().Showing()) << c.line;
+    }
+}
+
+// A WAIT line edited while the run is paused on it runs as now written.
+TEST_F(WaitTest, AStoppedWaitLineEditedWhilePausedRunsAfresh) {
+    QTimer::singleShot(200, [this] { engine.RequestStop(); });
+    Timed("WAIT EVENT");
+    ASSERT_EQ(lastError, 31);
+    current[current.size() - 3] = U"WAIT 1";
+    const auto start = Clock::now();
+    engine.RunScript(current);
+    EXPECT_EQ(engine.LastError().code, 30);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1000));
+}
+
 TEST_F(WaitTest, ANonPositiveSleepTimeDoesNotSpin) {
     for (const char* option : {"OPTION SLEEPTIME,0", "OPTION SLEEPTIME,-5"}) {
         ASSERT_EQ(Then(option), 30);
@@ -125,11 +179,18 @@ TEST(WaitWithoutDialog, WaitEventNeedsNoDialogAndEndsOnStop) {
     OpenGuiTestLibraries(engine, evaluator);
     engine.PrepareRun(U"");
     QTimer::singleShot(200, [&engine] { engine.RequestStop(); });
-    engine.RunScript(ScriptLines({"WAIT EVENT", "REM"}));
+    const auto lines = ScriptLines({"WAIT EVENT", "%A = [@EVENT()]"});
+    engine.RunScript(lines);
     EXPECT_EQ(engine.LastError().code, 31);
-    engine.RunScript(ScriptLines({"WAIT EVENT", "%A = [@EVENT()]"}));
-    // The next pass goes on after the WAIT line.
-    EXPECT_EQ(engine.Slot(10), U"[]");
+    EXPECT_TRUE(engine.Paused());
+    EXPECT_EQ(engine.State().CurrentLine(), 0);  // the WAIT runs again
+    // Continuing waits again: the event that arrives later is the script's.
+    QTimer::singleShot(300, [&engine] { engine.SetPendingEvent(U"LATE"); });
+    const auto start = Clock::now();
+    engine.RunScript(lines);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
+    EXPECT_EQ(engine.LastError().code, 0);
+    EXPECT_EQ(engine.Slot(10), U"[LATE]");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QHelpIndexModel>
 #include <QHelpLink>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "dialogs/element_spec.h"
+#include "dialogs/error_dialog.h"
 #include "engine/commands.h"
 #include "engine/script_error.h"
 #include "functions/function_evaluator.h"
@@ -128,6 +130,27 @@ TEST_F(Collection, ErrorMessagesNameEveryCodeWithItsExactMessage) {
     EXPECT_TRUE(page.contains("External command/function error "));
 }
 
+// Each error has its own topic: the section of the errors page that explains it, which
+// the Script Error window's Help opens.
+TEST_F(Collection, EveryErrorCodeHasTheTopicOfItsSection) {
+    for (int code = 1; code <= 31; ++code) {
+        SCOPED_TRACE(code);
+        const QUrl url = Topic(ErrorHelpTopic(code));
+        ASSERT_TRUE(url.isValid());
+        EXPECT_EQ(url.path(), "/doc/language/errors.html");
+        const QString heading = "id=\"" + url.fragment() + "\">" + QString::number(code) + " " +
+                                QString::fromStdString(ErrorMessage(code)).toHtmlEscaped() +
+                                "</h3>";
+        EXPECT_TRUE(Page(url).contains(heading)) << url.toString().toStdString();
+    }
+    for (const char* id : {"Error_External", "Error_Fault"}) {
+        const QUrl url = Topic(id);
+        ASSERT_TRUE(url.isValid()) << id;
+        EXPECT_TRUE(Page(url).contains("id=\"" + url.fragment() + "\"")) << id;
+    }
+    EXPECT_EQ(Topic(ErrorHelpTopic(42)).fragment(), "codes-above-31");
+}
+
 TEST_F(Collection, IndexKeywordsAreUpperCase) {
     QHelpIndexModel* model = engine->indexModel();
     QEventLoop loop;
@@ -145,29 +168,40 @@ TEST_F(Collection, IndexKeywordsAreUpperCase) {
     EXPECT_FALSE(engine->documentsForKeyword("ERROR MESSAGES").isEmpty());
 }
 
-TEST_F(Collection, NoLinkBetweenPagesIsDead) {
-    static const QRegularExpression href("href=\"([^\"]*)\"");
-    int checked = 0;
+// Every link and every picture of every page resolves to a file of the collections: a
+// heading of a page, a page of the same collection, a page of the other one (the tutorial
+// points into the reference), or a picture the page shows, which must be in the
+// collection that holds the page.
+TEST_F(Collection, NoLinkOrPictureOfAPageIsDead) {
+    static const QRegularExpression target("(href|src)=\"([^\"]*)\"");
+    int checked = 0, pictures = 0;
+    QSet<QString> crossings;
     for (const char* name :
          {help_collection::kReferenceNamespace, help_collection::kTutorialNamespace}) {
         const QList<QUrl> pages = engine->files(name, QString(), "html");
         ASSERT_GT(pages.size(), 5) << name;
         for (const QUrl& page : pages) {
-            auto it = href.globalMatch(Page(page));
+            auto it = target.globalMatch(Page(page));
             while (it.hasNext()) {
-                const QString target = it.next().captured(1).replace("&amp;", "&");
-                if (target.startsWith("http:") || target.startsWith("https:") ||
-                    target.startsWith("mailto:"))
+                const QRegularExpressionMatch m = it.next();
+                const bool picture = m.captured(1) == "src";
+                const QString link = m.captured(2).replace("&amp;", "&");
+                if (link.startsWith("http:") || link.startsWith("https:") ||
+                    link.startsWith("mailto:"))
                     continue;
-                const QUrl resolved = page.resolved(QUrl(target));
-                SCOPED_TRACE(page.toString().toStdString() + " -> " + target.toStdString());
+                const QUrl resolved = page.resolved(QUrl(link));
+                SCOPED_TRACE(page.toString().toStdString() + " -> " + link.toStdString());
                 ASSERT_EQ(resolved.scheme(), "qthelp");
                 QUrl file = resolved;
                 file.setFragment(QString());
-                const QString data = Page(file);
-                ASSERT_FALSE(data.isEmpty()) << "dead link";
+                ASSERT_FALSE(engine->fileData(file).isEmpty()) << "dead link";
+                if (picture) {
+                    EXPECT_EQ(resolved.host(), page.host()) << "a picture of another collection";
+                    ++pictures;
+                }
+                if (resolved.host() != page.host()) crossings.insert(page.host());
                 if (resolved.hasFragment()) {
-                    EXPECT_TRUE(data.contains("id=\"" + resolved.fragment() + "\""))
+                    EXPECT_TRUE(Page(file).contains("id=\"" + resolved.fragment() + "\""))
                         << "no such heading";
                 }
                 ++checked;
@@ -175,6 +209,10 @@ TEST_F(Collection, NoLinkBetweenPagesIsDead) {
         }
     }
     EXPECT_GT(checked, 500);
+    // The pages show pictures (the dialog editor's and the icon editor's), and the check
+    // went through links from the tutorial into the reference.
+    EXPECT_GE(pictures, 2);
+    EXPECT_TRUE(crossings.contains(help_collection::kTutorialNamespace));
 }
 
 }  // namespace

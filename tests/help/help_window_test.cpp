@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "functions/functions_library.h"
 #include "help/help_browser.h"
 #include "help/help_window.h"
+#include "runtime/desktop_host.h"
 
 namespace {
 
@@ -47,6 +49,23 @@ TEST_F(HelpWindowTest, OpensTopicsByIdentifierInAnyCaseOfTheWord) {
         EXPECT_EQ(PagePath(window), c.page);
     }
     EXPECT_EQ(ExistingHelpWindow()->CurrentTitle(), "Function reference");
+}
+
+// The topic of one error opens the errors page at that error's section, scrolled to it.
+TEST_F(HelpWindowTest, AnErrorsTopicShowsItsSection) {
+    EXPECT_TRUE(ShowHelpTopic("Error_12"));
+    HelpWindow* window = ExistingHelpWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(PagePath(window), "/doc/language/errors.html");
+    EXPECT_EQ(window->CurrentUrl().fragment(), "12-label-not-found");
+    auto* page = window->findChild<HelpBrowser*>(QStringLiteral("helpPage"));
+    ASSERT_NE(page, nullptr);
+    QCoreApplication::processEvents();
+    const int scrolled = page->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);
+    EXPECT_TRUE(ShowHelpTopic("Error_26"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(page->verticalScrollBar()->value(), scrolled) << "error 26 lies further down";
 }
 
 TEST_F(HelpWindowTest, AnUnknownWordOpensTheIndexFilteredByIt) {
@@ -141,17 +160,18 @@ TEST_F(HelpWindowTest, FullTextSearchFindsPagesByTheirWords) {
         << paths.join(' ').toStdString();
 }
 
-// A host whose WINHELP goes to the help window, as the desktop host's does.
-class HelpHost : public EngineHost {
+// WINHELP through the desktop host that gvrun and the environment run scripts in;
+// calls counts the requests that reached it.
+class HelpHost : public DesktopHost {
   public:
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
-    int ShowMessage(TextView, TextView, int) override { return 1; }
-    int MessageBoxPause() const override { return 0; }
-    void Beep() override {}
-    Text ScriptCaption() override { return FromUtf8(HELP_FIXTURE_DIR "/tool.gvc"); }
+    HelpHost() {
+        SetScriptCaption(FromUtf8(HELP_FIXTURE_DIR "/tool.gvc"));
+        SetMessageBox([](const QString&, const QString&, int) { return 1; });
+        SetMessagePause(0);
+    }
     bool ShowHelp(TextView file, TextView key, bool byIdentifier) override {
         ++calls;
-        return ShowHelpFile(ToQString(file), ToQString(key), byIdentifier);
+        return DesktopHost::ShowHelp(file, key, byIdentifier);
     }
     int calls = 0;
 };

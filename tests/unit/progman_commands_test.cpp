@@ -61,6 +61,38 @@ TEST(ProgramGroups, GroupsAndItemsAreMenuFiles) {
     EXPECT_FALSE(session.Execute("[AddItem(xterm)]")) << "the current group went with it";
 }
 
+// Control characters never reach the names a desktop shows: each is a blank in the Name
+// of the directory entry and of the item, and the group is still found by the name it was
+// created with.
+TEST(ProgramGroups, ControlCharactersBecomeBlanksInShownNames) {
+    TemporaryFolder folder("progman-controls");
+    platform::ProgramGroups groups(folder.Path().string() + "/data",
+                                   folder.Path().string() + "/config");
+    std::string group = "Bell";
+    for (int c = 1; c < 0x20; ++c)
+        group += char(c);
+    group += "\x7f";
+    group += "End";
+    const std::string item = "one\x1b[31mtwo\tthree\nfour\rfive";
+    ASSERT_TRUE(groups.CreateGroup(group));
+    ASSERT_TRUE(groups.AddItem(group, "xterm", item));
+    ASSERT_TRUE(groups.GroupExists(group));
+
+    const std::string directory = ReadBytes(groups.DirectoryFile(group));
+    const std::string entry = ReadBytes(groups.ItemFile(group, item));
+    for (const std::string* file : {&directory, &entry})
+        for (char ch : *file)
+            EXPECT_TRUE(ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f))
+                << "control character " << int(ch) << " in\n"
+                << *file;
+    EXPECT_NE(directory.find("\nName=Bell" + std::string(32, ' ') + "End\n"), std::string::npos)
+        << directory;
+    EXPECT_NE(entry.find("\nName=one [31mtwo three four five\n"), std::string::npos) << entry;
+    EXPECT_EQ(groups.Items(group),
+              std::optional<std::vector<std::string>>({"one [31mtwo three four five"}));
+    EXPECT_TRUE(groups.DeleteGroup(group));
+}
+
 TEST(ProgramGroups, ExecValuesFollowTheQuotingRules) {
     const std::pair<const char*, const char*> cases[] = {
         {"xterm", "xterm"},

@@ -153,6 +153,19 @@ TEST_F(RunLoopTest, PrepareRunResetsStateForAFreshRun) {
     EXPECT_EQ(engine.ScriptKey(), U"UserScripts\\demo");
 }
 
+// A command that goes on after its error (an IF whose condition failed skips its block)
+// is still reported on its own line, and the hook is told the line after it.
+TEST_F(RunLoopTest, AnErrorIsReportedWhereItWasRaisedEvenWhenTheCommandJumpedOn) {
+    engine.PrepareRun(U"");
+    const RunResult result =
+        engine.RunScript(Lines({"REM x", "IF @ASK()", "REM inside", "END", "INFO never"}));
+    EXPECT_EQ(result.status, RunStatus::Failed);
+    EXPECT_EQ(result.reportLine, 1);
+    EXPECT_EQ(result.line, 2);
+    EXPECT_EQ(hooks, (std::vector<HookCall>{{true, 2, 2}}));
+    EXPECT_TRUE(host.shown.empty());
+}
+
 TEST_F(RunLoopTest, EmptyScriptDoesNotCallTheHook) {
     engine.PrepareRun(U"");
     engine.RunScript({});

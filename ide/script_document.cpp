@@ -1,0 +1,302 @@
+// ScriptDocument: loading, saving with the backup, the lines and their notifications.
+#include "ide/script_document.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/paths.h"
+#include "platform/text_file.h"
+
+const QString ScriptDocument::kUntitled = QStringLiteral("Untitled.GVC");
+
+namespace {
+
+QString WithoutLineBreak(QString line) {
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
+QString Reason() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+}  // namespace
+
+ScriptDocument::ScriptDocument(QsciScintilla& editor, QObject* parent)
+    : QObject(parent), editor_(editor) {
+    // The editor reports insertions and deletions before they happen. QScintilla answers
+    // the notifications sent after them (SC_MOD_INSERTTEXT, SC_MOD_DELETETEXT) with work
+    // that counts the characters from the start of the document, which made every key in
+    // a long script cost milliseconds; the document therefore asks only for these two.
+    editor_.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
+                          QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE);
+    connect(&editor_, &QsciScintilla::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                OnModified(position, type, length);
+            });
+    connect(&editor_, &QsciScintilla::modificationChanged, this,
+            [this](bool) { emit modifiedChanged(Modified()); });
+}
+
+void ScriptDocument::SetPath(const QString& path) {
+    const QString name = path == kUntitled ? QString() : path;
+    if (name == path_) return;
+    path_ = name;
+    diskSize_ = -1;
+    emit pathChanged(DisplayName());
+}
+
+// --- File ---------------------------------------------------------------------------------
+
+void ScriptDocument::SetText(const QString& text, const QString& eol) {
+    const QsciScintilla::EolMode mode = eol == QStringLiteral("\r\n") ? QsciScintilla::EolWindows
+                                        : eol == QStringLiteral("\r") ? QsciScintilla::EolMac
+                                                                      : QsciScintilla::EolUnix;
+    const bool wasModified = Modified();
+    resetting_ = true;
+    eol_ = eol;
+    editor_.setEolMode(mode);
+    editor_.setText(text);
+    editor_.convertEols(mode);
+    editor_.setModified(false);
+    forcedModified_ = false;
+    editor_.SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    resetting_ = false;
+    insertion_ = {};
+    editedFrom_ = INT_MAX;
+    editedTo_ = -1;
+    emit textReset();
+    if (wasModified) emit modifiedChanged(false);
+}
+
+bool ScriptDocument::Load(const QString& path, QString* error) {
+    std::string reason;
+    std::optional<std::string> bytes =
+        platform::ReadWholeFile(platform::FileSystemPath(path.toStdString()), &reason);
+    if (!bytes) {
+        if (error != nullptr) *error = QString::fromStdString(reason);
+        return false;
+    }
+    // The first line break decides the file's line ending; new files get LF.
+    QString eol = QStringLiteral("\n");
+    const size_t at = bytes->find_first_of("\r\n");
+    if (at != std::string::npos && (*bytes)[at] == '\r') {
+        const bool crlf = at + 1 < bytes->size() && (*bytes)[at + 1] == '\n';
+        eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    }
+    const Text text = DecodeFileText(*bytes);
+    bytes.reset();
+    SetPath(path);
+    SetText(ToQString(text), eol);
+    RememberDiskState();
+    return true;
+}
+
+bool ScriptDocument::Reload(QString* error) {
+    if (Untitled()) return false;
+    int line = 0;
+    int index = 0;
+    editor_.getCursorPosition(&line, &index);
+    if (!Load(path_, error)) return false;
+    line = std::min(line, std::max(0, editor_.lines() - 1));
+    editor_.setCursorPosition(line, 0);
+    editor_.ensureLineVisible(line);
+    return true;
+}
+
+void ScriptDocument::Clear() {
+    SetPath(QString());
+    SetText(QString(), QStringLiteral("\n"));
+    editor_.markerDeleteAll();
+}
+
+QString ScriptDocument::BackupPath() const {
+    const QFileInfo info(path_);
+    if (info.suffix().isEmpty() && !path_.endsWith(QLatin1Char('.')))
+        return path_ + QStringLiteral(".~gv");
+    return path_.left(path_.size() - info.suffix().size() - 1) + QStringLiteral(".~gv");
+}
+
+bool ScriptDocument::WriteFile(QString* problem) {
+    platform::AtomicFileWriter writer;
+    const QByteArray bytes = editor_.text().toUtf8();
+    if (!writer.Open(platform::FileSystemPath(path_.toStdString())) ||
+        !writer.Write(std::string_view(bytes.constData(), size_t(bytes.size()))) ||
+        !writer.Commit()) {
+        if (problem != nullptr) *problem = Reason();
+        return false;
+    }
+    return true;
+}
+
+ScriptDocument::SaveResult ScriptDocument::Save(bool withoutBackup, QString* problem) {
+    if (Untitled()) return SaveResult::Untitled;
+    if (!Modified()) return SaveResult::NotModified;
+    const std::string scriptPath = platform::FileSystemPath(path_.toStdString());
+    const std::string backupPath = platform::FileSystemPath(BackupPath().toStdString());
+    if (QFileInfo(path_).isFile()) {
+        // A second name for the old file needs no space, so a full disk still keeps the
+        // previous script; a copy is the fallback where the file system has no links.
+        const bool backedUp = platform::LinkFile(scriptPath, backupPath) ||
+                              platform::CopyFile(scriptPath, backupPath, true);
+        if (!backedUp && !withoutBackup) {
+            if (problem != nullptr) *problem = Reason();
+            return SaveResult::NoBackup;
+        }
+    }
+    if (!WriteFile(problem)) return SaveResult::WriteFailed;
+    RememberDiskState();
+    SetModified(false);
+    return SaveResult::Saved;
+}
+
+void ScriptDocument::RememberDiskState() {
+    const QFileInfo info(path_);
+    diskTime_ = info.exists() ? info.lastModified() : QDateTime();
+    diskSize_ = info.exists() ? info.size() : -1;
+}
+
+bool ScriptDocument::ChangedOnDisk() const {
+    if (Untitled() || diskSize_ < 0) return false;
+    const QFileInfo info(path_);
+    if (!info.isFile()) return false;
+    return info.lastModified() != diskTime_ || info.size() != diskSize_;
+}
+
+// --- Text ---------------------------------------------------------------------------------
+
+bool ScriptDocument::Modified() const {
+    return editor_.isModified() || forcedModified_;
+}
+
+// QScintilla can only clear its modified flag; marking a script modified without an edit
+// (Save As does) is kept here.
+void ScriptDocument::SetModified(bool modified) {
+    const bool was = Modified();
+    forcedModified_ = modified;
+    if (!modified) editor_.setModified(false);
+    if (Modified() != was) emit modifiedChanged(Modified());
+}
+
+std::vector<Text> ScriptDocument::Lines() {
+    Flush();
+    const QByteArray bytes = editor_.text().toUtf8();
+    return SplitLines(FromUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))));
+}
+
+QString ScriptDocument::LineText(int line) const {
+    if (line < 0 || line >= editor_.lines()) return {};
+    return WithoutLineBreak(editor_.text(line));
+}
+
+int ScriptDocument::LineCount() const {
+    return editor_.lines();
+}
+
+int ScriptDocument::LineStart(int line) const {
+    return int(editor_.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line));
+}
+
+void ScriptDocument::ReplaceLines(int first, int count, const std::vector<QString>& linesIn) {
+    const int total = editor_.lines();
+    first = std::clamp(first, 0, total);
+    count = std::clamp(count, 0, total - first);
+    // The lines that stay the same at either end are left alone.
+    size_t keepFront = 0;
+    while (keepFront < linesIn.size() && int(keepFront) < count &&
+           LineText(first + int(keepFront)) == linesIn[keepFront])
+        ++keepFront;
+    size_t keepBack = 0;
+    while (keepBack + keepFront < linesIn.size() && int(keepBack + keepFront) < count &&
+           LineText(first + count - 1 - int(keepBack)) == linesIn[linesIn.size() - 1 - keepBack])
+        ++keepBack;
+    const std::vector<QString> lines(linesIn.begin() + std::ptrdiff_t(keepFront),
+                                     linesIn.end() - std::ptrdiff_t(keepBack));
+    first += int(keepFront);
+    count -= int(keepFront + keepBack);
+    if (count == 0 && lines.empty()) return;
+
+    const long length = editor_.SendScintilla(QsciScintilla::SCI_GETLENGTH);
+    long from;
+    long to;
+    QString text;
+    if (first + count < total) {
+        // Whole lines from a line's start to a line's start.
+        from = LineStart(first);
+        to = LineStart(first + count);
+        for (const QString& line : lines)
+            text += line + eol_;
+    } else if (first < total && !(count == 0 && first > 0)) {
+        // Up to the end of the text, which has no line break after its last line.
+        from = LineStart(first);
+        to = length;
+        if (lines.empty() && first > 0)
+            from = editor_.SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, first - 1);
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += (i > 0 ? eol_ : QString()) + lines[i];
+    } else {
+        // Appending after the last line.
+        from = to = length;
+        const QString last = total > 0 ? editor_.text(total - 1) : QString();
+        const bool ended = last.endsWith(QLatin1Char('\n')) || last.endsWith(QLatin1Char('\r'));
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += (i > 0 || (!ended && length > 0) ? eol_ : QString()) + lines[i];
+    }
+    editor_.beginUndoAction();
+    if (to > from) editor_.SendScintilla(QsciScintilla::SCI_DELETERANGE, from, to - from);
+    if (!text.isEmpty())
+        editor_.SendScintilla(QsciScintilla::SCI_INSERTTEXT, from, text.toUtf8().constData());
+    editor_.endUndoAction();
+    Flush();
+}
+
+void ScriptDocument::OnModified(int position, int type, int length) {
+    if (resetting_) return;
+    const int first = int(editor_.SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, position));
+    FlushInsertion();
+    if (type & QsciScintilla::SC_MOD_BEFOREINSERT) {
+        // How many lines the insertion adds is known once it is done (the text is not
+        // always passed along): FlushInsertion reports it.
+        insertion_ = {true, position == LineStart(first) ? first : first + 1, editor_.lines()};
+    } else if (type & QsciScintilla::SC_MOD_BEFOREDELETE) {
+        // Whole lines leave when the deletion runs from a line's start to a line's start;
+        // otherwise the lines after the first are joined to it.
+        const int last =
+            int(editor_.SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, position + length));
+        const int count = last - first;
+        if (count > 0) {
+            const bool whole = position == LineStart(first) && position + length == LineStart(last);
+            emit linesRemoved(whole ? first : first + 1, count);
+        }
+    }
+    editedFrom_ = std::min(editedFrom_, first);
+    editedTo_ = std::max(editedTo_, first);
+}
+
+void ScriptDocument::FlushInsertion() {
+    if (!insertion_.pending) return;
+    insertion_.pending = false;
+    const int added = editor_.lines() - insertion_.linesBefore;
+    if (added <= 0) return;
+    editedTo_ = std::max(editedTo_, insertion_.at + added);
+    emit linesInserted(insertion_.at, added);
+}
+
+void ScriptDocument::Flush() {
+    FlushInsertion();
+    if (editedFrom_ > editedTo_) return;
+    const int from = editedFrom_;
+    const int to = editedTo_;
+    editedFrom_ = INT_MAX;
+    editedTo_ = -1;
+    emit linesEdited(from, to);
+}
