@@ -134,7 +134,8 @@ class OpenLocks {
         if (fd >= 0) fds_.emplace(path, fd);
         return fd;
     }
-    // Forgets a lock file that no longer has its name (removed by a cleaner of old files).
+    // Closes and forgets the lock file of path: one that lost its name (removed by a
+    // cleaner of old files), or one a helper thread may still lock.
     void Forget(const std::string& path) {
         std::lock_guard<std::mutex> hold(mutex_);
         if (auto found = fds_.find(path); found != fds_.end()) {
@@ -173,8 +174,13 @@ IniWriteLock::IniWriteLock(const std::string& iniPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = Locks().Descriptor(path);
         if (fd < 0) return;
-        // A hung holder is left its lock after the bound, and the rewrite goes ahead.
-        if (!LockWithin(fd, kLockWait)) return;
+        // A hung holder is left its lock after the bound, and the rewrite goes ahead. The
+        // descriptor is closed, so that the lock the waiting helper may still take on its
+        // duplicate goes when the helper closes that.
+        if (!LockWithin(fd, kLockWait)) {
+            Locks().Forget(path);
+            return;
+        }
         struct stat locked, named;
         if (fstat(fd, &locked) == 0 && stat(path.c_str(), &named) == 0 &&
             locked.st_ino == named.st_ino && locked.st_dev == named.st_dev) {
