@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -86,7 +87,13 @@ HelpWindow::~HelpWindow() {
 
 void HelpWindow::BuildInterface() {
     setWindowTitle(kWindowTitle);
-    resize(960, 680);
+    // 960 x 680, or less on a smaller screen, with room for the window manager's frame.
+    QSize size(960, 680);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        size = size.boundedTo(QSize(area.width() - 16, area.height() - 48));
+    }
+    resize(size);
 
     browser_ = new HelpBrowser(*engine_, this);
     browser_->setObjectName(QStringLiteral("helpPage"));

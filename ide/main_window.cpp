@@ -18,6 +18,7 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
@@ -296,9 +297,23 @@ void TMainWin::BuildMenus() {
     actAbout = helpMenu_->addAction(QStringLiteral("&About..."), this, &TMainWin::ShowAbout);
 }
 
+namespace {
+
+// A menu text as a name to be read: without its & marks and the dots of a command that asks.
+QString AccessibleCommandName(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    if (text.endsWith(QStringLiteral("..."))) text.chop(3);
+    return text.trimmed();
+}
+
+}  // namespace
+
 void TMainWin::BuildToolbar() {
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("ToolbarPanel"));
+    panel->setAccessibleName(QStringLiteral("Toolbar"));
+    panel->setAccessibleDescription(QStringLiteral("The commands used most, as buttons"));
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Raised);
     panel->setMinimumHeight(36);
@@ -315,6 +330,15 @@ void TMainWin::BuildToolbar() {
         action->setIcon(ToolbarGlyph(glyph));
         action->setToolTip(QString::fromLatin1(hint));
         b->setDefaultAction(action);
+        // A screen reader names the button by its hint and describes it by the menu
+        // command it stands for, with its key.
+        b->setAccessibleName(QString::fromLatin1(hint));
+        QString description =
+            QStringLiteral("The menu command ") + AccessibleCommandName(action->text());
+        if (!action->shortcut().isEmpty())
+            description +=
+                QStringLiteral(" (%1)").arg(action->shortcut().toString(QKeySequence::NativeText));
+        b->setAccessibleDescription(description);
         b->setIconSize(QSize(20, 20));
         b->setFixedSize(25, 25);
         b->setAutoRaise(true);

@@ -134,6 +134,8 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     mmScript = new ScriptEditor(this);
     mmScript->setObjectName(QStringLiteral("mmScript"));
     mmScript->setFrameShape(QFrame::NoFrame);
+    mmScript->setAccessibleName(QStringLiteral("Script text"));
+    mmScript->setAccessibleDescription(QStringLiteral("The lines of the open script"));
     mmScript->setUtf8(true);
     mmScript->setWrapMode(QsciScintilla::WrapNone);
     mmScript->setAutoIndent(false);

@@ -255,6 +255,23 @@ def keys_test(desktop, grovane, tmp, shots):
         s.key(box, "Return")
         wait_for("the message box to close", lambda: s.gone("^Keys$"))
         time.sleep(1.2)
+        # Run to Cursor (F4) with the caret on line 4: the margin breakpoint pauses first,
+        # F4 again goes on to the caret's line.
+        s.key(s.editor, "ctrl+Home", "Down", "Down", "Down", "F4")
+        window, report = s.error_report("Script Paused")
+        if not report.startswith("Next line: 2\n"):
+            raise Failure("Run to Cursor did not stop at the margin breakpoint first: %r" % report)
+        s.close_report(window, "Script Paused")
+        s.key(s.editor, "ctrl+Home", "Down", "Down", "Down", "F4")
+        window, report = s.error_report("Script Paused")
+        if not report.startswith("Next line: 4\nCommand: INFO %B\n"):
+            raise Failure("Run to Cursor gave %r" % report)
+        s.close_report(window, "Script Paused")
+        s.key(s.editor, "F9")
+        box = wait_for("the script's message box", lambda: s.search("^Keys$"))[0]
+        s.key(box, "Return")
+        wait_for("the message box to close", lambda: s.gone("^Keys$"))
+        time.sleep(1.2)
         # Alt+F in the script window opens the File menu, over a selection, and types
         # nothing: X in the menu is Exit, which leaves without asking (nothing changed).
         s.key(s.editor, "ctrl+Home", "shift+End", "alt+f")
@@ -283,7 +300,8 @@ def keys_test(desktop, grovane, tmp, shots):
         with open(script) as f:
             if f.read() != body:
                 raise Failure("the script was changed on disk")
-        print("keys: margin breakpoint paused, Alt+F opened File, the save question stayed open")
+        print("keys: margin breakpoint paused, F4 ran to the caret, Alt+F opened File, "
+              "the save question stayed open")
     finally:
         s.kill()
 

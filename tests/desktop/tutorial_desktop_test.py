@@ -161,10 +161,11 @@ def step5(t):
 def step6(t):
     t.open("06_debugging.gvc")
     t.s.key(t.s.editor, "shift+F9")  # Run > Trace
-    window, report = t.s.error_report()
-    if "Breakpoint reached" not in report:
+    # The page: the "Script Paused" window says "Breakpoint reached" and shows the next line.
+    window, report = t.s.error_report("Script Paused")
+    if "Paused: Breakpoint reached" not in report or not report.startswith("Next line: "):
         raise Failure("BREAK gave the report %r" % report)
-    t.s.close_report(window)
+    t.s.close_report(window, "Script Paused")
     # Continue (F9) goes on; the last line's box tells the sum.
     t.s.key(t.s.editor, "F9")
     t.close_boxes([MAIN_TITLE])

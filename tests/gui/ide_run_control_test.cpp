@@ -102,6 +102,25 @@ TEST_F(RunControlTest, AnErrorOnAContinuationLineIsReportedThere) {
     EXPECT_EQ(Script().ErrorLine(), 3);
 }
 
+TEST_F(RunControlTest, TheErrorIsReportedWhileTheScriptsDialogIsStillOpen) {
+    main.reset();
+    std::vector<bool> dialogOpen;
+    const auto record = prompts.execDialog;
+    prompts.execDialog = [&](QDialog& dialog) {
+        if (qobject_cast<TErrorDlg*>(&dialog) != nullptr)
+            dialogOpen.push_back(main->Run().DialogShowing());
+        return record(dialog);
+    };
+    Main();
+    main->show();
+    Load("DIALOG CREATE,Order,-1,0,120,60,BUTTON(B;10;10;50;20;OK)\nGOTO nowhere\n");
+    main->actRun->trigger();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "Label not found");
+    EXPECT_EQ(dialogOpen, std::vector<bool>{true});
+    EXPECT_FALSE(main->Run().DialogShowing());  // a failed run closes it afterwards
+}
+
 TEST_F(RunControlTest, BreakPausesAndContinueResumesWithTracing) {
     Load("%A = 1\nBREAK\n%B = 2\n%C = 3\n");
     main->actRun->trigger();

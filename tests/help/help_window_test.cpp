@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -49,6 +50,17 @@ TEST_F(HelpWindowTest, OpensTopicsByIdentifierInAnyCaseOfTheWord) {
         EXPECT_EQ(PagePath(window), c.page);
     }
     EXPECT_EQ(ExistingHelpWindow()->CurrentTitle(), "Function reference");
+}
+
+// The window fits the screen, frame included, whatever its size (Qt's offscreen screen is
+// 800 x 600).
+TEST_F(HelpWindowTest, FitsTheScreen) {
+    ASSERT_TRUE(ShowHelpTopic("cmdref"));
+    HelpWindow* window = ExistingHelpWindow();
+    ASSERT_NE(window, nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(window->height() + 48, area.height());
+    EXPECT_LE(window->width() + 16, area.width());
 }
 
 // The topic of one error opens the errors page at that error's section, scrolled to it.
