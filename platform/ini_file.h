@@ -9,9 +9,10 @@
 
 namespace platform {
 
-// One INI file held in memory as its lines, so that a rewrite keeps every line it does not
+// One INI file held in memory as its text, so that a rewrite keeps every line it does not
 // change byte for byte: comments, blank lines, unrelated keys, their order and each line's
-// own line ending.
+// own line ending. The first section of each name and the first key of each name in it
+// are indexed, so a lookup does not read the file's lines.
 //
 // The rules are those of the Windows profile functions: a line whose first non-blank
 // character is "[" and that holds a "]" starts a section (the name is the trimmed text
@@ -127,7 +128,9 @@ std::string ResolveIniPath(std::string_view fileName);
 
 // Reads the value of key in section from the INI file fileName (resolved by
 // ResolveIniPath). No value when the file cannot be read or holds no such key; the caller
-// then uses its default. The whole value is returned, however long.
+// then uses its default. The whole value is returned, however long. The parsed file is
+// kept while the file's device, inode, size and times stay those it was read with, so a
+// change by any other process is seen at the next read.
 std::optional<std::string> ReadIniValue(std::string_view fileName, std::string_view section,
                                         std::string_view key);
 
@@ -135,10 +138,13 @@ std::optional<std::string> ReadIniValue(std::string_view fileName, std::string_v
 // ResolveIniPath), creating the file when it does not exist, by the rules of
 // IniDocument::SetValue. The configuration folder is created when a bare name needs it;
 // any other missing folder makes the write fail. The new contents go to a temporary file
-// in the same folder, which is flushed to disk and renamed over the old file (keeping its
-// permissions; a symbolic link is followed and stays a link), so a failure or a crash
-// leaves the old file whole. False when the file cannot be read, the value is refused or
-// anything in the write fails; the old file is then unchanged.
+// in the same folder, which is renamed over the old file (keeping its permissions; a
+// symbolic link is followed and stays a link), so a failure or a killed writer leaves the
+// old file whole; the new file is visible to every reader when this returns, but is not
+// flushed to the disk. Rewrites of one file by this user's processes are serialised (see
+// IniWriteLock), and the parsed file is kept for the next read or write while the file is
+// unchanged. False when the file cannot be read, the value is refused or anything in the
+// write fails; the old file is then unchanged.
 bool WriteIniValue(std::string_view fileName, std::string_view section, std::string_view key,
                    std::string_view value);
 
