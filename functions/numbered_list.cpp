@@ -209,13 +209,37 @@ std::vector<Text> MergeByPosition(std::vector<Text>&& held, std::vector<Text>&& 
     return merged;
 }
 
+// The index at which text belongs in the sorted items; found tells whether an item there
+// compares equal to it. Only the items the search looks at are decoded.
+size_t SortedPositionIn(const ListItems& items, TextView text, bool& found) {
+    const ListCollation& collation = Collation();
+    const SortKey key = collation.KeyOf(text);
+    size_t low = 0, high = items.Size();
+    found = false;
+    Text probe;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        items.ItemInto(middle, probe);
+        const int order = collation.Compare(collation.KeyOf(probe), key);
+        if (order == 0) {
+            found = true;
+            return middle;
+        }
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 // Puts items added to a sorted list in their places, with the result of adding them one
 // by one: in order, an item equal to one the list holds or to one added before it is
 // dropped.
-void PlaceAdded(std::vector<Text>& items, std::vector<Text>&& addedInOrder) {
+void PlaceAdded(ListItems& store, std::vector<Text>&& addedInOrder) {
     std::vector<Text> added = SortedUnique(std::move(addedInOrder));
-    if (items.empty()) {
-        items = std::move(added);
+    if (store.Empty()) {
+        store.Append(added);
         return;
     }
     // A handful goes straight into place; more are merged, by binary searches while they
@@ -224,16 +248,18 @@ void PlaceAdded(std::vector<Text>& items, std::vector<Text>&& addedInOrder) {
     if (added.size() <= kInsertedOneByOne) {
         for (Text& item : added) {
             bool found;
-            const size_t at = SortedPosition(items, item, found);
-            if (!found) items.insert(items.begin() + ptrdiff_t(at), std::move(item));
+            const size_t at = SortedPositionIn(store, item, found);
+            if (!found) store.Insert(at, item);
         }
         return;
     }
+    std::vector<Text> items = store.TakeAll();
     const size_t searchSteps = size_t(std::bit_width(items.size()));
     if (added.size() * searchSteps < items.size() + added.size())
         items = MergeByPosition(std::move(items), std::move(added));
     else
         items = MergeSorted(std::move(items), std::move(added));
+    store.Append(items);
 }
 
 }  // namespace
@@ -242,7 +268,7 @@ ListItems& NumberedList::Items() const {
     if (!pending_.empty()) {
         std::vector<Text> added = std::move(pending_);
         pending_.clear();
-        PlaceAdded(items_.Compact(), std::move(added));
+        PlaceAdded(items_, std::move(added));
     }
     return items_;
 }
@@ -251,20 +277,20 @@ void NumberedList::Add(Text text) {
     if (sorted_)
         pending_.push_back(std::move(text));
     else
-        items_.PushBack(std::move(text));
+        items_.PushBack(text);
 }
 
 bool NumberedList::Insert(int index, TextView text) {
     ListItems& items = Items();
     if (index < 0 || size_t(index) > items.Size()) return false;
-    items.Insert(size_t(index), Text(text));
+    items.Insert(size_t(index), text);
     return true;
 }
 
 bool NumberedList::Replace(int index, TextView text) {
     ListItems& items = Items();
     if (index < 0 || size_t(index) >= items.Size()) return false;
-    items[size_t(index)] = text;
+    items.Set(size_t(index), text);
     return true;
 }
 
@@ -283,7 +309,7 @@ void NumberedList::Clear() {
 
 void NumberedList::AddAll(std::vector<Text>&& items) {
     if (!sorted_) {
-        items_.Append(std::move(items));
+        items_.Append(items);
         return;
     }
     if (pending_.empty()) {
@@ -298,4 +324,15 @@ void NumberedList::ReplaceAll(std::vector<Text>&& items) {
     items_.Clear();
     pending_.clear();
     AddAll(std::move(items));
+}
+
+void NumberedList::ReplaceAllLines(Utf8Lines&& lines) {
+    if (!sorted_) {
+        pending_.clear();
+        items_.Adopt(std::move(lines));
+        return;
+    }
+    ListItems decoded;
+    decoded.Adopt(std::move(lines));
+    ReplaceAll(decoded.TakeAll());
 }
