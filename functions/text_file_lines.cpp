@@ -197,10 +197,9 @@ std::optional<Utf8Lines> LoadTextFileUtf8Lines(const std::string& path, uint64_t
     try {
         for (bool utf8 : {true, false}) {
             Utf8Lines lines;
-            // Most files are UTF-8 and keep their size; Windows-1252 may grow a little.
-            lines.bytes.reserve(size_t(reader.Size()));
             TextLineDecoder decoder(utf8, lines);
             bool valid = true;
+            uint64_t seen = 0;
             for (;;) {
                 std::optional<std::string_view> chunk = reader.Next();
                 if (!chunk) return std::nullopt;
@@ -209,6 +208,15 @@ std::optional<Utf8Lines> LoadTextFileUtf8Lines(const std::string& path, uint64_t
                     valid = false;
                     break;
                 }
+                // Room for the whole file once its first chunk has proved to be text: most
+                // files are UTF-8 and keep their size, and hold lines as the first does.
+                if (seen == 0 && reader.Size() > chunk->size()) {
+                    lines.bytes.reserve(size_t(reader.Size()));
+                    lines.spans.reserve(size_t(double(lines.spans.size()) * double(reader.Size()) /
+                                               double(chunk->size()) * 1.05) +
+                                        16);
+                }
+                seen += chunk->size();
             }
             if (valid && decoder.Finish()) return lines;
             // Not UTF-8 after all: the whole file again, as Windows-1252.
