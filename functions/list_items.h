@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 // Where one item's bytes lie in the buffer of a ListItems.
 struct ItemSpan {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 #include "functions/list_items.h"
 
 // Decodes the bytes of a text file, fed in chunks of any size, into its lines. The
