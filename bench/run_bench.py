@@ -4,7 +4,7 @@
 Builds gvrun in Release mode (build-release/), runs every row several times and prints the
 median wall time and peak memory of each side and the ratio the row's target is about;
 then runs the list, file and registry benchmarks (bench/run_lists_files.sh and
-bench/run_registry.sh), which print tables of their own. Nothing here runs in the test
+bench/run_registry.sh) and bench/run_speed.py, which print tables of their own. Nothing here runs in the test
 suite.
 """
 import argparse
@@ -137,6 +137,12 @@ def main():
             print()
             sys.stdout.flush()
             subprocess.run([os.path.join(HERE, script)], check=True)
+        # INI files, appending, sorted lists, big list files and the idle dialog, beside
+        # tclsh, python3, lua5.4, perl and bash.
+        print()
+        sys.stdout.flush()
+        subprocess.run([sys.executable, os.path.join(HERE, "run_speed.py"), "--gvrun", gvrun],
+                       check=True)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,8 @@
 // Waiting for dialog events (WAIT) and reading them: @EVENT, @DLGTEXT and @CLICK.
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "dialogs/dialog_runtime.h"
@@ -55,8 +58,11 @@ void Wait(ScriptEngine& engine) {
     const int interval =
         engine.Options().sleepTime > 0 ? engine.Options().sleepTime : kShortestIdlePoll;
     bool timedOut = false;
+    // The first poll interval is slept as it always was, so an event that is already
+    // pending is seen after it; after that the wait blocks until something happens, and
+    // sees an event as soon as it arrives.
+    engine.WaitForMessages(interval);
     for (;;) {
-        engine.WaitForMessages(interval);
         // Nanoseconds, so that a wait always lasts its full time.
         if (timeout) timedOut = platform::MonotonicNanoseconds() - start >= *timeout;
         if ((waitForEvent && !engine.PendingEvent().empty()) || timedOut) break;
@@ -70,6 +76,12 @@ void Wait(ScriptEngine& engine) {
             engine.RepeatLineOnResume();
             return;
         }
+        // Without an application there is no event loop to sleep in: polls, as before.
+        if (QCoreApplication::instance() != nullptr)
+            engine.BlockForMessages(timeout ? std::optional<int64_t>(start + *timeout)
+                                            : std::nullopt);
+        else
+            engine.WaitForMessages(interval);
     }
     if (waitForEvent && timedOut && engine.PendingEvent().empty()) engine.SetPendingEvent(U"TIMER");
 }

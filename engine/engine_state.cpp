@@ -33,13 +33,10 @@ int EngineStateView::ListCount(int n) const {
     return list != nullptr ? list->Count() : 0;
 }
 
-TextView EngineStateView::ListItem(int n, int index) const {
+Text EngineStateView::ListItem(int n, int index) const {
     const StringList* list = ListOf(engine_, n);
     if (list == nullptr || index < 0 || index >= list->Count()) return {};
-    // Lists 1..9 are numbered lists, which view their items where they lie and never use
-    // the holder.
-    Text unused;
-    return list->View(index, unused);
+    return list->Item(index);
 }
 
 int EngineStateView::ListPosition(int n) const {

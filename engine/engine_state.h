@@ -22,7 +22,7 @@ class EngineStateView {
     // Lists 1..9.
     bool ListExists(int n) const;
     int ListCount(int n) const;
-    TextView ListItem(int n, int index) const;
+    Text ListItem(int n, int index) const;
     int ListPosition(int n) const;
 
     bool Status() const;

@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "engine/script_engine.h"
-#include "platform/clock.h"
+#include "platform/pump_ticker.h"
 
 bool FindCommand(TextView word, Command& command) {
     if (word.empty()) return false;
@@ -37,11 +37,8 @@ bool FindCommand(TextView word, Command& command) {
     for (;;) {
         // Serving window messages costs about a microsecond; a person cannot tell the
         // difference when it happens every couple of milliseconds instead of every line.
-        const int64_t now = platform::CoarseMilliseconds();
-        if (now - lastPump_ >= 2) {
-            lastPump_ = now;
-            ServeMessages();
-        }
+        // A flag raised by a timer says when, so a line costs no clock reading.
+        if (platform::PumpTicker::Due()) ServeMessages();
 
         // Lines edited while the run was paused may have left the index behind the end.
         if (currentLine_ < 0 || currentLine_ >= int32_t(scriptLines_.size())) {
@@ -92,6 +89,23 @@ bool FindCommand(TextView word, Command& command) {
     }
 }
 
+// Whether the assignment of a %-variable (word, upper-cased) with its value at the 1-based
+// position valueStart of text starts with a reference to that same variable and names it
+// nowhere else, and calls no function (which could read it): then the value is the old
+// value followed by the rest, and can be appended in place.
+bool ScriptEngine::AppendsToItself(TextView text, TextView word, int32_t valueStart) {
+    if (word.size() < 2 || ValueSlotOf(word[1]) < 0) return false;
+    const size_t at = size_t(valueStart - 1);
+    if (at + 1 >= text.size() || text[at] != U'%' || UpperAscii(text[at + 1]) != word[1])
+        return false;
+    for (size_t i = at + 2; i < text.size(); ++i) {
+        if (text[i] == U'@') return false;
+        if (text[i] == U'%' && i + 1 < text.size() && UpperAscii(text[i + 1]) == word[1])
+            return false;
+    }
+    return true;
+}
+
 void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
     const TextView trimmed = TrimControl(line);
     if (trimmed.size() <= 1 || trimmed[0] == U':') {
@@ -118,6 +132,7 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
             if (ch == U'=') decoded.hasEquals = true;
         }
         decoded.valueStart = p;
+        decoded.appends = AppendsToItself(trimmed, decoded.word, p);
         return;
     }
     decoded.kind = DecodedLine::Kind::Word;
@@ -144,6 +159,13 @@ void ScriptEngine::RunLine(DecodedLine& decoded) {
         if (!decoded.hasEquals) {
             cursor_.position = decoded.valueStart;
             Fail(ScriptError::EqualsExpected);
+            return;
+        }
+        if (decoded.appends) {
+            // The rest of the value goes straight onto the variable: the old value is
+            // not copied, so building a text piece by piece costs its length once.
+            cursor_.position = decoded.valueStart + 2;
+            ContinueParameter(*VariableNamed(word));
             return;
         }
         cursor_.position = decoded.valueStart;

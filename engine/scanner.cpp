@@ -45,7 +45,15 @@ void ScriptEngine::ReadParameter(Text& out) {
         p = c.position;
         if (p > n) return;
     }
+    c.position = p;
+    ContinueParameter(out);
+}
 
+void ScriptEngine::ContinueParameter(Text& out) {
+    LineCursor& c = cursor_;
+    const char32_t* const text = c.text - 1;  // text[p] is the character at position p
+    const int n = c.length;
+    int p = c.position;
     size_t lastBlank = Text::npos;  // index in out of the blank remembered last
     while (p <= n) {
         const char32_t ch = text[p];

@@ -287,6 +287,27 @@ void ScriptEngine::WaitForMessages(int ms) {
     PumpMessages(ms, true);
 }
 
+void ScriptEngine::BlockForMessages(std::optional<int64_t> deadline) {
+    int64_t left = INT32_MAX;
+    if (deadline) left = (*deadline - platform::MonotonicNanoseconds() + 999999) / 1000000;
+    if (left <= 0) return;
+    if (QCoreApplication::instance() == nullptr) {
+        platform::SleepMilliseconds(int(std::min<int64_t>(left, 5)));
+    } else {
+        std::optional<QTimer> wake;
+        if (deadline) {
+            // Precise: a coarse timer may fire a little early and leave the wait blocked
+            // with nothing to wake it.
+            wake.emplace();
+            wake->setSingleShot(true);
+            wake->setTimerType(Qt::PreciseTimer);
+            wake->start(int(std::min<int64_t>(left, INT32_MAX)));
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    ServeMessages();
+}
+
 // The one loop that serves window messages while the engine waits. With an application
 // the thread sleeps in Qt's event dispatcher until a message arrives or the time is up,
 // so a waiting script costs no processor time and sees an event at once; without one
@@ -315,7 +336,6 @@ void ScriptEngine::PumpMessages(int ms, bool endOnStop) {
         wake->start(int(left));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    lastPump_ = platform::CoarseMilliseconds();
 }
 
 Text ScriptEngine::ResolveScriptFile(TextView name) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
@@ -297,6 +298,11 @@ class ScriptEngine {
     void PumpMessagesFor(int ms);
     // PumpMessagesFor that ends early when the stop request is set (WAIT's poll).
     void WaitForMessages(int ms);
+    // Sleeps until a window message (or a posted event, or the interrupt) arrives, or
+    // until deadline (platform::MonotonicNanoseconds) when there is one, and serves the
+    // messages. No timer runs without a deadline, so a wait for an event costs nothing
+    // while nothing happens. Without an application it sleeps a few milliseconds instead.
+    void BlockForMessages(std::optional<int64_t> deadline);
     // name when that file exists (as a full path), else ScriptDirectory + name when there
     // is a script directory, else name.
     Text ResolveScriptFile(TextView name);
@@ -404,6 +410,7 @@ class ScriptEngine {
         Kind kind = Kind::NotYet;
         bool recognised = false;  // the word selects a command of the tables
         bool hasEquals = false;   // an assignment has its "="
+        bool appends = false;     // an assignment of the form %A = %A..., see AppendsToItself
         Command command = Command::Count;
         int32_t start = 0;        // 0-based index of the trimmed text in the line
         int32_t length = 0;       // length of the trimmed text
@@ -415,6 +422,10 @@ class ScriptEngine {
 
     // %0, and a "%" that names nothing.
     void ExpandOtherReference(Text& out);
+    static bool AppendsToItself(TextView text, TextView word, int32_t valueStart);
+    // The rest of ReadParameter from the scan position on, appending to out as it is:
+    // what ReadParameter gives after the text already in out.
+    void ContinueParameter(Text& out);
     // The variable a %-name selects, or null.
     Text* VariableNamed(TextView name);
     void RunLoop();
@@ -513,7 +524,6 @@ class ScriptEngine {
     Text parameterBuffer_;  // NextParameter's work space
     bool parameterBufferInUse_ = false;
     Text conditionBuffer_;  // the condition of IF and UNTIL
-    int64_t lastPump_ = 0;
     TraceHook traceHook_;
     std::unordered_map<std::type_index, std::unique_ptr<LibraryStateBase>> libraryStates_;
     // Last, so that the dialog runtime is destroyed first.

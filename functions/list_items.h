@@ -1,38 +1,72 @@
-// The item store of a numbered list: contiguous texts with free room before the first.
+// The item store of a numbered list: the items' UTF-8 bytes in one buffer, free room before the
+// first.
 #pragma once
 
 #include <cstddef>
-#include <span>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/text.h"
 
-// The items of a numbered list in one vector whose first slots may be free. Deleting or
-// inserting an item moves the items on the shorter side of it, so work at either end of
-// a long list costs about the same: a script that keeps the last lines of a log by
-// deleting its first item does not move the whole list each time.
+// Where one item's bytes lie in the buffer of a ListItems.
+struct ItemSpan {
+    uint64_t offset;
+    uint32_t size;
+};
+
+// Lines as UTF-8 bytes and the span of each: what LOADFILE reads a file into, handed to a
+// list without being decoded.
+struct Utf8Lines {
+    std::string bytes;
+    std::vector<ItemSpan> spans;
+};
+
+// The items of a numbered list, kept as UTF-8 in one buffer (a quarter of their decoded
+// size for most text) and decoded when one is read. Every character round-trips, also a
+// lone surrogate or a value above U+10FFFF, which UTF-8 proper cannot hold: the buffer
+// uses the same bit patterns for them.
+//
+// The spans of the items sit in one vector whose first slots may be free. Deleting or
+// inserting an item moves the spans on the shorter side of it, so work at either end of a
+// long list costs about the same: a script that keeps the last lines of a log by deleting
+// its first item does not move the whole list each time. A changed or deleted item's
+// bytes stay in the buffer until they outweigh the rest, when the buffer is compacted.
 class ListItems {
   public:
-    size_t Size() const { return slots_.size() - head_; }
+    size_t Size() const { return spans_.size() - head_; }
     bool Empty() const { return Size() == 0; }
-    Text& operator[](size_t index) { return slots_[head_ + index]; }
-    const Text& operator[](size_t index) const { return slots_[head_ + index]; }
-    std::span<const Text> View() const { return {slots_.data() + head_, Size()}; }
+    // The item at index, 0 <= index < Size(), decoded.
+    Text Item(size_t index) const {
+        Text out;
+        ItemInto(index, out);
+        return out;
+    }
+    // The item at index decoded into out, whose room is reused.
+    void ItemInto(size_t index, Text& out) const;
 
-    void PushBack(Text text) { slots_.push_back(std::move(text)); }
+    void PushBack(TextView text) { spans_.push_back(Store(text)); }
+    // Replaces the item at index, 0 <= index < Size().
+    void Set(size_t index, TextView text);
     // Inserts text before the item at index, 0 <= index <= Size().
-    void Insert(size_t index, Text text);
+    void Insert(size_t index, TextView text);
     // Removes the item at index, 0 <= index < Size().
     void Erase(size_t index);
     void Clear();
     // Appends items, in order.
-    void Append(std::vector<Text>&& items);
-    // The items as a vector without free room, for work that needs one; it stays the
-    // store until the next change through the other operations.
-    std::vector<Text>& Compact();
+    void Append(const std::vector<Text>& items);
+    // Replaces the items by lines, whose bytes must be valid UTF-8.
+    void Adopt(Utf8Lines&& lines);
+    // Every item, decoded, in order; the store is empty afterwards.
+    std::vector<Text> TakeAll();
 
   private:
-    // slots_[0, head_) are free and hold empty texts; the items follow.
-    std::vector<Text> slots_;
+    ItemSpan Store(TextView text);
+    void Discard(const ItemSpan& span);
+
+    std::string bytes_;
+    // spans_[0, head_) are free; the items follow.
+    std::vector<ItemSpan> spans_;
     size_t head_ = 0;
+    uint64_t unused_ = 0;  // bytes of bytes_ that no item uses
 };

@@ -7,31 +7,91 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace {
 
 // --- Sorted lists ---
 
+// A text made ready once for many comparisons: its case-folded form and, in a locale with
+// a collation, the collator's sort key (none for the empty text, which the collator puts
+// before every other text whatever its key would say).
+struct SortKey {
+    std::u16string folded;
+    std::optional<QCollatorSortKey> collated;
+};
+
 // The locale's case-insensitive comparison. Texts the collator ranks equal but that
 // differ after case folding (ignorable characters, say) are told apart by their folded
 // code points, so that equal means "the same text but for case".
+//
+// Comparing sort keys gives the collator's own order, and in the C locale, where the
+// collator compares case-insensitively code unit by code unit, so does comparing the
+// folded texts; each text is prepared once instead of at every comparison.
 class ListCollation {
   public:
-    ListCollation() : collator_(QLocale::system()) {
+    ListCollation()
+        : collator_(QLocale::system()), plain_(QLocale::system().language() == QLocale::C) {
         collator_.setCaseSensitivity(Qt::CaseInsensitive);
     }
 
-    int Compare(const QString& a, const QString& b) const {
-        const int order = collator_.compare(a, b);
-        if (order != 0) return order;
-        return a.toCaseFolded().compare(b.toCaseFolded());
+    SortKey KeyOf(TextView text) const {
+        SortKey key;
+        Fold(text, key.folded);
+        key.collated = Collated(text);
+        return key;
+    }
+
+    int Compare(const SortKey& a, const SortKey& b) const {
+        if (!plain_) {
+            const int order = CompareCollated(a.collated, b.collated);
+            if (order != 0) return order;
+        }
+        // Code unit by code unit, as QString::compare does, without its general path.
+        return std::u16string_view(a.folded).compare(std::u16string_view(b.folded));
+    }
+
+    // True in the C locale, where the folded texts alone give the order.
+    bool Plain() const { return plain_; }
+
+    // Appends the case-folded UTF-16 form of text to out: what QString::toCaseFolded
+    // gives, code point by code point.
+    void Fold(TextView text, std::u16string& out) const {
+        for (char32_t c : text) {
+            if (c < 0x80) {
+                out.push_back(char16_t(c >= U'A' && c <= U'Z' ? c + 32 : c));
+                continue;
+            }
+            const char32_t f = QChar::toCaseFolded(c);
+            if (f < 0x10000) {
+                out.push_back(char16_t(f));
+            } else {
+                out.push_back(QChar::highSurrogate(f));
+                out.push_back(QChar::lowSurrogate(f));
+            }
+        }
+    }
+
+    // The collator's sort key of text; none in the C locale and for the empty text.
+    std::optional<QCollatorSortKey> Collated(TextView text) const {
+        if (plain_ || text.empty()) return std::nullopt;
+        return collator_.sortKey(ToQString(text));
+    }
+
+    static int CompareCollated(const std::optional<QCollatorSortKey>& a,
+                               const std::optional<QCollatorSortKey>& b) {
+        return a && b ? a->compare(*b) : int(bool(a)) - int(bool(b));
     }
 
   private:
     QCollator collator_;
+    bool plain_;
 };
 
 const ListCollation& Collation() {
@@ -42,12 +102,13 @@ const ListCollation& Collation() {
 // The index at which text belongs in a sorted list; found tells whether an item there
 // compares equal to it.
 size_t SortedPosition(std::span<const Text> items, TextView text, bool& found) {
-    const QString key = ToQString(text);
+    const ListCollation& collation = Collation();
+    const SortKey key = collation.KeyOf(text);
     size_t low = 0, high = items.size();
     found = false;
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        const int order = Collation().Compare(ToQString(items[middle]), key);
+        const int order = collation.Compare(collation.KeyOf(items[middle]), key);
         if (order == 0) {
             found = true;
             return middle;
@@ -61,22 +122,41 @@ size_t SortedPosition(std::span<const Text> items, TextView text, bool& found) {
 }
 
 // Sorts new items as adding them one by one would: ascending, and of items that compare
-// equal only the first stays.
+// equal only the first stays. The items are moved into place, each key made once; the
+// folded texts of all items share one buffer.
 std::vector<Text> SortedUnique(std::vector<Text>&& items) {
-    std::vector<QString> keys;
-    keys.reserve(items.size());
-    for (const Text& item : items)
-        keys.push_back(ToQString(item));
-    std::vector<size_t> order(items.size());
-    std::iota(order.begin(), order.end(), size_t(0));
     const ListCollation& collation = Collation();
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return collation.Compare(keys[a], keys[b]) < 0; });
+    struct Entry {
+        uint32_t item;
+        uint32_t foldedAt;
+        uint32_t foldedLength;
+    };
+    std::u16string folded;
+    std::vector<std::optional<QCollatorSortKey>> collated;
+    std::vector<Entry> entries;
+    entries.reserve(items.size());
+    if (!collation.Plain()) collated.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const size_t at = folded.size();
+        collation.Fold(items[i], folded);
+        entries.push_back({uint32_t(i), uint32_t(at), uint32_t(folded.size() - at)});
+        if (!collation.Plain()) collated.push_back(collation.Collated(items[i]));
+    }
+    const auto compare = [&](const Entry& a, const Entry& b) {
+        if (!collated.empty()) {
+            const int order = ListCollation::CompareCollated(collated[a.item], collated[b.item]);
+            if (order != 0) return order;
+        }
+        return std::u16string_view(folded.data() + a.foldedAt, a.foldedLength)
+            .compare(std::u16string_view(folded.data() + b.foldedAt, b.foldedLength));
+    };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
     std::vector<Text> sorted;
     sorted.reserve(items.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        if (k > 0 && collation.Compare(keys[order[k - 1]], keys[order[k]]) == 0) continue;
-        sorted.push_back(std::move(items[order[k]]));
+    for (size_t k = 0; k < entries.size(); ++k) {
+        if (k > 0 && compare(entries[k - 1], entries[k]) == 0) continue;
+        sorted.push_back(std::move(items[entries[k].item]));
     }
     return sorted;
 }
@@ -88,11 +168,11 @@ std::vector<Text> MergeSorted(std::vector<Text>&& held, std::vector<Text>&& adde
     merged.reserve(held.size() + added.size());
     const ListCollation& collation = Collation();
     size_t i = 0, k = 0;
-    QString heldKey, addedKey;
+    SortKey heldKey, addedKey;
     bool heldFresh = false, addedFresh = false;
     while (i < held.size() && k < added.size()) {
-        if (!heldFresh) heldKey = ToQString(held[i]), heldFresh = true;
-        if (!addedFresh) addedKey = ToQString(added[k]), addedFresh = true;
+        if (!heldFresh) heldKey = collation.KeyOf(held[i]), heldFresh = true;
+        if (!addedFresh) addedKey = collation.KeyOf(added[k]), addedFresh = true;
         const int order = collation.Compare(heldKey, addedKey);
         if (order <= 0) {
             merged.push_back(std::move(held[i++]));
@@ -129,13 +209,37 @@ std::vector<Text> MergeByPosition(std::vector<Text>&& held, std::vector<Text>&& 
     return merged;
 }
 
+// The index at which text belongs in the sorted items; found tells whether an item there
+// compares equal to it. Only the items the search looks at are decoded.
+size_t SortedPositionIn(const ListItems& items, TextView text, bool& found) {
+    const ListCollation& collation = Collation();
+    const SortKey key = collation.KeyOf(text);
+    size_t low = 0, high = items.Size();
+    found = false;
+    Text probe;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        items.ItemInto(middle, probe);
+        const int order = collation.Compare(collation.KeyOf(probe), key);
+        if (order == 0) {
+            found = true;
+            return middle;
+        }
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 // Puts items added to a sorted list in their places, with the result of adding them one
 // by one: in order, an item equal to one the list holds or to one added before it is
 // dropped.
-void PlaceAdded(std::vector<Text>& items, std::vector<Text>&& addedInOrder) {
+void PlaceAdded(ListItems& store, std::vector<Text>&& addedInOrder) {
     std::vector<Text> added = SortedUnique(std::move(addedInOrder));
-    if (items.empty()) {
-        items = std::move(added);
+    if (store.Empty()) {
+        store.Append(added);
         return;
     }
     // A handful goes straight into place; more are merged, by binary searches while they
@@ -144,16 +248,18 @@ void PlaceAdded(std::vector<Text>& items, std::vector<Text>&& addedInOrder) {
     if (added.size() <= kInsertedOneByOne) {
         for (Text& item : added) {
             bool found;
-            const size_t at = SortedPosition(items, item, found);
-            if (!found) items.insert(items.begin() + ptrdiff_t(at), std::move(item));
+            const size_t at = SortedPositionIn(store, item, found);
+            if (!found) store.Insert(at, item);
         }
         return;
     }
+    std::vector<Text> items = store.TakeAll();
     const size_t searchSteps = size_t(std::bit_width(items.size()));
     if (added.size() * searchSteps < items.size() + added.size())
         items = MergeByPosition(std::move(items), std::move(added));
     else
         items = MergeSorted(std::move(items), std::move(added));
+    store.Append(items);
 }
 
 }  // namespace
@@ -162,7 +268,7 @@ ListItems& NumberedList::Items() const {
     if (!pending_.empty()) {
         std::vector<Text> added = std::move(pending_);
         pending_.clear();
-        PlaceAdded(items_.Compact(), std::move(added));
+        PlaceAdded(items_, std::move(added));
     }
     return items_;
 }
@@ -171,20 +277,20 @@ void NumberedList::Add(Text text) {
     if (sorted_)
         pending_.push_back(std::move(text));
     else
-        items_.PushBack(std::move(text));
+        items_.PushBack(text);
 }
 
 bool NumberedList::Insert(int index, TextView text) {
     ListItems& items = Items();
     if (index < 0 || size_t(index) > items.Size()) return false;
-    items.Insert(size_t(index), Text(text));
+    items.Insert(size_t(index), text);
     return true;
 }
 
 bool NumberedList::Replace(int index, TextView text) {
     ListItems& items = Items();
     if (index < 0 || size_t(index) >= items.Size()) return false;
-    items[size_t(index)] = text;
+    items.Set(size_t(index), text);
     return true;
 }
 
@@ -203,7 +309,7 @@ void NumberedList::Clear() {
 
 void NumberedList::AddAll(std::vector<Text>&& items) {
     if (!sorted_) {
-        items_.Append(std::move(items));
+        items_.Append(items);
         return;
     }
     if (pending_.empty()) {
@@ -218,4 +324,15 @@ void NumberedList::ReplaceAll(std::vector<Text>&& items) {
     items_.Clear();
     pending_.clear();
     AddAll(std::move(items));
+}
+
+void NumberedList::ReplaceAllLines(Utf8Lines&& lines) {
+    if (!sorted_) {
+        pending_.clear();
+        items_.Adopt(std::move(lines));
+        return;
+    }
+    ListItems decoded;
+    decoded.Adopt(std::move(lines));
+    ReplaceAll(decoded.TakeAll());
 }

@@ -170,6 +170,16 @@ void Assign(ScriptEngine& engine, StringList& list) {
 void LoadFile(ScriptEngine& engine, StringList& list) {
     const Text name = engine.RequiredParameter();
     if (engine.Failed()) return;
+    // A numbered list keeps the lines as UTF-8, as the file has them.
+    if (list.ListKind() == StringList::Kind::Numbered) {
+        std::optional<Utf8Lines> lines =
+            LoadTextFileUtf8Lines(FileSystemPathOf(engine.ResolveScriptFile(name)), kLoadLimit);
+        engine.SetStatus(lines.has_value());
+        if (!lines) return;
+        static_cast<NumberedList&>(list).ReplaceAllLines(std::move(*lines));
+        list.SetCursor(0);
+        return;
+    }
     std::optional<std::vector<Text>> lines =
         LoadTextFileLines(FileSystemPathOf(engine.ResolveScriptFile(name)), kLoadLimit);
     engine.SetStatus(lines.has_value());

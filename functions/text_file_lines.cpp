@@ -72,6 +72,20 @@ const unsigned char* LineBreak(const unsigned char* p, const unsigned char* end)
 
 bool TextLineDecoder::AddLine(const unsigned char* first, const unsigned char* last) {
     const size_t length = size_t(last - first);
+    if (utf8Lines_ != nullptr) {
+        std::string& bytes = utf8Lines_->bytes;
+        const uint64_t offset = bytes.size();
+        const std::string_view line(reinterpret_cast<const char*>(first), length);
+        if (utf8_) {
+            if (!platform::IsValidUtf8(line)) return false;
+            bytes.append(line);
+        } else {
+            for (unsigned char b : line)
+                platform::AppendUtf8(bytes, platform::Windows1252Char(b));
+        }
+        utf8Lines_->spans.push_back({offset, uint32_t(bytes.size() - offset)});
+        return true;
+    }
     const auto decode = utf8_ ? DecodeUtf8Line : DecodeWindows1252Line;
     if (length <= kScratchLimit) {
         // Short lines are decoded into a reused buffer and copied out at their size.
@@ -175,6 +189,45 @@ void TextLineDecoder::ReserveFor(uint64_t totalBytes, uint64_t bytesSoFar) {
     const double estimate =
         double(lines_.size()) * double(totalBytes) / double(bytesSoFar) * 1.05 + 16;
     lines_.reserve(size_t(std::min(estimate, double(totalBytes) + 1)));
+}
+
+std::optional<Utf8Lines> LoadTextFileUtf8Lines(const std::string& path, uint64_t limit) {
+    platform::TextFileReader reader;
+    if (!reader.Open(path, limit)) return std::nullopt;
+    try {
+        for (bool utf8 : {true, false}) {
+            Utf8Lines lines;
+            TextLineDecoder decoder(utf8, lines);
+            bool valid = true;
+            uint64_t seen = 0;
+            for (;;) {
+                std::optional<std::string_view> chunk = reader.Next();
+                if (!chunk) return std::nullopt;
+                if (chunk->empty()) break;
+                if (!decoder.Feed(*chunk)) {
+                    valid = false;
+                    break;
+                }
+                // Room for the whole file once its first chunk has proved to be text: most
+                // files are UTF-8 and keep their size, and hold lines as the first does.
+                if (seen == 0 && reader.Size() > chunk->size()) {
+                    lines.bytes.reserve(size_t(reader.Size()));
+                    lines.spans.reserve(size_t(double(lines.spans.size()) * double(reader.Size()) /
+                                               double(chunk->size()) * 1.05) +
+                                        16);
+                }
+                seen += chunk->size();
+            }
+            if (valid && decoder.Finish()) return lines;
+            // Not UTF-8 after all: the whole file again, as Windows-1252.
+            if (!reader.Rewind()) return std::nullopt;
+        }
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::vector<Text> DecodeTextFileLines(std::string_view bytes) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "functions/list_items.h"
 
 // Decodes the bytes of a text file, fed in chunks of any size, into its lines. The
 // bytes are UTF-8 (or Windows-1252, see DecodeTextFileLines); a leading byte order mark
@@ -17,6 +18,8 @@
 class TextLineDecoder {
   public:
     explicit TextLineDecoder(bool utf8) : utf8_(utf8) {}
+    // Decodes the lines into lines as UTF-8 bytes instead (TakeLines stays empty).
+    TextLineDecoder(bool utf8, Utf8Lines& lines) : utf8_(utf8), utf8Lines_(&lines) {}
 
     // Decodes every line the chunk completes. False at the first byte sequence that is
     // not valid UTF-8 (never for Windows-1252); the decoder is of no further use then.
@@ -37,6 +40,7 @@ class TextLineDecoder {
     bool skipLineFeed_ = false;  // the last chunk ended in CR: a LF first is part of it
     std::string pending_;        // the start of a line that a later chunk completes
     std::vector<Text> lines_;
+    Utf8Lines* utf8Lines_ = nullptr;
     std::vector<char32_t> scratch_;
 };
 
@@ -48,6 +52,10 @@ std::vector<Text> DecodeTextFileLines(std::string_view bytes);
 // cannot be read, holds a NUL byte (it is not text), is larger than limit bytes, or its
 // lines do not fit in memory. Peak memory is the lines themselves plus one chunk.
 std::optional<std::vector<Text>> LoadTextFileLines(const std::string& path, uint64_t limit);
+
+// LoadTextFileLines with the lines as UTF-8 bytes, never decoded: a quarter of the memory
+// for most text.
+std::optional<Utf8Lines> LoadTextFileUtf8Lines(const std::string& path, uint64_t limit);
 
 // Appends the UTF-8 form of text to out (a lone surrogate becomes U+FFFD).
 void AppendUtf8(std::string& out, TextView text);

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <set>
 
 #include "platform/path_guard.h"
 
@@ -670,6 +672,15 @@ std::string RandomWord() {
     return word;
 }
 
+// True the first time a folder is named in this process: writers of frequently rewritten
+// files sweep its stale temporary files then only.
+bool FirstOpenIn(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> seen;
+    std::lock_guard<std::mutex> hold(mutex);
+    return seen.insert(folder).second;
+}
+
 }  // namespace
 
 void RemoveStaleTemporaryFiles(const std::string& folder) {
@@ -726,7 +737,7 @@ bool AtomicFileWriter::Open(const std::string& path, bool replace) {
     const std::string prefix = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
     const std::string name = target_.substr(prefix.size());
     if (name.empty()) return false;
-    RemoveStaleTemporaryFiles(prefix.empty() ? "." : prefix);
+    if (!frequent_ || FirstOpenIn(prefix)) RemoveStaleTemporaryFiles(prefix.empty() ? "." : prefix);
 
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = prefix + "." + name + std::string(kTemporaryMark) + std::to_string(getpid()) +
@@ -774,7 +785,8 @@ void AtomicFileWriter::SetModificationTime(int64_t seconds, int64_t nanoseconds)
     nanoseconds_ = nanoseconds;
 }
 
-bool AtomicFileWriter::Commit() {
+bool AtomicFileWriter::Commit(int* kept) {
+    if (kept != nullptr) *kept = -1;
     if (!ok_ || fd_ < 0) {
         Discard();
         return false;
@@ -793,17 +805,23 @@ bool AtomicFileWriter::Commit() {
         times[1].tv_nsec = long(nanoseconds_);
         ok = futimens(fd_, times) == 0;
     }
-    ok = ok && fsync(fd_) == 0;
+    ok = ok && (frequent_ || fsync(fd_) == 0);
+    // The kept descriptor is taken before the rename, so that it names this file whatever
+    // happens to the path afterwards.
+    const int keptFd = (ok && kept != nullptr) ? fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
     ok = close(fd_) == 0 && ok;
     fd_ = -1;
     if (ok)
         ok = replace_ ? rename(temporary_.c_str(), target_.c_str()) == 0
                       : RenameNoReplace(temporary_, target_);
     if (!ok) {
+        if (keptFd >= 0) close(keptFd);
         Discard();
         return false;
     }
     temporary_.clear();
+    if (kept != nullptr) *kept = keptFd;
+    if (frequent_) return true;
     const size_t slash = target_.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
     int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -234,8 +234,17 @@ class AtomicFileWriter {
     // one 0755 less the umask.
     void MakeExecutable() { executable_ = true; }
     void SetModificationTime(int64_t seconds, int64_t nanoseconds);
-    // Finishes the file; true when it now holds everything written.
-    bool Commit();
+    // For a file rewritten again and again, such as an INI file written key by key:
+    // Commit does not wait for the disk (the rename still leaves the old or the new file
+    // whole when the writer is killed; a power cut may bring the old one back), and the
+    // folder's stale temporary files are swept by the first Open for that folder in this
+    // process only. Call before Open.
+    void SetFrequentRewrite() { frequent_ = true; }
+    // Finishes the file; true when it now holds everything written. With kept given,
+    // *kept receives an open descriptor of the finished file (the caller closes
+    // it), so that the caller knows which file it wrote even when another has replaced
+    // it since.
+    bool Commit(int* kept = nullptr);
 
   private:
     void Discard();
@@ -246,6 +255,7 @@ class AtomicFileWriter {
     bool ok_ = false;
     bool replace_ = true;
     bool allowReadOnly_ = false;
+    bool frequent_ = false;
     bool executable_ = false;
     int mode_ = -1;     // the finished file's mode; -1: the usual one for a new file
     int oldMode_ = -1;  // the replaced file's mode, when there is one

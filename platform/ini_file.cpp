@@ -3,22 +3,18 @@
 
 #include "platform/config_folder.h"
 #include "platform/file_system.h"
+#include "platform/ini_write_lock.h"
 #include "platform/path_guard.h"
 #include "platform/paths.h"
 #include "platform/unicode.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace platform {
 namespace {
@@ -41,13 +37,6 @@ std::string_view Trim(std::string_view s) {
 
 char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
 }
 
 // Encodes valid UTF-8 text as Windows-1252; empty when a character has no byte there.
@@ -110,152 +99,183 @@ bool HasLineBreakOrNul(std::string_view s) {
 
 enum class ReadResult { Ok, Missing, Failed };
 
-// Reads a regular file (O_NONBLOCK keeps a FIFO in the file's place from blocking us).
-ReadResult ReadFileBytes(const std::string& path, std::string& out) {
+// What tells one version of a file from another: another process's rewrite makes a new
+// inode, and a change in place changes the size or the times.
+struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified = {0, 0};
+    struct timespec changed = {0, 0};
+
+    static FileVersion Of(const struct stat& st) {
+        return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    bool operator==(const FileVersion& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+// Reads a regular file (O_NONBLOCK keeps a FIFO in the file's place from blocking us). On
+// success fd is left open on the file and version is the one read: taken before the first
+// byte, so that a change while reading shows as a new version next time.
+ReadResult ReadFileBytes(const std::string& path, std::string& out, int& fd, FileVersion& version) {
+    fd = -1;
     if (!PathPermitted(path)) return ReadResult::Failed;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+    if (fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(file);
         return ReadResult::Failed;
     }
+    version = FileVersion::Of(st);
     out.clear();
+    out.reserve(size_t(st.st_size));
     char buffer[65536];
     for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+        ssize_t n = read(file, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            close(fd);
+            close(file);
             return ReadResult::Failed;
         }
         if (n == 0) break;
         out.append(buffer, size_t(n));
     }
-    close(fd);
+    fd = file;
     return ReadResult::Ok;
 }
 
-// Replaces the file at path by bytes through the file layer's atomic writer, which
-// keeps the old file's mode, owner and group. An INI file is rewritten whatever its
-// permission bits, as the profile functions always did here.
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-    AtomicFileWriter writer;
-    writer.AllowReadOnlyTarget();
-    return writer.Open(path) && writer.Write(bytes) && writer.Commit();
-}
-
-// How long a rewrite waits for another process's rewrite of the same file. A holder
-// keeps the lock for one read-modify-write only, so the bound is met only when a
-// process hangs with the lock, or holds it on purpose; the rewrite then goes ahead.
-constexpr std::chrono::milliseconds kLockWait(10000);
-
-// Takes the exclusive lock on fd, waiting at most bound; false when the time ran out. The
-// wait blocks in the kernel (in a helper thread, so that it can be given up), which hands
-// the lock to a waiter as soon as it is free: waiting by polling would let a process that
-// writes key after key take it again and again while the others sleep.
-bool LockWithin(int fd, std::chrono::milliseconds bound) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK) return false;
-    // The helper locks a duplicate of fd: the lock belongs to the open file, which both
-    // share, so it stays when the helper closes its duplicate, and goes when fd is closed.
-    const int waiting = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (waiting < 0) return false;
-    struct Outcome {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool done = false;
-        bool locked = false;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    try {
-        std::thread([outcome, waiting] {
-            int result;
-            do {
-                result = flock(waiting, LOCK_EX);
-            } while (result != 0 && errno == EINTR);
-            close(waiting);
-            std::lock_guard<std::mutex> hold(outcome->mutex);
-            outcome->done = true;
-            outcome->locked = result == 0;
-            outcome->changed.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        close(waiting);
-        return false;
-    }
-    std::unique_lock<std::mutex> hold(outcome->mutex);
-    outcome->changed.wait_for(hold, bound, [&] { return outcome->done; });
-    // A helper still waiting takes the lock later and drops it at once with its duplicate,
-    // or when this process closes fd.
-    return outcome->locked;
-}
-
-// The advisory lock every rewrite of one INI file holds from reading the file to
-// renaming the new version over it, so that two processes' changes never overwrite
-// each other. It is a lock file ".NAME.gvlock" beside the INI file rather than the file
-// itself, which each rewrite replaces and which readers of other programs open freely.
-// The lock file is made readable and writable by those who may write the INI file
-// (owner, group, others by its write bits), and given its owner and group, so nobody
-// who may only read the file can hold its writers up.
-class IniRewriteLock {
+// The parsed documents of the INI files used lately, each valid while its file is the
+// version it was read from (or written as). Each entry keeps its file open, so that the
+// inode cannot be freed and handed to a newer file that would then look like the same
+// version. A few files are kept, the least recently used going first.
+class IniCache {
   public:
-    explicit IniRewriteLock(const std::string& iniPath) {
-        const size_t slash = iniPath.rfind('/');
-        const std::string prefix = slash == std::string::npos ? "" : iniPath.substr(0, slash + 1);
-        const std::string lockPath = prefix + "." + iniPath.substr(prefix.size()) + ".gvlock";
-        struct stat ini;
-        const bool iniExists = stat(iniPath.c_str(), &ini) == 0;
-        const mode_t writers = iniExists ? (ini.st_mode & 0222) : 0200;
-        const mode_t mode = writers | (writers << 1) | 0600;
-        constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-        fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, mode);
-        if (fd_ >= 0) {
-            // fchmod: the umask must not take the group's access away again.
-            [[maybe_unused]] int ignored = fchmod(fd_, mode);
-            if (iniExists && (ini.st_uid != geteuid() || ini.st_gid != getegid()))
-                ignored = fchown(fd_, ini.st_uid, ini.st_gid);
-        } else if (errno == EEXIST) {
-            fd_ = open(lockPath.c_str(), O_RDWR | kFlags);
-            if (fd_ < 0) fd_ = open(lockPath.c_str(), O_RDONLY | kFlags);
-        }
-        struct stat st;
-        if (fd_ >= 0 && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
-            close(fd_);
-            fd_ = -1;
-        }
-        // Without a lock file (a folder we may not write, say) the rewrite itself fails
-        // or stands alone; either way there is nothing to wait for.
-        if (fd_ < 0) return;
-        LockWithin(fd_, kLockWait);
+    // The document of path when version is the one cached; nullptr otherwise.
+    IniDocument* Find(const std::string& path, const FileVersion& version) {
+        for (Entry& entry : entries_)
+            if (entry.path == path) {
+                entry.lastUse = ++clock_;
+                return entry.version == version ? &entry.document : nullptr;
+            }
+        return nullptr;
     }
-    ~IniRewriteLock() {
-        if (fd_ >= 0) close(fd_);  // closing releases the lock
+    // Keeps document as path's, of the version of the open file fd (which the cache now
+    // owns), and returns it.
+    IniDocument* Store(const std::string& path, int fd, const FileVersion& version,
+                       IniDocument&& document) {
+        Drop(path);
+        if (entries_.size() >= kEntries) {
+            auto oldest = std::min_element(
+                entries_.begin(), entries_.end(),
+                [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+            close(oldest->fd);
+            entries_.erase(oldest);
+        }
+        entries_.push_back({path, fd, version, std::move(document), ++clock_});
+        return &entries_.back().document;
     }
-    IniRewriteLock(const IniRewriteLock&) = delete;
-    IniRewriteLock& operator=(const IniRewriteLock&) = delete;
+    void Drop(const std::string& path) {
+        for (auto entry = entries_.begin(); entry != entries_.end(); ++entry)
+            if (entry->path == path) {
+                close(entry->fd);
+                entries_.erase(entry);
+                return;
+            }
+    }
+    std::mutex& Mutex() { return mutex_; }
 
   private:
-    int fd_ = -1;
+    static constexpr size_t kEntries = 8;
+    struct Entry {
+        std::string path;
+        int fd;
+        FileVersion version;
+        IniDocument document;
+        uint64_t lastUse;
+    };
+    std::vector<Entry> entries_;
+    uint64_t clock_ = 0;
+    std::mutex mutex_;
 };
 
-// Loads the document of an INI file for a change. Missing files give an empty document;
-// false when the file exists but cannot be read, so that nothing is lost by a rewrite.
-bool LoadForChange(const std::string& path, IniDocument& document, bool& exists) {
-    std::string bytes;
-    switch (ReadFileBytes(path, bytes)) {
-        case ReadResult::Ok:
-            exists = true;
-            document = IniDocument::Parse(bytes);
-            return true;
-        case ReadResult::Missing:
-            exists = false;
-            document = IniDocument::Parse("");
-            return true;
-        case ReadResult::Failed:
-            break;
+IniCache& Cache() {
+    static IniCache* cache = new IniCache;  // never destroyed: used until the process ends
+    return *cache;
+}
+
+// The version of the file at path, by stat; false when it is missing or no regular file.
+bool CurrentVersion(const std::string& path, FileVersion& version, bool& missing) {
+    struct stat st;
+    missing = false;
+    if (stat(path.c_str(), &st) != 0) {
+        missing = errno == ENOENT;
+        return false;
     }
-    return false;
+    if (!S_ISREG(st.st_mode)) return false;
+    version = FileVersion::Of(st);
+    return true;
+}
+
+// The document of the file at path: the cached one when it is current, otherwise the file
+// is read, parsed and cached. Missing when there is no file, Failed when it exists but
+// cannot be read, so that nothing is lost by a rewrite. The cache's mutex is held.
+ReadResult CurrentDocument(const std::string& path, IniDocument*& document) {
+    IniCache& cache = Cache();
+    document = nullptr;
+    FileVersion version;
+    bool missing = false;
+    if (CurrentVersion(path, version, missing) && PathPermitted(path))
+        if ((document = cache.Find(path, version)) != nullptr) return ReadResult::Ok;
+    std::string bytes;
+    int fd = -1;
+    const ReadResult result = ReadFileBytes(path, bytes, fd, version);
+    if (result == ReadResult::Ok)
+        document = cache.Store(path, fd, version, IniDocument::Parse(bytes));
+    else
+        cache.Drop(path);
+    return result;
+}
+
+// Writes document over the file at path through the file layer's atomic writer, which
+// keeps the old file's mode, owner and group, and caches it as the file's new version.
+// An INI file is rewritten whatever its permission bits, as the profile functions always
+// did here. The bytes are in the file and visible to every reader when this returns; they
+// are not flushed to the disk (see AtomicFileWriter::SetFrequentRewrite).
+bool ReplaceFileAtomically(const std::string& path, IniDocument&& document) {
+    AtomicFileWriter writer;
+    writer.AllowReadOnlyTarget();
+    writer.SetFrequentRewrite();
+    int kept = -1;
+    if (!writer.Open(path) ||
+        !document.WriteBytes([&](std::string_view bytes) { return writer.Write(bytes); }) ||
+        !writer.Commit(&kept))
+        return false;
+    // A document that would not read back as itself is read again next time.
+    struct stat st;
+    if (kept >= 0 && document.ReadsBackAsItself() && fstat(kept, &st) == 0)
+        Cache().Store(path, kept, FileVersion::Of(st), std::move(document));
+    else if (kept >= 0)
+        close(kept);
+    return true;
+}
+
+// Removes the lock file ".NAME.gvlock" that earlier versions kept beside an INI file,
+// when it is this user's or the INI file's owner's (who made it there).
+void RemoveOldLockFile(const std::string& iniPath) {
+    const size_t slash = iniPath.rfind('/');
+    const std::string prefix = slash == std::string::npos ? "" : iniPath.substr(0, slash + 1);
+    const std::string lockPath = prefix + "." + iniPath.substr(prefix.size()) + ".gvlock";
+    struct stat lock;
+    if (lstat(lockPath.c_str(), &lock) != 0 || !S_ISREG(lock.st_mode)) return;
+    struct stat ini;
+    if (lock.st_uid == geteuid() || (stat(iniPath.c_str(), &ini) == 0 && ini.st_uid == lock.st_uid))
+        unlink(lockPath.c_str());
 }
 
 // A file name names nothing when it is empty or holds a NUL character, which would cut
@@ -272,106 +292,189 @@ bool IsBareName(std::string_view fileName) {
 
 // ---- IniDocument ------------------------------------------------------------------------
 
+namespace {
+
+// The lower-case ASCII form of a trimmed name: the key of the section and key indexes.
+std::string FoldedName(std::string_view name) {
+    std::string folded(Trim(name));
+    for (char& c : folded)
+        c = LowerAscii(c);
+    return folded;
+}
+
+}  // namespace
+
 IniDocument IniDocument::Parse(std::string_view bytes) {
     IniDocument doc;
-    std::string text;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF" && IsValidUtf8(bytes.substr(3))) {
         doc.encoding_ = Encoding::Utf8WithBom;
-        text = bytes.substr(3);
+        doc.text_ = bytes.substr(3);
     } else if (IsValidUtf8(bytes)) {
         doc.encoding_ = Encoding::Utf8;
-        text = bytes;
+        doc.text_ = bytes;
     } else {
         doc.encoding_ = Encoding::Windows1252;
-        text = Windows1252ToUtf8(bytes);
+        doc.text_ = Windows1252ToUtf8(bytes);
     }
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t brk = text.find_first_of("\r\n", start);
-        if (brk == std::string::npos) {
-            doc.lines_.push_back({text.substr(start), ""});
-            break;
-        }
-        size_t len = (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? 2 : 1;
-        doc.lines_.push_back({text.substr(start, brk - start), text.substr(brk, len)});
-        start = brk + len;
-    }
+    doc.Reindex();
     return doc;
 }
 
-std::string IniDocument::Serialize() const {
-    std::string text;
-    for (const Line& line : lines_) {
-        text += line.text;
-        text += line.ending;
+void IniDocument::Reindex() {
+    starts_.clear();
+    sections_.clear();
+    firstSection_.clear();
+    size_t start = 0;
+    while (start < text_.size()) {
+        starts_.push_back(start);
+        const size_t brk = text_.find_first_of("\r\n", start);
+        if (brk == std::string::npos) break;
+        const bool crlf = text_[brk] == '\r' && brk + 1 < text_.size() && text_[brk + 1] == '\n';
+        start = brk + (crlf ? 2 : 1);
     }
+    starts_.push_back(text_.size());
+    for (size_t i = 0; i < LineCount(); ++i) {
+        const std::string_view text = LineText(i);
+        if (std::optional<std::string_view> name = SectionName(text)) {
+            firstSection_.emplace(FoldedName(*name), sections_.size());
+            sections_.push_back({{i, i + 1, i}, {}});
+            continue;
+        }
+        if (sections_.empty()) continue;
+        Section& section = sections_.back();
+        section.range.end = i + 1;
+        if (!IsEntry(text)) continue;
+        section.range.lastEntry = i;
+        if (std::optional<KeyLine> line = ParseKeyLine(text); line && !line->key.empty())
+            section.keys.emplace(FoldedName(line->key), i - section.range.header);
+    }
+}
+
+std::string_view IniDocument::LineText(size_t index) const {
+    std::string_view line(text_.data() + starts_[index], starts_[index + 1] - starts_[index]);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+std::string_view IniDocument::LineEnding(size_t index) const {
+    const size_t textEnd = starts_[index] + LineText(index).size();
+    return std::string_view(text_.data() + textEnd, starts_[index + 1] - textEnd);
+}
+
+std::string IniDocument::Serialize() const {
     switch (encoding_) {
         case Encoding::Utf8:
-            return text;
+            return text_;
         case Encoding::Utf8WithBom:
-            return "\xEF\xBB\xBF" + text;
+            return "\xEF\xBB\xBF" + text_;
         case Encoding::Windows1252:
-            if (std::optional<std::string> bytes = Utf8ToWindows1252(text)) return *bytes;
-            return text;
+            if (std::optional<std::string> bytes = Utf8ToWindows1252(text_)) return *bytes;
+            return text_;
     }
-    return text;
+    return text_;
 }
 
 std::string IniDocument::NewLineEnding() const {
-    for (const Line& line : lines_)
-        if (!line.ending.empty()) return line.ending;
+    for (size_t i = 0; i < LineCount(); ++i)
+        if (std::string_view ending = LineEnding(i); !ending.empty()) return std::string(ending);
     return "\n";
 }
 
 std::optional<IniDocument::SectionRange> IniDocument::FindSection(std::string_view section) const {
-    section = Trim(section);
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        std::optional<std::string_view> name = SectionName(lines_[i].text);
-        if (!name || !EqualsIgnoringAsciiCase(*name, section)) continue;
-        SectionRange range{i, i + 1, i};
-        while (range.end < lines_.size() && !SectionName(lines_[range.end].text)) {
-            if (IsEntry(lines_[range.end].text)) range.lastEntry = range.end;
-            ++range.end;
-        }
-        return range;
-    }
-    return std::nullopt;
+    const auto found = firstSection_.find(FoldedName(section));
+    if (found == firstSection_.end()) return std::nullopt;
+    return sections_[found->second].range;
 }
 
-std::optional<size_t> IniDocument::FindKey(const SectionRange& range, std::string_view key) const {
-    key = Trim(key);
-    if (key.empty()) return std::nullopt;
-    for (size_t i = range.header + 1; i < range.end; ++i) {
-        std::optional<KeyLine> line = ParseKeyLine(lines_[i].text);
-        if (line && EqualsIgnoringAsciiCase(line->key, key)) return i;
-    }
-    return std::nullopt;
+std::optional<size_t> IniDocument::FindKey(std::string_view section, std::string_view key) const {
+    const auto found = firstSection_.find(FoldedName(section));
+    if (found == firstSection_.end()) return std::nullopt;
+    const Section& s = sections_[found->second];
+    const auto line = s.keys.find(FoldedName(key));
+    if (line == s.keys.end()) return std::nullopt;
+    return s.range.header + line->second;
 }
 
 std::optional<std::string> IniDocument::Value(std::string_view section,
                                               std::string_view key) const {
-    std::optional<SectionRange> range = FindSection(section);
-    if (!range) return std::nullopt;
-    std::optional<size_t> index = FindKey(*range, key);
+    std::optional<size_t> index = FindKey(section, key);
     if (!index) return std::nullopt;
-    const std::string& text = lines_[*index].text;
+    const std::string_view text = LineText(*index);
     KeyLine line = *ParseKeyLine(text);
-    std::string_view value(text.data() + line.valueStart, line.valueEnd - line.valueStart);
+    std::string_view value = text.substr(line.valueStart, line.valueEnd - line.valueStart);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value);
 }
 
-void IniDocument::InsertLine(size_t index, std::string text) {
+void IniDocument::Splice(size_t line, size_t begin, size_t end, std::string_view bytes) {
+    text_.replace(begin, end - begin, bytes);
+    const ptrdiff_t shift = ptrdiff_t(bytes.size()) - ptrdiff_t(end - begin);
+    for (size_t i = line + 1; i < starts_.size(); ++i)
+        starts_[i] = size_t(ptrdiff_t(starts_[i]) + shift);
+}
+
+void IniDocument::InsertLine(size_t index, std::string_view text) {
     // The line before the new one keeps a line ending; the new line takes over the old
     // ending of that line, so a file without a final line break still ends without one.
     std::string ending = NewLineEnding();
-    if (index > 0 && lines_[index - 1].ending.empty()) {
-        lines_[index - 1].ending = ending;
-        if (index == lines_.size()) ending.clear();
+    if (index > 0 && LineEnding(index - 1).empty()) {
+        Splice(index - 1, starts_[index], starts_[index], ending);
+        if (index == LineCount()) ending.clear();
     }
-    lines_.insert(lines_.begin() + std::ptrdiff_t(index), Line{std::move(text), ending});
+    const size_t at = starts_[index];
+    const std::string line = std::string(text) + ending;
+    text_.insert(at, line);
+    starts_.insert(starts_.begin() + ptrdiff_t(index), at);
+    for (size_t i = index + 1; i < starts_.size(); ++i)
+        starts_[i] += line.size();
+    // A CR before a line that now begins with LF (or the new line's own CR before one)
+    // would read back as one CR LF: the document then becomes what reading gives.
+    const auto crBeforeLf = [&](size_t boundary) {
+        return boundary > 0 && boundary < text_.size() && text_[boundary - 1] == '\r' &&
+               text_[boundary] == '\n';
+    };
+    // Only additions at a section's end, or of a section at the document's end, are
+    // indexed in place; anything else is rare and indexed anew.
+    const bool isSection = SectionName(text).has_value();
+    bool inPlace = !crBeforeLf(at) && !crBeforeLf(at + line.size());
+    if (isSection)
+        inPlace = inPlace && index + 1 == LineCount();
+    else
+        inPlace = inPlace && !sections_.empty() && index > sections_.front().range.header;
+    if (!inPlace) {
+        Reindex();
+        return;
+    }
+    if (isSection) {
+        firstSection_.emplace(FoldedName(*SectionName(text)), sections_.size());
+        sections_.push_back({{index, index + 1, index}, {}});
+        return;
+    }
+    // The section the line joins: the last one whose section line is before it.
+    auto owner = std::upper_bound(sections_.begin(), sections_.end(), index,
+                                  [](size_t i, const Section& s) { return i <= s.range.header; });
+    Section& section = *(owner - 1);
+    const size_t offset = index - section.range.header;
+    if (index <= section.range.lastEntry)
+        for (auto& [name, keyOffset] : section.keys)
+            if (keyOffset >= offset) ++keyOffset;
+    for (auto later = owner; later != sections_.end(); ++later) {
+        ++later->range.header;
+        ++later->range.end;
+        ++later->range.lastEntry;
+    }
+    ++section.range.end;
+    if (section.range.lastEntry >= index && section.range.lastEntry != section.range.header)
+        ++section.range.lastEntry;
+    if (!IsEntry(text)) return;
+    section.range.lastEntry = std::max(section.range.lastEntry, index);
+    if (std::optional<KeyLine> key = ParseKeyLine(text); key && !key->key.empty()) {
+        auto [place, added] = section.keys.emplace(FoldedName(key->key), offset);
+        if (!added && place->second > offset) place->second = offset;
+    }
 }
 
 bool IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
@@ -384,15 +487,16 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key, std::
 
     std::optional<SectionRange> range = FindSection(section);
     if (!range) {
-        if (!lines_.empty() && !Trim(lines_.back().text).empty()) InsertLine(lines_.size(), "");
-        InsertLine(lines_.size(), "[" + std::string(section) + "]");
-        InsertLine(lines_.size(), std::string(key) + "=" + std::string(value));
+        if (LineCount() > 0 && !Trim(LineText(LineCount() - 1)).empty())
+            InsertLine(LineCount(), "");
+        InsertLine(LineCount(), "[" + std::string(section) + "]");
+        InsertLine(LineCount(), std::string(key) + "=" + std::string(value));
         return true;
     }
-    if (std::optional<size_t> index = FindKey(*range, key)) {
-        std::string& text = lines_[*index].text;
-        KeyLine line = *ParseKeyLine(text);
-        text.replace(line.valueStart, std::string::npos, value);
+    if (std::optional<size_t> index = FindKey(section, key)) {
+        const std::string_view text = LineText(*index);
+        const KeyLine line = *ParseKeyLine(text);
+        Splice(*index, starts_[*index] + line.valueStart, starts_[*index] + text.size(), value);
         return true;
     }
     InsertLine(range->lastEntry + 1, std::string(key) + "=" + std::string(value));
@@ -400,13 +504,17 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key, std::
 }
 
 bool IniDocument::RemoveKey(std::string_view section, std::string_view key) {
-    std::optional<SectionRange> range = FindSection(section);
-    if (!range) return false;
-    std::optional<size_t> index = FindKey(*range, key);
+    std::optional<size_t> index = FindKey(section, key);
     if (!index) return false;
-    if (*index + 1 == lines_.size() && *index > 0)
-        lines_[*index - 1].ending = lines_[*index].ending;
-    lines_.erase(lines_.begin() + std::ptrdiff_t(*index));
+    size_t begin = starts_[*index];
+    size_t end = starts_[*index + 1];
+    // The new last line ends as the removed last line did.
+    if (*index + 1 == LineCount() && *index > 0) {
+        begin -= LineEnding(*index - 1).size();
+        end -= LineEnding(*index).size();
+    }
+    text_.erase(begin, end - begin);
+    Reindex();
     return true;
 }
 
@@ -415,15 +523,20 @@ bool IniDocument::RemoveSection(std::string_view section) {
     if (!range) return false;
     size_t begin = range->header;
     size_t end = range->lastEntry + 1;
-    while (end < range->end && Trim(lines_[end].text).empty())
+    while (end < range->end && Trim(LineText(end)).empty())
         ++end;
-    if (end == lines_.size()) {
-        while (begin > 0 && Trim(lines_[begin - 1].text).empty())
+    size_t from = starts_[begin];
+    if (end == LineCount()) {
+        while (begin > 0 && Trim(LineText(begin - 1)).empty())
             --begin;
         // The new last line ends as the old last line did.
-        if (begin > 0) lines_[begin - 1].ending = lines_.back().ending;
+        from = starts_[begin];
+        if (begin > 0) from -= LineEnding(begin - 1).size();
     }
-    lines_.erase(lines_.begin() + std::ptrdiff_t(begin), lines_.begin() + std::ptrdiff_t(end));
+    size_t to = starts_[end];
+    if (end == LineCount() && begin > 0) to = text_.size() - LineEnding(LineCount() - 1).size();
+    text_.erase(from, to - from);
+    Reindex();
     return true;
 }
 
@@ -437,9 +550,10 @@ std::string ResolveIniPath(std::string_view fileName) {
 std::optional<std::string> ReadIniValue(std::string_view fileName, std::string_view section,
                                         std::string_view key) {
     if (!UsableFileName(fileName)) return std::nullopt;
-    std::string bytes;
-    if (ReadFileBytes(ResolveIniPath(fileName), bytes) != ReadResult::Ok) return std::nullopt;
-    return IniDocument::Parse(bytes).Value(section, key);
+    std::lock_guard<std::mutex> hold(Cache().Mutex());
+    IniDocument* document = nullptr;
+    if (CurrentDocument(ResolveIniPath(fileName), document) != ReadResult::Ok) return std::nullopt;
+    return document->Value(section, key);
 }
 
 namespace {
@@ -449,21 +563,28 @@ namespace {
 template <typename Change>
 bool RewriteIniFile(std::string_view fileName, bool missingIsSuccess, Change change) {
     if (!UsableFileName(fileName)) return false;
-    // The lock file lives beside the INI file, so a write makes the configuration
-    // folder first; a deletion never needs it (without the folder there is no file).
     if (!missingIsSuccess && IsBareName(fileName) && !EnsureUserConfigFolder()) return false;
     const std::optional<std::string> target = WriteTarget(ResolveIniPath(fileName));
     if (!target) return false;
     const std::string& path = *target;
-    IniRewriteLock lock(path);
-    IniDocument document;
-    bool exists = false;
-    if (!LoadForChange(path, document, exists)) return false;
-    if (!exists && missingIsSuccess) return true;
+    RemoveOldLockFile(path);
+    IniWriteLock lock(path);
+    std::lock_guard<std::mutex> hold(Cache().Mutex());
+    IniDocument* current = nullptr;
+    const ReadResult read = CurrentDocument(path, current);
+    if (read == ReadResult::Failed) return false;
+    if (read == ReadResult::Missing && missingIsSuccess) return true;
+    // The change is made on the cached document itself: a copy would cost as much as the
+    // change. A refused change leaves it as it was; a written one goes back into the cache
+    // as the new version, and a failed write leaves the file to be read again.
+    IniDocument fresh;
+    IniDocument& document = current != nullptr ? *current : fresh;
     bool changed = false;
     if (!change(document, changed)) return false;
     if (!changed) return true;
-    return ReplaceFileAtomically(path, document.Serialize());
+    IniDocument written = std::move(document);
+    Cache().Drop(path);
+    return ReplaceFileAtomically(path, std::move(written));
 }
 
 }  // namespace

@@ -4,13 +4,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
 
-// One INI file held in memory as its lines, so that a rewrite keeps every line it does not
+// One INI file held in memory as its text, so that a rewrite keeps every line it does not
 // change byte for byte: comments, blank lines, unrelated keys, their order and each line's
-// own line ending.
+// own line ending. The first section of each name and the first key of each name in it
+// are indexed, so a lookup does not read the file's lines.
 //
 // The rules are those of the Windows profile functions: a line whose first non-blank
 // character is "[" and that holds a "]" starts a section (the name is the trimmed text
@@ -59,24 +61,61 @@ class IniDocument {
     // such section.
     bool RemoveSection(std::string_view section);
 
+    // Hands the bytes of Serialize() to write, in order and without copying them where
+    // the document's text is its bytes (UTF-8, with or without a byte order mark); false
+    // as soon as write returns false.
+    template <typename Write>
+    bool WriteBytes(Write&& write) const {
+        switch (encoding_) {
+            case Encoding::Utf8:
+                return write(std::string_view(text_));
+            case Encoding::Utf8WithBom:
+                return write(std::string_view("\xEF\xBB\xBF")) && write(std::string_view(text_));
+            case Encoding::Windows1252:
+                break;
+        }
+        return write(std::string_view(Serialize()));
+    }
+
+    // Whether the bytes of Serialize() read back as this very document (the same text,
+    // lines and encoding). Not so for a Windows-1252 document, whose bytes may come back
+    // as UTF-8 text, or as Windows-1252 text that is no longer all ASCII.
+    bool ReadsBackAsItself() const { return encoding_ != Encoding::Windows1252; }
+
   private:
     enum class Encoding { Utf8, Utf8WithBom, Windows1252 };
-    struct Line {
-        std::string text;    // UTF-8, without the line ending
-        std::string ending;  // "\r\n", "\n", "\r", or empty for a last line without one
-    };
     struct SectionRange {
         size_t header;     // index of the section line
         size_t end;        // one past its last line (the next section line, or the end)
         size_t lastEntry;  // index of its last entry, or header when it has none
     };
+    // A section line and the lines up to the next one, with the first line of each key
+    // name in it (by the name in ASCII lower case, as an offset from the section line).
+    struct Section {
+        SectionRange range;
+        std::unordered_map<std::string, size_t> keys;
+    };
 
+    size_t LineCount() const { return starts_.size() - 1; }
+    // The text of line index without its line ending, and the ending alone.
+    std::string_view LineText(size_t index) const;
+    std::string_view LineEnding(size_t index) const;
+    // Splits the text into lines at CR LF, LF and CR, as reading does, and indexes the
+    // sections and keys. Every change that is not a plain insertion at a section's end
+    // starts over here, so the document stays what reading its bytes would give.
+    void Reindex();
     std::optional<SectionRange> FindSection(std::string_view section) const;
-    std::optional<size_t> FindKey(const SectionRange& range, std::string_view key) const;
-    void InsertLine(size_t index, std::string text);
+    std::optional<size_t> FindKey(std::string_view section, std::string_view key) const;
+    // Replaces the bytes [begin, end) of the text, moving the starts of the lines that
+    // follow; lines keep their number.
+    void Splice(size_t line, size_t begin, size_t end, std::string_view bytes);
+    void InsertLine(size_t index, std::string_view text);
     std::string NewLineEnding() const;
 
-    std::vector<Line> lines_;
+    std::string text_;               // UTF-8: every line with its line ending
+    std::vector<size_t> starts_{0};  // where each line starts, and the text's size last
+    std::vector<Section> sections_;  // every section line, in order
+    std::unordered_map<std::string, size_t> firstSection_;  // lower-case name -> index
     Encoding encoding_ = Encoding::Utf8;
 };
 
@@ -89,7 +128,9 @@ std::string ResolveIniPath(std::string_view fileName);
 
 // Reads the value of key in section from the INI file fileName (resolved by
 // ResolveIniPath). No value when the file cannot be read or holds no such key; the caller
-// then uses its default. The whole value is returned, however long.
+// then uses its default. The whole value is returned, however long. The parsed file is
+// kept while the file's device, inode, size and times stay those it was read with, so a
+// change by any other process is seen at the next read.
 std::optional<std::string> ReadIniValue(std::string_view fileName, std::string_view section,
                                         std::string_view key);
 
@@ -97,10 +138,13 @@ std::optional<std::string> ReadIniValue(std::string_view fileName, std::string_v
 // ResolveIniPath), creating the file when it does not exist, by the rules of
 // IniDocument::SetValue. The configuration folder is created when a bare name needs it;
 // any other missing folder makes the write fail. The new contents go to a temporary file
-// in the same folder, which is flushed to disk and renamed over the old file (keeping its
-// permissions; a symbolic link is followed and stays a link), so a failure or a crash
-// leaves the old file whole. False when the file cannot be read, the value is refused or
-// anything in the write fails; the old file is then unchanged.
+// in the same folder, which is renamed over the old file (keeping its permissions; a
+// symbolic link is followed and stays a link), so a failure or a killed writer leaves the
+// old file whole; the new file is visible to every reader when this returns, but is not
+// flushed to the disk. Rewrites of one file by this user's processes are serialised (see
+// IniWriteLock), and the parsed file is kept for the next read or write while the file is
+// unchanged. False when the file cannot be read, the value is refused or anything in the
+// write fails; the old file is then unchanged.
 bool WriteIniValue(std::string_view fileName, std::string_view section, std::string_view key,
                    std::string_view value);
 

@@ -43,6 +43,7 @@ void WriteMessage(std::FILE* stream, TextView text) {
 }  // namespace
 
 void ConsoleHost::ProcessMessages() {
+    WatchInterruptInEventLoop();
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
 }
 

@@ -1,10 +1,15 @@
 // The desktop host: message boxes and prompts as windows, the clipboard, the help window.
 #include "runtime/desktop_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
+#include <QPointer>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 #include <csignal>
@@ -18,14 +23,35 @@
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
+// A pipe the interrupt handler writes a byte into, watched by the event loop, so that a
+// script blocked waiting for events (WAIT EVENT) wakes up to stop.
+int wakePipe[2] = {-1, -1};
 
 void OnInterrupt(int) {
     interrupted = 1;
+    if (wakePipe[1] >= 0) {
+        [[maybe_unused]] const ssize_t ignored = write(wakePipe[1], "!", 1);
+    }
 }
 
 }  // namespace
 
+void WatchInterruptInEventLoop() {
+    // One notifier per application; it goes with the application.
+    static QPointer<QSocketNotifier> notifier;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (notifier != nullptr || application == nullptr || wakePipe[0] < 0) return;
+    notifier = new QSocketNotifier(wakePipe[0], QSocketNotifier::Read, application);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char drained[64];
+        while (read(wakePipe[0], drained, sizeof drained) > 0) {
+        }
+    });
+}
+
 void InstallInterruptHandler() {
+    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        wakePipe[0] = wakePipe[1] = -1;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -55,6 +81,7 @@ DesktopHost::~DesktopHost() {
 }
 
 void DesktopHost::ProcessMessages() {
+    WatchInterruptInEventLoop();
     QCoreApplication::processEvents();
 }
 

@@ -83,3 +83,7 @@ class DesktopHost : public EngineHost {
 // the run to stop, as Stop does in the environment.
 void InstallInterruptHandler();
 bool InterruptRequested();
+// Lets the interrupt wake the event loop of the application there is now, so that a wait
+// that blocks in it (WAIT EVENT) sees the interrupt at once. Done by the hosts whenever
+// they serve window messages.
+void WatchInterruptInEventLoop();

@@ -12,7 +12,7 @@ googletest libgtest-dev libbenchmark-dev
 xvfb openbox trayer xdotool x11-utils x11-apps x11-xkb-utils xclip dbus-daemon imagemagick icoutils
 at-spi2-core python3-pyatspi
 fonts-dejavu-core fonts-liberation2
-tcl tk libsqlite3-tcl time
+tcl tk libsqlite3-tcl time lua5.4 valgrind
 binutils-mingw-w64-x86-64 locales
 neovim python3-gi gir1.2-gtksource-4 libkf5syntaxhighlighting-tools
 dpkg-dev lintian desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info libxml2-utils gtk-update-icon-cache

@@ -65,6 +65,23 @@ class ConsoleHost(unittest.TestCase):
         self.assertRegex(first, r"^%s:[34]: error 31: Stopped by user$" % path)
         self.assertIn(second, ("  %A = @SUCC(%A)", "  UNTIL"))
 
+    def test_interrupt_wakes_a_dialog_blocked_in_wait_event(self):
+        # WAIT EVENT sleeps in the event loop with no timer running: the interrupt itself
+        # must wake it.
+        path = self.script("idle.gvc", "DIALOG CREATE,Idle,-1,0,200,100,BUTTON(OK)\n"
+                                       "INFO waiting\nWAIT EVENT\nINFO woken\n")
+        proc = subprocess.Popen([GVRUN, "--console", path], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True,
+                                env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        self.assertEqual(proc.stdout.readline(), "waiting\n")
+        time.sleep(0.5)
+        proc.send_signal(signal.SIGINT)
+        out, err = proc.communicate(timeout=10)
+        self.assertEqual(proc.returncode, 130)
+        self.assertEqual(err.splitlines()[:2],
+                         ["%s:3: error 31: Stopped by user" % path, "  WAIT EVENT"])
+        self.assertEqual(out, "")
+
     def test_report_names_the_failing_line_and_its_trimmed_text(self):
         path = self.script("err.gvc", "\n  GOTO nowhere  \n")
         result = run(["--console", path])

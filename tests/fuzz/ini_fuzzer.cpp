@@ -1,5 +1,6 @@
 // libFuzzer target ini: any bytes as an INI file parse, come back byte for byte, and take
-// a change that reads back as written.
+// a change that reads back as written; a changed document kept in memory behaves as its
+// bytes read back do.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -60,6 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::optional<std::string> after = reread.Value(change.section, change.key);
         if (!after) std::abort();
         if (ReadsBackUnchanged(change.value) && *after != change.value) std::abort();
+        // A document kept in memory across writes goes on as its bytes read back would.
+        if (document.ReadsBackAsItself()) {
+            platform::IniDocument kept = document;
+            platform::IniDocument again = reread;
+            const bool keptTook = kept.SetValue(change.section, change.key + "2", change.value);
+            const bool againTook = again.SetValue(change.section, change.key + "2", change.value);
+            if (keptTook != againTook || kept.Serialize() != again.Serialize()) std::abort();
+            if (kept.Value(change.section, change.key) != again.Value(change.section, change.key))
+                std::abort();
+        }
     } else if (document.Value(change.section, change.key) != before) {
         std::abort();  // a refused change changed something
     }

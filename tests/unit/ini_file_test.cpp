@@ -1,11 +1,16 @@
 // Tests of platform/ini_file: the profile reading rules, rewriting against golden files,
 // atomic replacement and failures that must leave the old file whole.
 #include "platform/ini_file.h"
+#include "platform/ini_write_lock.h"
 #include "tests/unit/child_process.h"
 #include "tests/unit/test_files.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,6 +166,58 @@ TEST(IniDocumentTest, KeyGoesBehindTheLastEntryOfItsSection) {
     EXPECT_EQ(doc.Serialize(), "[A]\nnew=1\n; only a comment\n\n[B]\nb=1\n");
 }
 
+// A document kept across writes (as the file layer keeps the last version of each file)
+// must go on exactly as the bytes it wrote would when read again: same bytes after every
+// further change, same values.
+TEST(IniDocumentTest, KeptDocumentBehavesAsItsBytesReadBack) {
+    const std::string inputs[] = {
+        "",
+        "[A]\nx=1\n",
+        "[A]\r\nx=1\r\n; note\r\n\r\n[B]\r\ny=2",
+        "orphan=1\n[A]\n\n[a]\nx=dup section\n[B]\nk=1\nk=2\n",
+        "[A]\rx=1\r",
+        "a=1\nx=1\r",                 // a CR line end before the LF of a new blank line
+        "[A]\rx=1\r\n\n[B]\ry=1\r",   // a new line's CR before the LF of a blank line
+        "\xEF\xBB\xBF[A]\nx=1\n",     // byte order mark
+        "[A]\n[B]\n  K = v  \n;c\n",  // empty section, spaced key, comment at the end
+    };
+    struct Step {
+        const char* section;
+        const char* key;
+        const char* value;  // nullptr: remove the key; key nullptr too: remove the section
+    } const steps[] = {
+        {"A", "x", "changed"},      {"a", "new", "1"},   {"C", "k", "v"},
+        {"B", "K", "longer value"}, {"A", "x", nullptr}, {"b", "k", "3"},
+        {"C", nullptr, nullptr},    {"D", "z", ""},      {"A", "y", "2"},
+        {"B", nullptr, nullptr},    {"A", "x", "back"},  {"D", nullptr, nullptr},
+        {"A", nullptr, nullptr},  // the last section goes
+    };
+    for (const std::string& input : inputs) {
+        IniDocument kept = IniDocument::Parse(input);
+        std::string bytes = input;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message() << "input " << testing::PrintToString(input)
+                                            << ", step " << (step.section ? step.section : "")
+                                            << "/" << (step.key ? step.key : ""));
+            IniDocument reread = IniDocument::Parse(bytes);
+            for (IniDocument* doc : {&kept, &reread}) {
+                if (step.value != nullptr)
+                    doc->SetValue(step.section, step.key, step.value);
+                else if (step.key != nullptr)
+                    doc->RemoveKey(step.section, step.key);
+                else
+                    doc->RemoveSection(step.section);
+            }
+            ASSERT_EQ(kept.Serialize(), reread.Serialize());
+            bytes = reread.Serialize();
+            for (const char* section : {"A", "B", "C", "D"})
+                for (const char* key : {"x", "new", "k", "K", "z", "y"})
+                    ASSERT_EQ(kept.Value(section, key), reread.Value(section, key))
+                        << section << "/" << key;
+        }
+    }
+}
+
 // ---- Golden files -----------------------------------------------------------------------
 
 TEST(IniFileTest, RewritesMatchTheGoldenFiles) {
@@ -215,11 +272,10 @@ TEST(IniFileTest, RewritesMatchTheGoldenFiles) {
         fs::copy_file(input, file);
         ASSERT_TRUE(c.change(file.string()));
         EXPECT_EQ(ReadBytes(file), ReadBytes(expected));
-        // No temporary file is left behind; the rewrite's lock file stays, as lock files
-        // do (removing one would race with the next writer).
+        // Nothing is left beside the file: no temporary file, no lock file.
         int entries = 0;
-        for (const auto& entry : fs::directory_iterator(home.Folder()))
-            if (entry.path().extension() != ".gvlock") ++entries;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(home.Folder()))
+            ++entries;
         EXPECT_EQ(entries, 1);
         fs::remove(file);
     }
@@ -385,6 +441,168 @@ TEST(IniFileTest, ConcurrentWritersLoseNoUpdates) {
                 std::to_string(w * 1000 + k))
                 ++found;
     EXPECT_EQ(found, kWriters * kKeys);
+}
+
+// The file layer keeps each file's last document, but a change by anyone else is seen at
+// once: a rewrite by rename (a new inode), a rewrite in place (new size, or new times),
+// and a file removed and made again.
+TEST(IniFileTest, AnotherProcesssChangeIsSeenAtOnce) {
+    TempHome home;
+    const fs::path file = home.Folder() / "seen.ini";
+    ASSERT_TRUE(WriteIniValue(file.string(), "S", "k", "mine"));
+    ASSERT_EQ(ReadIniValue(file.string(), "S", "k"), "mine");
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* value;
+    } const cases[] = {
+        {"renamed over",
+         [&] {
+             WriteBytes(home.Folder() / "other.ini", "[S]\nk=theirs\n");
+             fs::rename(home.Folder() / "other.ini", file);
+         },
+         "theirs"},
+        {"written in place, same size",
+         [&] {
+             std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+             out.seekp(6);
+             out.write("THEIRS", 6);
+             out.close();
+             // Two changes within one tick of the file system's clock look alike; a
+             // later change has a later time.
+             struct timespec later[2] = {{0, UTIME_OMIT}, {1700000000, 5}};
+             utimensat(AT_FDCWD, file.c_str(), later, 0);
+         },
+         "THEIRS"},
+        {"written in place, longer", [&] { WriteBytes(file, "[S]\nk=much longer\n"); },
+         "much longer"},
+        {"removed", [&] { fs::remove(file); }, nullptr},
+        {"made again", [&] { WriteBytes(file, "[S]\nk=new file\n"); }, "new file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RunInChild([&] {
+                      c.change();
+                      return std::string("done");
+                  }),
+                  "done");
+        EXPECT_EQ(ReadIniValue(file.string(), "S", "k"),
+                  c.value ? std::optional<std::string>(c.value) : std::nullopt);
+    }
+    // A write after another's change builds on their version, not on the kept one.
+    WriteBytes(home.Folder() / "other.ini", "[S]\nk=new file\nt=theirs\n");
+    fs::rename(home.Folder() / "other.ini", file);
+    ASSERT_TRUE(WriteIniValue(file.string(), "S", "u", "mine"));
+    EXPECT_EQ(ReadBytes(file), "[S]\nk=new file\nt=theirs\nu=mine\n");
+}
+
+// The lock of a rewrite lives in this user's private folder: nothing stays beside the
+// file, and a lock file that an earlier version left beside the file is removed by the
+// next write.
+TEST(IniFileTest, RewritesLeaveNoLockFiles) {
+    TempHome home;
+    const fs::path file = home.Folder() / "app.ini";
+    const fs::path oldLock = home.Folder() / ".app.ini.gvlock";
+    WriteBytes(oldLock, "");
+    for (int k = 0; k < 5; ++k)
+        ASSERT_TRUE(WriteIniValue(file.string(), "S", "k" + std::to_string(k), "v"));
+    ASSERT_TRUE(DeleteIniKey(file.string(), "S", "k0"));
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(home.Folder()))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"app.ini"});
+
+    const std::string& locks = platform::IniLockFolder();
+    ASSERT_FALSE(locks.empty());
+    struct stat st;
+    ASSERT_EQ(lstat(locks.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u) << "only this user may make or hold a lock";
+}
+
+// A lock file planted beside root's INI file by another user, and held by them, is never
+// even opened by root's write, which therefore cannot wait for it (earlier versions waited
+// ten seconds on each write).
+TEST(IniFileTest, APlantedLockDoesNotHoldUpTheWrite) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant the lock as the user nobody";
+    TempHome home;
+    const fs::path shared = home.Folder() / "shared";
+    fs::create_directory(shared);
+    chmod(home.Folder().c_str(), 0755);
+    chmod(shared.c_str(), 01777);  // sticky and world-writable, as /tmp
+    const fs::path file = shared / "app.ini";
+    WriteBytes(file, "[S]\nk=1\n");
+    const fs::path planted = shared / ".app.ini.gvlock";
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(ready[0]);
+        close(release[1]);
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        const int fd = open(planted.c_str(), O_RDWR | O_CREAT, 0644);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(3);
+        if (write(ready[1], "x", 1) != 1) _exit(4);
+        char go;
+        if (read(release[0], &go, 1) < 0) _exit(5);  // holds until the parent is done
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char got = 0;
+    ASSERT_EQ(read(ready[0], &got, 1), 1) << "the holder could not take its lock";
+    close(ready[0]);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, planted.c_str(), IN_OPEN), 0);
+
+    EXPECT_TRUE(WriteIniValue(file.string(), "S", "k", "2"));
+    EXPECT_EQ(ReadIniValue(file.string(), "S", "k"), "2");
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "the planted lock was opened";
+    EXPECT_TRUE(fs::exists(planted)) << "another user's file is theirs";
+    close(watch);
+    close(release[1]);
+    int status = 0;
+    waitpid(holder, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A writer killed at any moment leaves the old file or the new one, never a torn one:
+// whatever keys the file holds afterwards are the first ones written, with their values.
+TEST(IniFileTest, KilledWritersLeaveAWholeFile) {
+    TempHome home;
+    const fs::path file = home.Folder() / "killed.ini";
+    for (int round = 0; round < 12; ++round) {
+        const pid_t writer = fork();
+        if (writer == 0) {
+            for (int k = 0;; ++k)
+                WriteIniValue(file.string(), "S",
+                              "r" + std::to_string(round) + "k" + std::to_string(k),
+                              std::string(size_t(k % 50), 'v'));
+        }
+        usleep(useconds_t(2000 + round * 1500));
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        // No file at all is the old version too, when the first write was not done yet.
+        const std::string bytes = fs::exists(file) ? ReadBytes(file) : std::string();
+        const IniDocument document = IniDocument::Parse(bytes);
+        int present = 0;
+        while (document.Value("S", "r" + std::to_string(round) + "k" + std::to_string(present)))
+            ++present;
+        for (int k = 0; k < present; ++k)
+            ASSERT_EQ(document.Value("S", "r" + std::to_string(round) + "k" + std::to_string(k)),
+                      std::string(size_t(k % 50), 'v'));
+        // Nothing after the gap: the file is one whole version.
+        for (int k = present; k < present + 50; ++k)
+            ASSERT_EQ(document.Value("S", "r" + std::to_string(round) + "k" + std::to_string(k)),
+                      std::nullopt);
+        if (!bytes.empty()) {
+            EXPECT_EQ(bytes.back(), '\n');
+        }
+    }
 }
 
 // A file name holding a NUL character names no file: the system would see only the part

@@ -1,6 +1,7 @@
 // Guards functions/list_items.cpp and its use in functions/numbered_list.cpp: edits at
 // both ends and in the middle keep the items and their order, through the free room at
-// the front, its growth and its release.
+// the front, its growth and its release, and the compaction of the UTF-8 buffer; every
+// character comes back.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -19,7 +20,7 @@ Text Numbered(int n) {
 void ExpectSame(const ListItems& items, const std::vector<Text>& model, int step) {
     ASSERT_EQ(items.Size(), model.size()) << "after step " << step;
     for (size_t i = 0; i < model.size(); ++i)
-        ASSERT_EQ(items[i], model[i]) << "item " << i << " after step " << step;
+        ASSERT_EQ(items.Item(i), model[i]) << "item " << i << " after step " << step;
 }
 
 // Random edits, weighted towards the ends where the free room is made and used, against
@@ -43,6 +44,12 @@ TEST(ListItemsTest, RandomEditsAtBothEndsMatchAPlainVector) {
         } else if (kind == 9) {
             items.PushBack(Numbered(next));
             model.push_back(Numbered(next++));
+        } else if (kind == 8 && size > 0) {
+            // Replacing leaves the old bytes unused until the buffer is compacted.
+            at = size_t(random() % size);
+            items.Set(at, Numbered(next) + Numbered(next));
+            model[at] = Numbered(next) + Numbered(next);
+            ++next;
         } else {
             items.Insert(at, Numbered(next));
             model.insert(model.begin() + ptrdiff_t(at), Numbered(next++));
@@ -50,9 +57,36 @@ TEST(ListItemsTest, RandomEditsAtBothEndsMatchAPlainVector) {
         if (step % 97 == 0) ExpectSame(items, model, step);
     }
     ExpectSame(items, model, -1);
-    // The compacted vector is the same sequence.
-    const std::vector<Text>& compact = items.Compact();
-    EXPECT_EQ(compact, model);
+    // Taken out whole, the items are the same sequence.
+    EXPECT_EQ(items.TakeAll(), model);
+    EXPECT_TRUE(items.Empty());
+}
+
+// Items are kept as UTF-8, but every character a text can hold comes back: a lone
+// surrogate, values beyond U+10FFFF, NUL, and the longest sequences.
+TEST(ListItemsTest, EveryCharacterComesBackAsItWent) {
+    const std::vector<Text> texts = {
+        Text(),
+        U"plain ASCII text longer than eight bytes",
+        U"Gr\u00fc\u00dfe \u20ac \U0001F600",
+        Text(1, char32_t(0xD800)) + U"lone surrogates" + Text(1, char32_t(0xDFFF)),
+        Text{char32_t(0x110000), char32_t(0x1FFFFF), char32_t(0x200000), char32_t(0x3FFFFFF),
+             char32_t(0x4000000), char32_t(0x7FFFFFFF)},
+        Text(U"nul\0inside", 11),
+        Text{char32_t(0x7F), char32_t(0x80), char32_t(0x7FF), char32_t(0x800), char32_t(0xFFFF),
+             char32_t(0x10000), char32_t(0x10FFFF)},
+    };
+    ListItems items;
+    for (const Text& text : texts)
+        items.PushBack(text);
+    items.Insert(1, texts[3]);
+    items.Set(0, texts[4]);
+    std::vector<Text> expected = texts;
+    expected.insert(expected.begin() + 1, texts[3]);
+    expected[0] = texts[4];
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(items.Item(i), expected[i]) << "item " << i;
+    EXPECT_EQ(items.TakeAll(), expected);
 }
 
 TEST(ListItemsTest, EmptyingFromTheFrontAndRefillingKeepsOrder) {
@@ -62,14 +96,14 @@ TEST(ListItemsTest, EmptyingFromTheFrontAndRefillingKeepsOrder) {
     for (int i = 0; i < 999; ++i)
         items.Erase(0);
     ASSERT_EQ(items.Size(), 1u);
-    EXPECT_EQ(items[0], Numbered(999));
+    EXPECT_EQ(items.Item(0), Numbered(999));
     items.Erase(0);
     EXPECT_TRUE(items.Empty());
     for (int i = 0; i < 40; ++i)
         items.Insert(0, Numbered(i));
     ASSERT_EQ(items.Size(), 40u);
     for (size_t i = 0; i < 40; ++i)
-        EXPECT_EQ(items[i], Numbered(39 - int(i)));
+        EXPECT_EQ(items.Item(i), Numbered(39 - int(i)));
 }
 
 // The list's cursor is a plain number that a deletion leaves alone; items deleted at the
