@@ -26,6 +26,8 @@
 #include <QToolButton>
 
 #include "dialogs/error_dialog.h"
+#include "ide/check_marks.h"
+#include "ide/check_window.h"
 #include "ide/dialog_editor_command.h"
 #include "ide/preferences_dialog.h"
 #include "ide/save_question.h"
@@ -222,6 +224,8 @@ void TMainWin::BuildMenus() {
     actReset = Command(runMenu_, QStringLiteral("R&eset"), {}, paused, [this] { Reset(); });
     actRunToCursor = Command(runMenu_, QStringLiteral("Run to C&ursor"), Qt::Key_F4, startable,
                              [this] { RunHandler(RunKind::RunToCursor); });
+    actCheckScript = Command(runMenu_, QStringLiteral("C&heck Script"), Qt::Key_F7, inUse,
+                             [this] { ShowCheckWindow(); });
     runMenu_->addSeparator();
     actDebugWindow = Command(runMenu_, QStringLiteral("Debug &Window"), Qt::Key_F6, inUse,
                              [this] { ToggleDebugWindow(); });
@@ -810,6 +814,18 @@ void TMainWin::ToggleLineBreakpoint(int lineIndex) {
     const bool on = !session_->HasBreakpoint(lineIndex);
     session_->SetBreakpoint(lineIndex, on);
     scriptWin_->SetLineBreakpointMark(lineIndex, on);
+}
+
+void TMainWin::ShowCheckWindow() {
+    scriptWin_->Checks().CheckNow();
+    if (checkWin_ == nullptr) {
+        checkWin_ = new TCheckWin(*scriptWin_, this);
+        checkWin_->move(scriptWin_->frameGeometry().left(),
+                        scriptWin_->frameGeometry().bottom() + 8);
+    }
+    checkWin_->show();
+    checkWin_->raise();
+    checkWin_->activateWindow();
 }
 
 // Runs inside the pass (the engine's run-ended hook), so a script's dialog is still open

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ide/check_window.h"
 #include "ide/ide_hooks.h"
 #include "ide/run_control.h"
 #include "ide/run_session.h"
@@ -84,6 +85,10 @@ class TMainWin : public QMainWindow, public RunWindows {
     // A click in the script window's margin: sets or clears the engine's breakpoint on
     // that line.
     void ToggleLineBreakpoint(int lineIndex);
+    // Run > Check Script: checks the script now and lists the findings in the Check
+    // Script window.
+    void ShowCheckWindow();
+    TCheckWin* CheckWindow() const { return checkWin_; }
 
     // --- The script's file on disk ---
     // Looks whether the script's file changed outside: without unsaved edits it is read
@@ -127,6 +132,7 @@ class TMainWin : public QMainWindow, public RunWindows {
     QAction* actStep;
     QAction* actReset;
     QAction* actRunToCursor;
+    QAction* actCheckScript;
     QAction* actDebugWindow;
     QAction* actCommandLine;
     QAction* actCreateExe;
@@ -197,6 +203,7 @@ class TMainWin : public QMainWindow, public RunWindows {
     bool diskChangeAsked_ = false;
     TScriptWin* scriptWin_ = nullptr;
     QPointer<TWatchWin> watchWin_;
+    QPointer<TCheckWin> checkWin_;
     QPrinter printer_;
 
     QMenu* fileMenu_;
