@@ -820,8 +820,16 @@ void TMainWin::ShowCheckWindow() {
     scriptWin_->Checks().CheckNow();
     if (checkWin_ == nullptr) {
         checkWin_ = new TCheckWin(*scriptWin_, this);
-        checkWin_->move(scriptWin_->frameGeometry().left(),
-                        scriptWin_->frameGeometry().bottom() + 8);
+        // Below the script window, inside the screen.
+        QRect place(
+            QPoint(scriptWin_->frameGeometry().left(), scriptWin_->frameGeometry().bottom() + 8),
+            checkWin_->size());
+        if (const QScreen* screen = scriptWin_->screen()) {
+            const QRect room = screen->availableGeometry();
+            place.moveBottom(std::min(place.bottom(), room.bottom() - 30));
+            place.moveTop(std::max(place.top(), room.top()));
+        }
+        checkWin_->move(place.topLeft());
     }
     checkWin_->show();
     checkWin_->raise();
