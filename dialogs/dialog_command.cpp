@@ -7,6 +7,7 @@
 
 #include "dialogs/dialog_runtime.h"
 #include "dialogs/dialogs_library.h"
+#include "dialogs/element_kinds.h"
 #include "dialogs/task_icon.h"
 #include "engine/packed_keyword_table.h"
 #include "engine/script_engine.h"
@@ -112,8 +113,7 @@ void ControlAction(ScriptEngine& engine, DialogRuntimeImpl& runtime, Action acti
     if (widget == nullptr) return;
     switch (action) {
         case Action::Focus:
-            if (component->type != ElementType::Label && component->type != ElementType::Bitmap)
-                widget->setFocus(Qt::OtherFocusReason);
+            if (KindOf(component->type).focusable) widget->setFocus(Qt::OtherFocusReason);
             break;
         case Action::Enable:
             widget->setEnabled(true);

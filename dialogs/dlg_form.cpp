@@ -285,6 +285,10 @@ void TDlgForm::OnFocusChanged(QWidget* old, QWidget* now) {
 
 void TDlgForm::AttachDesignHook(QWidget& control, DesignHook hook) {
     if (hook == DesignHook::None) return;
+    // Attached again after the control changed (new RADIO buttons): the parts it had
+    // before are forgotten, the ones it has now are hooked.
+    for (auto it = designHooks_.begin(); it != designHooks_.end();)
+        it = it->second.first == &control ? designHooks_.erase(it) : std::next(it);
     designHooks_[&control] = {&control, hook};
     control.installEventFilter(this);
     for (QWidget* child : control.findChildren<QWidget*>()) {

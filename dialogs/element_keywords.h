@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "dialogs/element_spec.h"
 #include "engine/packed_keyword_table.h"
@@ -43,7 +42,3 @@ inline constexpr Keyword<StyleKeyword> kStyleKeywordNames[] = {
 constexpr std::string_view StyleKeywordName(StyleKeyword keyword) {
     return KeywordName(kStyleKeywordNames, keyword);
 }
-
-// The style keywords the dialog editor offers for a type, in the order it lists them:
-// BITMAP's four, DLGTYPE's six options, and the whole-word keywords of the others.
-std::vector<std::string_view> OfferedStyleKeywords(ElementType type);

@@ -47,20 +47,6 @@ constexpr std::string_view ElementTypeName(ElementType type) {
     return KeywordName(kElementTypeNames, type);
 }
 
-// One element description split into its type and its field list.
-//
-// The type is the text before the first "(" (the whole description without one),
-// upper-cased but not trimmed, so "TEXT (X)" has the invalid type "TEXT ". The field list
-// runs from after the first "(" to before the last ")"; without a ")" after the "(" it is
-// empty.
-struct ElementSpec {
-    ElementType type = ElementType::Invalid;
-    Text typeWord;  // upper-cased
-    Text fields;
-
-    static ElementSpec Parse(TextView description);
-};
-
 // Reads the fields of a field list from left to right; a read after the last field gives
 // the empty text. After each read the rest of the list is cut to its first 1024
 // characters, as the element builder has always done.

@@ -545,6 +545,14 @@ bool RegistryStore::DeleteValue(RegistryRoot root, std::string_view key, std::st
     });
 }
 
+bool RegistryStore::DeleteEverything() {
+    std::lock_guard lock(mutex_);
+    return Transaction(true, [](Database& d) {
+        return sqlite3_exec(d.db, "DELETE FROM reg_values; DELETE FROM reg_keys WHERE parent != 0;",
+                            nullptr, nullptr, nullptr);
+    });
+}
+
 std::string DefaultRegistryPath() {
     return UserConfigFolder() + "/registry.sqlite";
 }

@@ -99,6 +99,11 @@ class RegistryStore {
     // Deletes the value. False when the key or the value does not exist.
     bool DeleteValue(RegistryRoot root, std::string_view key, std::string_view name);
 
+    // Deletes every key and value below the five roots in one transaction, so the store
+    // is as a new file would be: for the fuzz targets, which run many inputs on one
+    // database. False when the store fails.
+    bool DeleteEverything();
+
     // Closes the database; the next call opens it again. A process that forks while the
     // database is open must call this first when the child is to use the registry: an
     // SQLite connection cannot cross fork, so in a child that inherits one every

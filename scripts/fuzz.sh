@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds one fuzz target into build-fuzz/ and runs it for MINUTES minutes, printing
 # libFuzzer's own output: scripts/fuzz.sh TARGET MINUTES [LIBFUZZER OPTION...]
-# Targets: run_loop ini pe picture registry trailer (see tests/fuzz/README.md). Installs
+# Targets: run_loop ini pe picture registry trailer ico progman dialog (see tests/fuzz/README.md).
+# The seeds are merged into the corpus first (each cut to the target's longest input). Installs
 # clang and its fuzzer runtime when they are missing. New inputs that reach new code are
 # kept in build-fuzz/corpus/TARGET, crashes in build-fuzz/artifacts/TARGET.
 set -eu
@@ -13,16 +14,20 @@ fi
 target="$1"
 minutes="$2"
 shift 2
+limits=""
 
 case "$target" in
-    run_loop) seeds="tests/scripts" ;;
+    run_loop) seeds="tests/scripts" limits="-max_len=2048" ;;
     ini) seeds="tests/fixtures/ini" ;;
     pe) seeds="tests/fixtures/verinfo tests/fixtures/fuzz/pe" ;;
     picture) seeds="tests/fixtures/fuzz/picture" ;;
     registry) seeds="tests/fixtures/fuzz/registry" ;;
     trailer) seeds="tests/fixtures/fuzz/trailer" ;;
+    ico) seeds="tests/fixtures/icons tests/fixtures/fuzz/ico" ;;
+    progman) seeds="tests/fixtures/fuzz/progman" ;;
+    dialog) seeds="tests/fixtures/dialogs tests/fixtures/dialog_editor" ;;
     *)
-        echo "fuzz.sh: unknown target $target (run_loop ini pe picture registry trailer)" >&2
+        echo "fuzz.sh: unknown target $target (run_loop ini pe picture registry trailer ico progman dialog)" >&2
         exit 64
         ;;
 esac
@@ -72,6 +77,13 @@ fi
 
 dictionary=""
 [ -f "tests/fuzz/$target.dict" ] && dictionary="-dict=$PWD/tests/fuzz/$target.dict"
+fuzzer="$PWD/build-fuzz/tests/${target}_fuzzer"
+# The seeds join the corpus where they reach code the corpus does not, cut to the
+# target's longest input (a whole test script is mostly more of the same).
 # shellcheck disable=SC2086
-exec "$PWD/build-fuzz/tests/${target}_fuzzer" -max_total_time="$((minutes * 60))" \
-    -print_final_stats=1 -artifact_prefix="$artifacts/" $dictionary "$@" "$corpus" "$seedfolder"
+"$fuzzer" -merge=1 $limits -artifact_prefix="$artifacts/" $dictionary "$corpus" "$seedfolder" \
+    >"$PWD/build-fuzz/merge-$target.log" 2>&1 ||
+    echo "fuzz.sh: merging the seeds failed, see build-fuzz/merge-$target.log" >&2
+# shellcheck disable=SC2086
+exec "$fuzzer" -max_total_time="$((minutes * 60))" -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" $limits $dictionary "$@" "$corpus"

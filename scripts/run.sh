@@ -4,5 +4,5 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-TARGETS="grovane gvrun gvrun16 gvlaunch gvlaunch16 tool_programs help_collections" ./scripts/build.sh build
+TARGETS="grovane gvrun gvrun16 gvlaunch gvlaunch16 tool_programs environment_runtime help_collections" ./scripts/build.sh build
 exec ./build/ide/grovane "${1:-examples/welcome.gvc}"

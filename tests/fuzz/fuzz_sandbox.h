@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -60,19 +61,50 @@ class Sandbox {
 
     const std::filesystem::path& Root() const { return root_; }
 
-    // Empties the folder for the next input (the registry is closed first, so it starts
-    // from a new file) and makes it the current directory again.
+    // Empties the folder for the next input and makes it the current directory again.
+    // The registry stays open and is emptied instead (a new database per input would cost
+    // more than most inputs do), unless the input removed or replaced its file or the
+    // store cannot be emptied: then it is closed and starts from a new file.
     void Reset() {
-        platform::RegistryStore::Shared().Close();
+        namespace fs = std::filesystem;
         std::error_code ignored;
-        std::filesystem::current_path(root_, ignored);
+        fs::current_path(root_, ignored);
         MakeRemovable(root_);
-        for (const auto& entry : std::filesystem::directory_iterator(root_, ignored))
-            std::filesystem::remove_all(entry.path(), ignored);
-        std::filesystem::create_directory(root_ / "home", ignored);
+        const fs::path registry = platform::RegistryStore::Shared().Path();
+        struct stat now {};
+        const bool sameFile = registryKnown_ && stat(registry.c_str(), &now) == 0 &&
+                              now.st_dev == registryFile_.st_dev &&
+                              now.st_ino == registryFile_.st_ino;
+        const bool kept = sameFile && platform::RegistryStore::Shared().DeleteEverything();
+        if (!kept) platform::RegistryStore::Shared().Close();
+        for (const auto& entry : fs::directory_iterator(root_, ignored)) {
+            if (kept && entry.path() == registry.parent_path().parent_path()) {
+                RemoveAllBut(registry.parent_path().parent_path(), registry.parent_path());
+                RemoveAllBut(registry.parent_path(), registry);
+                continue;
+            }
+            fs::remove_all(entry.path(), ignored);
+        }
+        fs::create_directory(root_ / "home", ignored);
+        if (!kept) {
+            // The store opens its file on first use: open it now to know which file it is.
+            platform::RegistryStore::Shared().KeyExists(platform::RegistryRoot::CurUser, "");
+        }
+        registryKnown_ = stat(registry.c_str(), &registryFile_) == 0;
     }
 
   private:
+    // Removes everything in folder but keep and the files beside keep that share its name
+    // (a database's journal and shared-memory files).
+    static void RemoveAllBut(const std::filesystem::path& folder,
+                             const std::filesystem::path& keep) {
+        std::error_code ignored;
+        const std::string kept = keep.filename().string();
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+            if (entry.path().filename().string().rfind(kept, 0) != 0)
+                std::filesystem::remove_all(entry.path(), ignored);
+    }
+
     void Set(const char* name, std::optional<std::string> value) {
         const char* old = getenv(name);
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
@@ -96,6 +128,8 @@ class Sandbox {
     std::filesystem::path root_;
     std::filesystem::path previous_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    bool registryKnown_ = false;
+    struct stat registryFile_ {};
 };
 
 }  // namespace fuzzing

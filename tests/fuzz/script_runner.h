@@ -11,14 +11,20 @@
 
 namespace fuzzing {
 
-// A host that shows nothing, starts nothing and asks the run to stop once a pass has
-// taken too long, so that endless loops end as a Stop does. Message boxes answer their
+// A host that shows nothing, starts nothing and asks the run to stop once the run has
+// taken too long, so that endless loops end as a Stop does: after lineBudget lines when
+// one is given (counted as the engine reports each line it ran, so where an input stops
+// does not depend on the machine's speed), and in any case after budget has passed (for
+// the commands that wait). Message boxes answer their
 // first button, prompts are cancelled, WINHELP shows nothing, RUN and SHELL start no
 // program (as if none could be started), EXITWIN asks nobody, and the clipboard is the
 // process's own.
 class BoundedHost : public EngineHost {
   public:
-    explicit BoundedHost(std::chrono::milliseconds budget) : budget_(budget) {}
+    explicit BoundedHost(std::chrono::milliseconds budget, int64_t lineBudget = 0)
+        : budget_(budget), lineBudget_(lineBudget) {}
+    // Counts a line the engine ran (its trace hook); true once the budget is spent.
+    bool LineRan() { return lineBudget_ > 0 && ++lines_ >= lineBudget_; }
     void ProcessMessages() override {}
     bool InterruptRequested() override {
         return std::chrono::steady_clock::now() - started_ > budget_;
@@ -41,15 +47,24 @@ class BoundedHost : public EngineHost {
 
   private:
     std::chrono::milliseconds budget_;
+    int64_t lineBudget_ = 0;
+    int64_t lines_ = 0;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     Text clipboard_;
 };
 
-// Runs lines as a script to its end (BREAK passes continue); returns false when the
-// engine's state breaks an invariant afterwards.
-inline bool RunScriptLines(const std::vector<Text>& lines, std::chrono::milliseconds budget) {
-    BoundedHost host(budget);
+// Runs lines as a script to its end (BREAK passes continue), at most lineBudget lines
+// when one is given; returns false when the engine's state breaks an invariant afterwards.
+inline bool RunScriptLines(const std::vector<Text>& lines, std::chrono::milliseconds budget,
+                           int64_t lineBudget = 0) {
+    BoundedHost host(budget, lineBudget);
     ScriptEngine engine(host);
+    // Tracing makes the engine report every line it ran, which the line budget counts;
+    // nothing else in a run depends on it without a debug window.
+    engine.SetTrace(lineBudget > 0);
+    engine.SetTraceHook([&host, &engine](int32_t) {
+        if (host.LineRan()) engine.RequestStop();
+    });
     FunctionEvaluator evaluator(engine);
     OpenEngineCommands(engine);
     OpenFunctions(engine, evaluator);
@@ -68,8 +83,9 @@ inline bool RunScriptLines(const std::vector<Text>& lines, std::chrono::millisec
 }
 
 // The same for the bytes of a script file.
-inline bool RunScriptBytes(std::string_view bytes, std::chrono::milliseconds budget) {
-    return RunScriptLines(SplitLines(DecodeFileText(bytes)), budget);
+inline bool RunScriptBytes(std::string_view bytes, std::chrono::milliseconds budget,
+                           int64_t lineBudget = 0) {
+    return RunScriptLines(SplitLines(DecodeFileText(bytes)), budget, lineBudget);
 }
 
 }  // namespace fuzzing

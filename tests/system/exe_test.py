@@ -291,12 +291,14 @@ def test_untrusted_runtime(c, env):
 
 
 def test_integrated_size(c, env):
-    """The runtime Create EXE copies is stripped: an integrated program is about 1 MB."""
+    """The builder finds the build tree's runtime with nothing on PATH, and the runtime it
+    copies is stripped: an integrated program is about 1 MB."""
     script = os.path.join(env.tmp, "small.gvc")
     with open(script, "w") as f:
         f.write("INFO small\n")
     out = os.path.join(env.tmp, "small")
-    c.equal(env.build(script, "--output", out, "--integrated").stdout, "Finished\n", "integrated build")
+    c.equal(env.build(script, "--output", out, "--integrated", runtime=False).stdout, "Finished\n",
+            "integrated build with no runtime on PATH")
     size = os.path.getsize(out)
     print("an integrated program built in the build tree: %d bytes" % size)
     # Stripped: no symbol table and no debug information (its size depends on the build:

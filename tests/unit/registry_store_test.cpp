@@ -145,6 +145,28 @@ TEST_F(RegistryStoreTest, TheFiveRootsAreSeparateHives) {
     EXPECT_TRUE(Store().KeyExists(RegistryRoot::Stats, "Software\\Same"));
 }
 
+// Emptying the store leaves the five roots and nothing below them, and the store goes on
+// working on the same file.
+TEST_F(RegistryStoreTest, DeleteEverythingLeavesEmptyRoots) {
+    const RegistryRoot roots[] = {RegistryRoot::Root, RegistryRoot::CurUser, RegistryRoot::Users,
+                                  RegistryRoot::Local, RegistryRoot::Stats};
+    for (RegistryRoot root : roots) {
+        ASSERT_TRUE(Store().WriteValue(root, "Software\\Deep\\Key", "Value", kRegString, "x"));
+        ASSERT_TRUE(Store().WriteValue(root, "", "AtTheRoot", kRegNumber, "1234"));
+    }
+    ASSERT_TRUE(Store().DeleteEverything());
+    for (RegistryRoot root : roots) {
+        EXPECT_TRUE(Store().KeyExists(root, ""));
+        EXPECT_EQ(Store().SubkeyNames(root, ""), Names{});
+        EXPECT_EQ(Store().ValueNames(root, ""), Names{});
+        EXPECT_FALSE(Store().KeyExists(root, "Software"));
+    }
+    ASSERT_TRUE(
+        Store().WriteValue(RegistryRoot::CurUser, "Software\\Deep", "Again", kRegString, "y"));
+    EXPECT_EQ(Store().ReadValue(RegistryRoot::CurUser, "Software\\Deep", "Again")->data, "y");
+    EXPECT_TRUE(fs::exists(File()));
+}
+
 TEST_F(RegistryStoreTest, KeyPaths) {
     ASSERT_TRUE(Store().CreateKey(RegistryRoot::CurUser, "A\\B\\C"));
     struct Case {
