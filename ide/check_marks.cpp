@@ -190,12 +190,16 @@ void CheckMarks::ShowCaretLine(int lineIndex) {
     panel_->setToolTip(LineMessages(lineIndex));
 }
 
-// The tooltip where the mouse rests: over a mark, every message of its line; over an
+// The tooltip where the mouse rests: over a check mark, every message of its line; over an
 // underline, the messages of the findings underlined there.
 QString CheckMarks::ToolTipAt(const QPoint& at) const {
     long marginsWidth = 0;
     for (int margin = 0; margin <= kMargin; ++margin)
         marginsWidth += editor_.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, margin);
+    const long markLeft =
+        marginsWidth - editor_.SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, kMargin);
+    // The line numbers and the breakpoint marks have nothing to say about the check.
+    if (at.x() < markLeft) return {};
     if (at.x() < marginsWidth) {
         const long lineHeight = editor_.SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0);
         if (lineHeight <= 0 || at.y() < 0) return {};

@@ -104,6 +104,7 @@ TEST_F(CheckTest, AMistakeTypedIsMarkedAfterThePauseAndItsFixClearsTheMarks) {
     EXPECT_EQ(ToolTipAt(TextPoint(1, 1)), "");
     EXPECT_EQ(ToolTipAt(TextPoint(0, 2)), "");
     EXPECT_EQ(ToolTipAt(MarginPoint(0)), "");
+    EXPECT_EQ(ToolTipAt({Ed()->marginWidth(0) / 2, MarginPoint(1).y()}), "");  // its number
 
     // The status bar tells it while the caret is on the line.
     Caret(0, 3);
