@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/script_error.h"
-#include "engine/text.h"
 
 // Errors are faults that fail the run when their line runs; warnings are faults a run
 // may survive, and lines and variables that look like mistakes.
@@ -53,6 +53,10 @@ struct CheckResult {
 // are passed over: a finding is an error only where the run is sure to fail on that line
 // whenever it runs it.
 CheckResult CheckScript(const std::vector<Text>& lines);
+
+// How many characters of a finding's line an editor marks from its column (1-based): the
+// word there, up to a blank, comma, semicolon or bracket; at least one.
+int32_t FindingExtent(TextView line, int32_t column);
 
 // "FILE:LINE:COLUMN: error: MESSAGE" (or warning), as compilers print them.
 std::string FormatFinding(const std::string& file, const Finding& finding);

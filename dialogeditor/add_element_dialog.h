@@ -6,8 +6,8 @@
 
 #include <functional>
 
+#include "base/text.h"
 #include "dialogs/element_kinds.h"
-#include "engine/text.h"
 
 class QComboBox;
 class QLabel;

@@ -47,7 +47,6 @@ constexpr int kControlsPage = 0;
 constexpr int kStylesPage = 1;
 
 const QString kCaption = QStringLiteral("Dialog Editor");
-constexpr char kSettingsSection[] = "DialogEditor";
 
 // Waits while serving window messages.
 void PumpMessagesFor(int ms) {
@@ -117,7 +116,7 @@ TDlgEditor::TDlgEditor(QWidget* parent, SettingsStore& settings,
 
 TDlgEditor::~TDlgEditor() {
     DestroyCopy();
-    settings_.WriteFormPos(kSettingsSection, *this, false);
+    settings_.WriteFormPos(settings::kDialogEditor, *this);
 }
 
 QLineEdit* TDlgEditor::Field(QWidget* page, const char* name, const char* label, const char* hint,
@@ -348,7 +347,7 @@ void TDlgEditor::RaiseCopyOnce() {
 void TDlgEditor::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (copy_ != nullptr || closing_) return;
-    if (!settings_.ReadFormPos(kSettingsSection, *this, false)) move(24, 48);
+    if (!settings_.ReadFormPos(settings::kDialogEditor, *this)) move(24, 48);
     PageControl->blockSignals(true);
     PageControl->setCurrentIndex(kDialogPage);
     PageControl->blockSignals(false);

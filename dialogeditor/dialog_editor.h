@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogs/build_context.h"
 #include "dialogs/element_model.h"
-#include "engine/text.h"
 
 class QAction;
 class QCheckBox;

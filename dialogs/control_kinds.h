@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/text.h"
 #include "dialogs/element_kinds.h"
 #include "dialogs/element_model.h"
-#include "engine/text.h"
 
 class QObject;
 class TDlgForm;

@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogs/element_spec.h"
-#include "engine/text.h"
 
 class ScriptEngine;
 

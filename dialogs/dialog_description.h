@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogs/element_model.h"
-#include "engine/text.h"
 
 // A DIALOG CREATE description as the dialog editor sees it: the command's own parameters
 // as written (trimmed), and one model per element in dialog order. A new dialog is

@@ -134,8 +134,9 @@ void TDlgForm::ShowDialog() {
     } else {
         move(left_, top_);
     }
-    if (mode_ == Mode::Run && savePos_)
-        SettingsStore().ReadFormPos(ToUtf8(context_.settingsKey), *this, false);
+    if (mode_ == Mode::Run && savePos_ && context_.placements != nullptr)
+        context_.placements->ReadFormPos(settings::ScriptDialog(ToUtf8(context_.settingsKey)),
+                                         *this);
     if (mode_ == Mode::Run && dropFiles_) {
         setAcceptDrops(true);
         // Boxes that take dropped text would swallow the files; the dialog takes them.
@@ -178,8 +179,9 @@ Text TDlgForm::EventName(const Component& c, const char* suffix) const {
 }
 
 void TDlgForm::WriteSavedPosition() {
-    if (mode_ == Mode::Run && savePos_)
-        SettingsStore().WriteFormPos(ToUtf8(context_.settingsKey), *this, false);
+    if (mode_ == Mode::Run && savePos_ && context_.placements != nullptr)
+        context_.placements->WriteFormPos(settings::ScriptDialog(ToUtf8(context_.settingsKey)),
+                                          *this);
 }
 
 // Every way of closing (the close box, the system menu, DIALOG CLOSE, the window

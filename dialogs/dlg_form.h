@@ -8,13 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogs/build_context.h"
 #include "dialogs/control_kinds.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/element_keywords.h"
 #include "dialogs/element_model.h"
 #include "dialogs/named_styles.h"
-#include "engine/text.h"
 #include "platform/dde_client.h"
 
 class QMenu;

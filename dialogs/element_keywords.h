@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/packed_keyword_table.h"
 #include "dialogs/element_spec.h"
-#include "engine/packed_keyword_table.h"
 
 // DLGTYPE options, found by where an upper-cased field first occurs in their packed text,
 // so "NOM" is NOMIN and "SYS" (inside NOSYS) is nothing.

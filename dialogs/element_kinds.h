@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/text.h"
 #include "dialogs/element_spec.h"
-#include "engine/text.h"
 
 // The properties an element type has, in the order in which they stand in its
 // description after the type; the fields after them are its style fields. The dialog

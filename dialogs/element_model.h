@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogs/element_kinds.h"
 #include "dialogs/element_spec.h"
-#include "engine/text.h"
 
 // A numeric field: the fallback when it is empty or not an integer (decimal, or "$" and
 // hexadecimal digits), else its value.

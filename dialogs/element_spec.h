@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/packed_keyword_table.h"
-#include "engine/text.h"
+#include "base/packed_keyword_table.h"
+#include "base/text.h"
 
 // The element types, numbered by where their names start in the packed type string.
 enum class ElementType : uint8_t {

@@ -41,7 +41,6 @@
 
 namespace {
 
-constexpr char kSettingsSection[] = "IconEditor";
 constexpr QRgb kOlive = 0xFF808000;  // the transparent colour of a new editor
 constexpr qint64 kLargestIconFile = 16 * 1024 * 1024;
 
@@ -111,7 +110,7 @@ TICOEditor::TICOEditor(SettingsStore& settings, IconEditorHooks hooks, QWidget* 
 
 TICOEditor::~TICOEditor() {
     if (modified_) CheckModified();
-    settings_.WriteFormPos(kSettingsSection, *this, false);
+    settings_.WriteFormPos(settings::kIconEditor, *this);
 }
 
 void TICOEditor::BuildView() {
@@ -754,7 +753,7 @@ void TICOEditor::setVisible(bool visible) {
         placed_ = true;
         ensurePolished();
         layout()->activate();
-        settings_.ReadFormPos(kSettingsSection, *this, false);
+        settings_.ReadFormPos(settings::kIconEditor, *this);
     }
     QMainWindow::setVisible(visible);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QColor kErrorColour(0xD0, 0x10, 0x10);
+const QColor kErrorColour(0xE0, 0x30, 0x30);
 const QColor kWarningColour(0xE0, 0x90, 0x00);
 
 // The margin marks: a white cross on a red disc for an error, a dark "!" on an amber
@@ -49,21 +49,6 @@ QImage MarkImage(bool error) {
         painter.drawPoint(QPointF(6, 9.8));
     }
     return image;
-}
-
-// Where a finding's underline ends: at the end of the word that starts at its column
-// (a blank, a comma, a bracket, "=", ";" or a quote ends it), and never shorter than one
-// character.
-bool EndsWord(char32_t c) {
-    return c <= U' ' || c == U',' || c == U'(' || c == U')' || c == U'=' || c == U';' || c == U'"';
-}
-
-int WordLength(const std::u32string& line, int column) {
-    if (column < 0 || column >= int(line.size())) return 0;
-    int end = column;
-    while (end < int(line.size()) && !EndsWord(line[size_t(end)]))
-        ++end;
-    return std::max(end - column, 1);
 }
 
 }  // namespace
@@ -153,10 +138,12 @@ void CheckMarks::Mark() {
             markedError = true;
         }
         // Columns count characters (code points); the editor's positions are UTF-8 bytes.
-        const QString lineText = editor_.text(lineIndex);
+        const QString lineText = document_.LineText(lineIndex);
         const std::u32string chars = lineText.toStdU32String();
+        // The word at the finding's column, by the rule the language server marks it with.
         const int column = finding.column - 1;
-        const int length = WordLength(chars, column);
+        const int length =
+            column < int(chars.size()) ? int(FindingExtent(TextView(chars), finding.column)) : 0;
         spots_.push_back({lineIndex, column, length, &finding});
         if (length == 0) continue;
         auto bytes = [&chars](int from, int count) {

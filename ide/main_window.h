@@ -86,7 +86,7 @@ class TMainWin : public QMainWindow, public RunWindows {
     // that line.
     void ToggleLineBreakpoint(int lineIndex);
     // Run > Check Script: checks the script now and lists the findings in the Check
-    // Script window.
+    // Script window; CheckWindow is null until it is first opened.
     void ShowCheckWindow();
     TCheckWin* CheckWindow() const { return checkWin_; }
 
@@ -131,8 +131,8 @@ class TMainWin : public QMainWindow, public RunWindows {
     QAction* actContinue;
     QAction* actStep;
     QAction* actReset;
-    QAction* actRunToCursor;
     QAction* actCheckScript;
+    QAction* actRunToCursor;
     QAction* actDebugWindow;
     QAction* actCommandLine;
     QAction* actCreateExe;

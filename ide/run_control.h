@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/run_control.h"
-#include "engine/text.h"
 
 class ScriptEngine;
 class FunctionEvaluator;

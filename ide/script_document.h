@@ -8,7 +8,7 @@
 #include <climits>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 class QsciScintilla;
 

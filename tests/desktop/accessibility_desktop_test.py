@@ -2,10 +2,11 @@
 """Walks the accessibility tree of a script's dialog and message box the way a screen
 reader does: gvrun runs a script on a private X server (Xvfb) with a private session bus
 and the AT-SPI bus on it, and the tree is read over AT-SPI (pyatspi). The EDIT and the
-COMBO must be named by the TEXT before them, the BUTTON by its caption without "&", and
-the message box's icon by its kind.
+COMBO must be named by the TEXT before them, the BUTTON by its caption without "&", the
+message box's icon by its kind, and the program by its script. Then the environment's main
+window: every toolbar button has a name and a description, and the script's text a name.
 
-usage: accessibility_desktop_test.py GVRUN
+usage: accessibility_desktop_test.py GVRUN [GROVANE]
 Exit status 0 passed, 1 failed, 77 skipped (a tool or pyatspi is not installed).
 """
 import os
@@ -61,6 +62,48 @@ def walk(node, depth=0, out=None):
     return out
 
 
+def described(node, depth=0, out=None):
+    """(role, name, description) of every node under node."""
+    out = [] if out is None else out
+    if node is None or depth > 30:
+        return out
+    try:
+        out.append((node.getRoleName(), node.name, node.description))
+        for i in range(node.childCount):
+            described(node.getChildAtIndex(i), depth + 1, out)
+    except Exception:  # a node that went away meanwhile
+        pass
+    return out
+
+
+def environment_checks(checks, grovane, env, tmp, processes):
+    """The environment's toolbar buttons and script text, as a screen reader finds them."""
+    script = os.path.join(tmp, "hello.gvc")
+    with open(script, "w") as out:
+        out.write("INFO Hello\n")
+    ide = subprocess.Popen([grovane, "--no-splash", script], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    processes.append(ide)
+    nodes = []
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        nodes = described(pyatspi.Registry.getDesktop(0))
+        if any(r == "text" and n == "Script text" for r, n, _ in nodes):
+            break
+        time.sleep(0.5)
+    toolbar = [(r, n, d) for r, n, d in nodes if r in ("push button", "check box") and
+               d.startswith("The menu command")]
+    shown = "\n".join("  %s: %r %r" % node for node in toolbar)
+    if os.environ.get("GROVANE_ATSPI_SHOW"):
+        print(shown)
+    checks.check(len(toolbar) >= 15 and all(n for _, n, _ in toolbar),
+                 "every toolbar button has a name and a description:\n" + shown)
+    checks.check(("push button", "Run", "The menu command Run (F9)") in toolbar,
+                 "the Run button is named and described with its key")
+    checks.check(any(r == "text" and n == "Script text" for r, n, _ in nodes),
+                 "the script's text is named")
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -110,6 +153,10 @@ def main():
                          "the COMBO is named by its TEXT")
             checks.check(("push button", "Go") in names, "the BUTTON is named by its caption without &")
             checks.check(any(n == "Information" for _, n in names), "the message box icon is named")
+            checks.check(("application", "sign_in.gvc") in names,
+                         "the program is named by its script:\n" + shown)
+            if len(sys.argv) > 2:
+                environment_checks(checks, os.path.abspath(sys.argv[2]), env, tmp, processes)
         finally:
             for proc in reversed(processes):
                 if proc.poll() is None:

@@ -19,6 +19,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "system"))
 from checks import Checks  # noqa: E402
+import xvfb  # noqa: E402
 from xvfb import Desktop, missing  # noqa: E402
 
 SKIP = 77
@@ -37,13 +38,7 @@ EXPECTED = SCRIPT[:2] + ["  BUTTON(B1;48;58;64;24;Drag me),-"] + SCRIPT[3:]
 
 
 def wait_for(what, probe, timeout=15.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise RuntimeError("timed out waiting for " + what)
+    return xvfb.wait_for(what, probe, timeout)
 
 
 def main():

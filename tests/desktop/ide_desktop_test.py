@@ -31,18 +31,8 @@ import xvfb  # noqa: E402
 SKIP = 77
 
 
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=10.0, interval=0.1):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = probe()
-        if value:
-            return value
-        time.sleep(interval)
-    raise Failure("timed out waiting for " + what)
+Failure = xvfb.Failure
+wait_for = xvfb.wait_for
 
 
 class Session:

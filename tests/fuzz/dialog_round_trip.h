@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogs/dialog_description.h"
 #include "dialogs/element_model.h"
-#include "engine/text.h"
 
 // The first broken promise for the lines of a script, or the empty text:
 // - every element description is written back byte for byte, and so is the form the
