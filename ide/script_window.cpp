@@ -263,9 +263,12 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     auto* lockPanel = new QLabel;
     lockPanel->setFont(statusBar_->font());
     statusBar_->addWidget(lockPanel, 1);
+    // Until there is something to say it takes no room from the checker's panel.
+    lockPanel->hide();
     auto showLocked = [lockPanel](const QString& message) {
         lockPanel->setText(message);
         lockPanel->setToolTip(message);
+        lockPanel->setVisible(!message.isEmpty());
     };
     if (!settings_.LockedMessage().isEmpty()) showLocked(settings_.LockedMessage());
     connect(&settings_, &SettingsStore::Locked, this, showLocked);
