@@ -333,6 +333,7 @@ void TMainWin::BuildToolbar() {
             return b;
         }
         action->setIcon(ToolbarGlyph(glyph));
+        toolbarGlyphs_.emplace_back(action, glyph);
         action->setToolTip(QString::fromLatin1(hint));
         b->setDefaultAction(action);
         // A screen reader names the button by its hint and describes it by the menu
@@ -420,6 +421,14 @@ void TMainWin::showEvent(QShowEvent* event) {
     if (!scriptInUse_ && !arguments_.isEmpty() && QFileInfo(arguments_.first()).isFile())
         OpenPath(arguments_.first());
     UpdateHistoryMenu();
+}
+
+void TMainWin::changeEvent(QEvent* event) {
+    // A dark theme chosen while the environment runs: the glyphs are drawn again in its colours.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        for (const auto& [action, glyph] : toolbarGlyphs_)
+            action->setIcon(ToolbarGlyph(glyph));
+    QMainWindow::changeEvent(event);
 }
 
 bool TMainWin::eventFilter(QObject* watched, QEvent* event) {
