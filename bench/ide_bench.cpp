@@ -1,6 +1,7 @@
 // Benchmarks of the environment on Qt's offscreen platform: opening a 100,000-line script,
-// typing into it, Run of the interpreter's counting loop, and a traced run with the debug
-// window showing 26 variables and a list of 100 items.
+// typing into it, the check after a pause in typing (10,000 and 100,000 lines), Run of the
+// interpreter's counting loop, and a traced run with the debug window showing 26 variables and a
+// list of 100 items.
 //
 // Build on request: ninja ide_bench, then run bench/ide_bench [GVRUN]. With the path of
 // gvrun, the counting loop also runs under gvrun --console for the comparison.
@@ -10,11 +11,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "ide/check_marks.h"
 #include "ide/main_window.h"
 #include "ide/script_window.h"
 #include "platform/gui/settings_store.h"
@@ -97,6 +101,33 @@ int main(int argc, char** argv) {
     }
     std::printf("typing, per key (painted):         %8.2f ms   worst %.2f ms   (goal < 16 ms)\n",
                 Milliseconds(timer) / keys, worst);
+
+    // 2b. The check a pause after typing stops: the lines read from the editor, checked,
+    // and the margin marks and underlines renewed, on the GUI thread. The 100,000-line
+    // script above, then one of 10,000 lines with a mistake every 100 lines.
+    auto checkMedian = [&window](int rounds) {
+        std::vector<double> took;
+        for (int i = 0; i < rounds; ++i) {
+            QElapsedTimer one;
+            one.start();
+            window.ScriptWindow()->Checks().CheckNow();
+            took.push_back(Milliseconds(one));
+        }
+        std::sort(took.begin(), took.end());
+        return took[took.size() / 2];
+    };
+    std::printf("check after a pause, %d lines:  %8.1f ms   (%zu findings)\n", lineCount,
+                checkMedian(5), window.ScriptWindow()->Checks().Findings().size());
+    std::string tenThousand;
+    for (int i = 0; i < 10000; ++i)
+        tenThousand += i % 100 == 99 ? "GOTO missing" + std::to_string(i) + "\n"
+                       : i % 2 == 0  ? ":l" + std::to_string(i) + "\n"
+                                     : "%A = @SUBSTR(%B,1,3)\n";
+    window.OpenPath(Write(folder, "ten_thousand.gvc", tenThousand));
+    QCoreApplication::processEvents();
+    std::printf("check after a pause, %d lines:   %8.1f ms   (%zu findings; goal < 16 ms)\n",
+                window.ScriptWindow()->LineCount() - 1, checkMedian(9),
+                window.ScriptWindow()->Checks().Findings().size());
 
     // 3. Run of the counting loop against gvrun --console.
     const QString count =

@@ -1,6 +1,5 @@
 // TMainWin: menus, toolbar, the File operations and history, tools, and the run control.
 #include "ide/main_window.h"
-#include "ide/script_checking.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +26,8 @@
 #include <QToolButton>
 
 #include "dialogs/error_dialog.h"
+#include "ide/check_marks.h"
+#include "ide/check_window.h"
 #include "ide/dialog_editor_command.h"
 #include "ide/preferences_dialog.h"
 #include "ide/save_question.h"
@@ -92,7 +93,6 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
     setWindowIcon(ToolbarGlyph(ToolbarIcon::Program));
 
     scriptWin_ = new TScriptWin(settings_, tools_, prompts_);
-    checking_ = new ScriptChecking(*scriptWin_);
     scriptWin_->setWindowIcon(windowIcon());
     // The engine follows the document's line edits, so a paused run, its returns and its
     // breakpoints stay on their script lines.
@@ -225,8 +225,8 @@ void TMainWin::BuildMenus() {
     actReset = Command(runMenu_, QStringLiteral("R&eset"), {}, paused, [this] { Reset(); });
     actRunToCursor = Command(runMenu_, QStringLiteral("Run to C&ursor"), Qt::Key_F4, startable,
                              [this] { RunHandler(RunKind::RunToCursor); });
-    actCheckScript =
-        runMenu_->addAction(QStringLiteral("Chec&k Script"), this, &TMainWin::ShowCheckWindow);
+    actCheckScript = Command(runMenu_, QStringLiteral("Chec&k Script"), Qt::Key_F7, inUse,
+                             [this] { ShowCheckWindow(); });
     runMenu_->addSeparator();
     actDebugWindow = Command(runMenu_, QStringLiteral("Debug &Window"), Qt::Key_F6, inUse,
                              [this] { ToggleDebugWindow(); });
@@ -829,6 +829,26 @@ void TMainWin::ToggleLineBreakpoint(int lineIndex) {
     scriptWin_->SetLineBreakpointMark(lineIndex, on);
 }
 
+void TMainWin::ShowCheckWindow() {
+    scriptWin_->Checks().CheckNow();
+    if (checkWin_ == nullptr) {
+        checkWin_ = new TCheckWin(*scriptWin_, this);
+        // Below the script window, inside the screen.
+        QRect place(
+            QPoint(scriptWin_->frameGeometry().left(), scriptWin_->frameGeometry().bottom() + 8),
+            checkWin_->size());
+        if (const QScreen* screen = scriptWin_->screen()) {
+            const QRect room = screen->availableGeometry();
+            place.moveBottom(std::min(place.bottom(), room.bottom() - 30));
+            place.moveTop(std::max(place.top(), room.top()));
+        }
+        checkWin_->move(place.topLeft());
+    }
+    checkWin_->show();
+    checkWin_->raise();
+    checkWin_->activateWindow();
+}
+
 // Runs inside the pass (the engine's run-ended hook), so a script's dialog is still open
 // while its error is reported.
 void TMainWin::ScriptEnded(bool, int32_t line, int32_t code) {
@@ -957,11 +977,4 @@ void TMainWin::Preferences() {
     settings_.Write(settings::kDebugFont, {chosen.debugFont, chosen.debugColor});
     settings_.Write(settings::kDebugLists, chosen.showLists ? 1 : 0);
     settings_.Write(settings::kDebugOnTop, chosen.debugOnTop ? 1 : 0);
-}
-
-void TMainWin::ShowCheckWindow() {
-    if (checkWin_ == nullptr) checkWin_ = new TCheckWin(*checking_, *scriptWin_, this);
-    checkWin_->show();
-    checkWin_->raise();
-    checkWin_->activateWindow();
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ide/check_window.h"
 #include "ide/ide_hooks.h"
 #include "ide/run_control.h"
 #include "ide/run_session.h"
@@ -23,8 +24,6 @@ class QMenu;
 class QToolButton;
 class SettingsStore;
 class TScriptWin;
-class ScriptChecking;
-class TCheckWin;
 
 // The thin strip at the top of the screen with the menu bar and the toolbar. It owns
 // the script window, the run control (and through it the engine) and, while it is
@@ -40,11 +39,6 @@ class TMainWin : public QMainWindow, public RunWindows {
     ~TMainWin() override;
 
     TScriptWin* ScriptWindow() const { return scriptWin_; }
-    // The checker's marks in the script window, and Run > Check Script's window (null until
-    // first opened).
-    ScriptChecking* Checking() const { return checking_; }
-    TCheckWin* CheckWindow() const { return checkWin_; }
-    void ShowCheckWindow();
     TWatchWin* WatchWindow() const { return watchWin_; }
     RunControl& Run() { return *run_; }
     RunSession& Session() { return *session_; }
@@ -92,6 +86,10 @@ class TMainWin : public QMainWindow, public RunWindows {
     // A click in the script window's margin: sets or clears the engine's breakpoint on
     // that line.
     void ToggleLineBreakpoint(int lineIndex);
+    // Run > Check Script: checks the script now and lists the findings in the Check
+    // Script window; CheckWindow is null until it is first opened.
+    void ShowCheckWindow();
+    TCheckWin* CheckWindow() const { return checkWin_; }
 
     // --- The script's file on disk ---
     // Looks whether the script's file changed outside: without unsaved edits it is read
@@ -177,8 +175,6 @@ class TMainWin : public QMainWindow, public RunWindows {
   private:
     // The toolbar's glyphs, drawn again when the palette changes.
     std::vector<std::pair<QAction*, ToolbarIcon>> toolbarGlyphs_;
-    ScriptChecking* checking_ = nullptr;
-    TCheckWin* checkWin_ = nullptr;
     // The run states in which a command is enabled, as a set of bits.
     using StateSet = unsigned;
     static constexpr StateSet In(RunSession::State state) { return 1u << unsigned(state); }
@@ -211,6 +207,7 @@ class TMainWin : public QMainWindow, public RunWindows {
     bool diskChangeAsked_ = false;
     TScriptWin* scriptWin_ = nullptr;
     QPointer<TWatchWin> watchWin_;
+    QPointer<TCheckWin> checkWin_;
     QPrinter printer_;
 
     QMenu* fileMenu_;

@@ -14,9 +14,11 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
+#include "ide/check_marks.h"
 #include "ide/dialog_editor_command.h"
 #include "ide/find_dialog.h"
 #include "ide/script_lexer.h"
@@ -224,6 +226,7 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
         mmScript->markerDeleteAll();
         UpdateBreakMarks(0, mmScript->lines() - 1);
     });
+    checks_ = new CheckMarks(*mmScript, *document_, *statusBar_, this);
     connect(mmScript, &QsciScintilla::cursorPositionChanged, this,
             [this](int, int) { UpdateCursorPosn(); });
     connect(mmScript, &QsciScintilla::SCN_UPDATEUI, this, [this](int) { UpdatePendingMarks(); });
@@ -260,9 +263,12 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     auto* lockPanel = new QLabel;
     lockPanel->setFont(statusBar_->font());
     statusBar_->addWidget(lockPanel, 1);
+    // Until there is something to say it takes no room from the checker's panel.
+    lockPanel->hide();
     auto showLocked = [lockPanel](const QString& message) {
         lockPanel->setText(message);
         lockPanel->setToolTip(message);
+        lockPanel->setVisible(!message.isEmpty());
     };
     if (!settings_.LockedMessage().isEmpty()) showLocked(settings_.LockedMessage());
     connect(&settings_, &SettingsStore::Locked, this, showLocked);
@@ -443,6 +449,7 @@ void TScriptWin::UpdateCursorPosn() {
     cursorLine_ = int(mmScript->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caret));
     cursorColumn_ = int(
         mmScript->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, LineStart(cursorLine_), caret));
+    if (checks_ != nullptr) checks_->ShowCaretLine(cursorLine_);
     positionPanel_->setText(PositionText());
     modifiedPanel_->setText(ModifiedText());
     actUndo->setEnabled(!mmScript->isReadOnly() && mmScript->isUndoAvailable());
@@ -469,6 +476,21 @@ void TScriptWin::HighlightLine(int lineIndex) {
     mmScript->SendScintilla(QsciScintilla::SCI_SETSEL, from, to);
     mmScript->SendScintilla(QsciScintilla::SCI_SCROLLCARET);
     QCoreApplication::processEvents();
+    UpdateCursorPosn();
+}
+
+void TScriptWin::GoToPosition(int lineIndex, int column) {
+    lineIndex = std::clamp(lineIndex, 0, std::max(mmScript->lines() - 1, 0));
+    const long start = LineStart(lineIndex);
+    const long end = mmScript->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, lineIndex);
+    const int length = int(mmScript->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, start, end));
+    mmScript->setCursorPosition(lineIndex, std::clamp(column, 0, length));
+    mmScript->ensureLineVisible(lineIndex);
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        mmScript->setFocus();
+    }
     UpdateCursorPosn();
 }
 

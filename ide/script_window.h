@@ -15,6 +15,7 @@
 #include "ide/ide_hooks.h"
 #include "ide/script_document.h"
 
+class CheckMarks;
 class QAction;
 class QLabel;
 class QMenu;
@@ -99,6 +100,11 @@ class TScriptWin : public QWidget {
     // Selects line n and brings it into view; an empty selection at the end of the text
     // when n is beyond the last line.
     void HighlightLine(int lineIndex);
+    // Puts the caret on line lineIndex at character column (both 0-based; a column past
+    // the line's end is its end), shows it and brings the window to the front.
+    void GoToPosition(int lineIndex, int column);
+    // The checker's marks on the script, renewed a short pause after each edit.
+    CheckMarks& Checks() { return *checks_; }
     // The margin mark of the line where the last run failed; -1 clears it.
     void SetErrorLine(int lineIndex);
     int ErrorLine() const { return errorLine_; }
@@ -189,6 +195,7 @@ class TScriptWin : public QWidget {
     const IdePrompts& prompts_;
     ScriptEditor* mmScript;
     ScriptDocument* document_;
+    CheckMarks* checks_ = nullptr;
     ScriptLexer* lexer_;
     QStatusBar* statusBar_;
     QLabel* positionPanel_;

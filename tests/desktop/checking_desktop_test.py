@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The environment's checking as a person sees it, on a private X server (Xvfb + openbox)
-driven by xdotool: a label mistyped in the editor is marked with a red square in the margin
+driven by xdotool: a label mistyped in the editor is marked with a red mark in the margin
 after the pause, the mark goes when the label is fixed, and Run > Check Script (Alt+R, K)
 opens the window that lists the findings. The screen is read back with ImageMagick's
 import; with SCREENSHOT_FOLDER the screens are left there (for a person to look at).
@@ -19,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from ide_desktop_test import SKIP, Failure, Session, wait_for, write, xvfb  # noqa: E402
 
-ERROR_MARK = (0xE0, 0x30, 0x30)  # the checker's error square in ide/script_checking.cpp
+ERROR_MARK = (0xE0, 0x30, 0x30)  # the checker's error mark in ide/check_marks.cpp
 
 
 def colours(session):

@@ -8,7 +8,9 @@ Continue (Ctrl+F9) waits again, so the next click is its next event. A failing s
 raises the "Script Error" window naming the failing line (its report is read with Ctrl+C
 and xclip). A traced run pauses at BREAK with the next line highlighted and F8 steps on; the
 Run menu's accelerators run a script; a change is saved with Ctrl+S and leaves its backup.
-Screenshots of the main window with a coloured script, the debug window and the error window
+A GOTO typed to a missing label is marked a pause later; F7 (Run > Check Script) lists it
+and Return on its row puts the caret on the label's name. Screenshots of the main window with
+a coloured script, the debug window, the error window and the marked mistake with its tooltip
 are left in the folder given (for a person to look at).
 
 usage: ide_desktop_test.py GROVANE [SCREENSHOT_FOLDER]
@@ -310,6 +312,41 @@ def keys_test(desktop, grovane, tmp, shots):
         s.kill()
 
 
+def check_test(desktop, grovane, tmp, shots):
+    body = ("REM Greets the user, then ends\n%N = @UPPER(world)\nINFO Hello %N\n\n"
+            "INFO never shown\n:finish\nEXIT\n")
+    script = write(tmp, "check.gvc", body)
+    s = Session(desktop, grovane, tmp, script)
+    try:
+        s.key(s.editor, "ctrl+Home", "Down", "Down", "Down")
+        s.run(["xdotool", "type", "--delay", "20", "GOTO finsh"], check=True)
+        time.sleep(1.0)  # the pause, then the check
+        # The mouse rests on the underlined label name: its tooltip shows.
+        s.run(["xdotool", "mousemove", "--window", s.editor, "130", "44"], check=True)
+        time.sleep(0.2)
+        s.run(["xdotool", "mousemove", "--window", s.editor, "132", "45"], check=True)
+        time.sleep(1.5)
+        if shots:
+            s.screenshot(os.path.join(shots, "ide_checker.png"))
+        s.key(s.editor, "F7")
+        window = wait_for("the Check Script window", lambda: s.search("^Check Script$"))[0]
+        time.sleep(0.3)
+        if shots:
+            s.screenshot(os.path.join(shots, "ide_check_window.png"))
+        # Return on the first row (the error) goes to the label's name in the editor.
+        s.key(window, "Home", "Return")
+        time.sleep(0.3)
+        s.key(s.editor, "shift+End")
+        copied = s.copy_from(s.editor)
+        if copied != "finsh":
+            raise Failure("Return in Check Script left the caret before %r" % copied)
+        print("check: the mistake was listed by F7 and Return went to it")
+        s.run(["xdotool", "key", "--clearmodifiers", "ctrl+s"], check=True)
+        s.quit()
+    finally:
+        s.kill()
+
+
 def screenshot_test(desktop, grovane, tmp, shots):
     example = os.path.join(ROOT, "examples", "unit_converter.gvc")
     script = os.path.join(tmp, "unit_converter.gvc")
@@ -342,6 +379,7 @@ def main():
             error_test(desktop, grovane, tmp, shots)
             trace_test(desktop, grovane, tmp, shots)
             keys_test(desktop, grovane, tmp, shots)
+            check_test(desktop, grovane, tmp, shots)
             if shots:
                 screenshot_test(desktop, grovane, tmp, shots)
     except Failure as failure:

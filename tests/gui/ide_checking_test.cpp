@@ -1,4 +1,5 @@
-// Guards the checker in the environment (ide/script_checking.cpp): a mistake typed into
+// Guards the checker in the environment (ide/check_marks.cpp, ide/check_window.cpp) as a
+// person types with the mouse and the keys: a mistake typed into
 // the script window is marked in the margin and underlined after the pause, its message
 // shows in the status bar while the caret is on its line, and Run > Check Script lists
 // the findings, a click going to the line.
@@ -9,7 +10,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "ide/script_checking.h"
+#include "ide/check_marks.h"
+#include "ide/check_window.h"
 #include "ide_fixture.h"
 
 namespace {
@@ -23,7 +25,7 @@ class CheckingTest : public IdeTest {
     ScriptEditor* Ed() { return Script().Editor(); }
     // Waits for the check that follows the pause after typing.
     bool WaitForCheck() {
-        QSignalSpy checked(main->Checking(), &ScriptChecking::Checked);
+        QSignalSpy checked(&Script().Checks(), &CheckMarks::checked);
         return checked.wait(5000);
     }
     bool Marked(int line, int mark) { return (Ed()->markersAtLine(line) & (1 << mark)) != 0; }
@@ -41,7 +43,7 @@ class CheckingTest : public IdeTest {
     QString StatusMessage() {
         return Script()
             .findChild<QStatusBar*>()
-            ->findChild<QLabel*>(QStringLiteral("checkPanel"))
+            ->findChild<QLabel*>(QStringLiteral("CheckPanel"))
             ->text();
     }
 };
@@ -56,13 +58,13 @@ TEST_F(CheckingTest, TypedMistakesAreMarkedUnderlinedAndShownInTheStatusBar) {
     QTest::keyClicks(Ed(), "INFO %Q");
     ASSERT_TRUE(WaitForCheck());
     // Line 3 (index 2) holds the GOTO: an error mark, the target underlined.
-    EXPECT_TRUE(Marked(2, 5));
-    EXPECT_TRUE(Underlined(2, 5, 8));
-    EXPECT_FALSE(Underlined(2, 0, 8));
+    EXPECT_TRUE(Marked(2, CheckMarks::kErrorMarker));
+    EXPECT_TRUE(Underlined(2, 5, CheckMarks::kErrorIndicator));
+    EXPECT_FALSE(Underlined(2, 0, CheckMarks::kErrorIndicator));
     // Line 4: a warning for the variable nothing assigns, and no error.
-    EXPECT_TRUE(Marked(3, 6));
-    EXPECT_FALSE(Marked(3, 5));
-    EXPECT_TRUE(Underlined(3, 5, 9));
+    EXPECT_TRUE(Marked(3, CheckMarks::kWarningMarker));
+    EXPECT_FALSE(Marked(3, CheckMarks::kErrorMarker));
+    EXPECT_TRUE(Underlined(3, 5, CheckMarks::kWarningIndicator));
     // The caret's line decides the status bar's message.
     QTest::mouseClick(Ed()->viewport(), Qt::LeftButton, {}, PointOf(2, 1));
     EXPECT_TRUE(QTest::qWaitFor([this] {
@@ -80,8 +82,8 @@ TEST_F(CheckingTest, TypedMistakesAreMarkedUnderlinedAndShownInTheStatusBar) {
     QTest::keyClicks(Ed(), "done");
     ASSERT_EQ(Script().LineText(2).trimmed().toStdString(), "GOTO done");
     ASSERT_TRUE(WaitForCheck());
-    EXPECT_FALSE(Marked(2, 5));
-    EXPECT_FALSE(Underlined(2, 5, 8));
+    EXPECT_FALSE(Marked(2, CheckMarks::kErrorMarker));
+    EXPECT_FALSE(Underlined(2, 5, CheckMarks::kErrorIndicator));
 }
 
 TEST_F(CheckingTest, CheckScriptListsFindingsAndAClickGoesToTheLine) {
