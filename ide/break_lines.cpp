@@ -1,7 +1,30 @@
 // BREAK lines: the QString rule and the byte scan of loaded text that agrees with it.
 #include "ide/break_lines.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
+
+// Whether one of the eight bytes at bytes is below 0x0E, as CR and LF are (a byte of
+// 0x80 or above never counts).
+bool AnyBelow0E(const char* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return ((word - 0x0E0E0E0E0E0E0E0EULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+
+// The index of the first CR or LF at or after i, or size.
+size_t LineEnd(const char* text, size_t i, size_t size) {
+    for (;;) {
+        while (i + 8 <= size && !AnyBelow0E(text + i))
+            i += 8;
+        while (i < size && static_cast<unsigned char>(text[i]) >= 0x0E)
+            ++i;
+        if (i >= size || text[i] == '\n' || text[i] == '\r') return i;
+        ++i;  // a tab or another control character
+    }
+}
 
 bool IsAsciiSpace(unsigned char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -40,9 +63,7 @@ ScriptTextScan ScanScriptText(std::string_view utf8) {
     size_t start = 0;
     const size_t size = utf8.size();
     for (size_t i = 0;; ++i) {
-        // Only bytes below 0x0E can end a line or stop the quick look at it.
-        while (i < size && utf8[i] != '\n' && utf8[i] != '\r')
-            ++i;
+        i = LineEnd(utf8.data(), i, size);
         if (LineIsBreak(utf8, start, i)) scan.breakLines.push_back(line);
         if (i >= size) break;
         End end = End::Lf;
