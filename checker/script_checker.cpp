@@ -10,6 +10,7 @@
 
 #include "dialogs/dialog_description.h"
 #include "dialogs/element_keywords.h"
+#include "dialogs/element_kinds.h"
 #include "dialogs/element_model.h"
 #include "engine/block_lines.h"
 #include "engine/commands.h"
@@ -651,7 +652,7 @@ class Checker {
             default:
                 break;
         }
-        const ElementLayout layout = LayoutOf(e.type);
+        const ElementLayout layout = KindOf(e.type).layout;
         if (layout.name) CheckName(line, column, e, state, severity);
         for (const Text& field : e.StyleFieldsRead()) {
             if (field.empty()) continue;
@@ -662,7 +663,7 @@ class Checker {
                 known = kBitmapStyles.Find(upper, style);
             } else {
                 known = state.styles.count(upper) != 0;
-                for (std::string_view keyword : OfferedStyleKeywords(e.type))
+                for (std::string_view keyword : KindOf(e.type).offeredStyles)
                     known = known || upper == Ascii(keyword);
             }
             if (!known)

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/script_error.h"
-#include "engine/text.h"
 
 // Errors are faults that fail the run when their line runs; warnings are faults a run
 // may survive, and lines and variables that look like mistakes.

@@ -21,19 +21,17 @@ const QString kCaption = QStringLiteral("Add Dialog Element");
 
 Text ProposedName(ElementType type, const TDlgForm& copy) {
     const Text typeName = Ascii(ElementTypeName(type));
-    switch (type) {
-        case ElementType::DlgType:
-        case ElementType::Popup:
-        case ElementType::Invalid:
+    switch (KindOf(type).nameRule) {
+        case NameRule::None:
             return Text();
-        case ElementType::Status:
+        case NameRule::TypeName:
             return typeName;
-        case ElementType::Style: {
+        case NameRule::StyleNumber: {
             Text name = typeName;
             AppendInteger(name, int64_t(copy.Styles().Styles().size()) + 1);
             return name;
         }
-        default:
+        case NameRule::FirstFree:
             break;
     }
     auto& form = const_cast<TDlgForm&>(copy);
@@ -41,34 +39,6 @@ Text ProposedName(ElementType type, const TDlgForm& copy) {
         Text name = typeName;
         AppendInteger(name, n);
         if (form.FindComponent(name) == nullptr) return name;
-    }
-}
-
-Text StartingDescription(ElementType type, TextView name) {
-    Text text = Ascii(ElementTypeName(type));
-    switch (type) {
-        case ElementType::DlgType:
-            return Ascii("DLGTYPE()");
-        case ElementType::Popup:
-            return Ascii("POPUP(Item 1|Item 2 ...)");
-        case ElementType::Status:
-        case ElementType::Style:
-        case ElementType::TaskIcon:
-            // A new tray icon shows the program's own icon: its icon field stays empty.
-            text += U'(';
-            AppendText(text, name);
-            text += U')';
-            return text;
-        case ElementType::Label:
-            text += U'(';
-            AppendText(text, name);
-            text += U";10;10;;;Text)";
-            return text;
-        default:
-            text += U'(';
-            AppendText(text, name);
-            text += U";10;10)";
-            return text;
     }
 }
 
@@ -87,9 +57,9 @@ TAddEleDlg::TAddEleDlg(const TDlgForm& copy, QWidget* parent, MessageFunction sh
     cbElemType = new QComboBox(this);
     cbElemType->setObjectName(QStringLiteral("cbElemType"));
     cbElemType->setGeometry(56, 8, 112, 22);
-    for (ElementType type : kAddableTypes)
-        cbElemType->addItem(QString::fromLatin1(ElementTypeName(type).data(),
-                                                qsizetype(ElementTypeName(type).size())));
+    for (const ElementKind* kind : KindsByName())
+        cbElemType->addItem(
+            QString::fromLatin1(kind->Name().data(), qsizetype(kind->Name().size())));
     cbElemType->setCurrentIndex(-1);
     cbElemType->setToolTip(QStringLiteral("Choose the dialog element type"));
     auto* label2 = new QLabel(QStringLiteral("Name:"), this);
@@ -132,23 +102,26 @@ int TAddEleDlg::Message(const QString& text) {
 }
 
 void TAddEleDlg::ChooseType(int index) {
-    if (index < 0 || index >= int(std::size(kAddableTypes))) return;
+    if (index < 0 || index >= int(KindsByName().size())) return;
     if (cbElemType->currentIndex() != index) cbElemType->setCurrentIndex(index);
-    const ElementType type = kAddableTypes[index];
+    const ElementKind& kind = *KindsByName()[size_t(index)];
     btnOK->setEnabled(true);
-    const bool named = type != ElementType::DlgType && type != ElementType::Popup;
-    edElemName->setEnabled(named);
-    edElemName->setText(ToQString(ProposedName(type, copy_)));
-    if (type == ElementType::Popup && copy_.PopupMenu() != nullptr) {
+    edElemName->setEnabled(kind.layout.name);
+    edElemName->setText(ToQString(ProposedName(kind.type, copy_)));
+    if (kind.onePerDialog.empty()) return;
+    for (const Component& component : copy_.Components()) {
+        if (component.type != kind.type) continue;
         btnOK->setEnabled(false);
-        Message(QStringLiteral("Popup menu has already been defined"));
+        Message(QString::fromLatin1(kind.onePerDialog.data(), qsizetype(kind.onePerDialog.size())) +
+                QStringLiteral(" has already been defined"));
+        return;
     }
 }
 
 void TAddEleDlg::accept() {
     const int index = cbElemType->currentIndex();
     if (index < 0 || !btnOK->isEnabled()) return;
-    const ElementType type = kAddableTypes[index];
+    const ElementKind& kind = *KindsByName()[size_t(index)];
     const Text name = FromQString(edElemName->text());
     if (edElemName->isEnabled()) {
         if (!IsValidIdentifier(name)) {
@@ -160,7 +133,7 @@ void TAddEleDlg::accept() {
             return;
         }
     }
-    description_ = StartingDescription(type, name);
+    description_ = kind.StartingDescription(name);
     QDialog::accept();
 }
 

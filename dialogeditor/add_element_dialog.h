@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "dialogs/element_spec.h"
-#include "engine/text.h"
+#include "base/text.h"
+#include "dialogs/element_kinds.h"
 
 class QComboBox;
 class QLabel;
@@ -15,21 +15,11 @@ class QLineEdit;
 class QPushButton;
 class TDlgForm;
 
-// The types offered, in the order of the type list.
-inline constexpr ElementType kAddableTypes[] = {
-    ElementType::Bitmap,   ElementType::Button, ElementType::Check,  ElementType::Combo,
-    ElementType::DlgType,  ElementType::Edit,   ElementType::List,   ElementType::Popup,
-    ElementType::Progress, ElementType::Radio,  ElementType::Status, ElementType::Style,
-    ElementType::TaskIcon, ElementType::Label};
-
-// The name proposed for a new element of type on the design copy: STATUS; STYLE and the
-// number of named styles plus one; otherwise the type's name and the smallest number from
-// 1 up that no component of the copy is named (without regard to case). Empty for DLGTYPE
-// and POPUP, which take no name.
+// The name proposed for a new element of type on the design copy, by the rule of its
+// kind (NameRule): STATUS; STYLE and the number of named styles plus one; otherwise the
+// type's name and the smallest number from 1 up that no component of the copy is named
+// (without regard to case). Empty for DLGTYPE and POPUP, which take no name.
 Text ProposedName(ElementType type, const TDlgForm& copy);
-
-// The starting description of a new element named name.
-Text StartingDescription(ElementType type, TextView name);
 
 // The dialog. It reads the design copy (names, named styles, the popup menu) but changes
 // nothing; after OK, Description() holds the new element. Messages go through

@@ -9,27 +9,27 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QGroupBox>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include "dialogeditor/add_element_dialog.h"
 #include "dialogeditor/stretch_handle.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_description.h"
 #include "dialogs/dlg_form.h"
-#include "dialogs/element_keywords.h"
+#include "dialogs/element_kinds.h"
 #include "dialogs/named_styles.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/plain_text.h"
@@ -47,7 +47,6 @@ constexpr int kControlsPage = 0;
 constexpr int kStylesPage = 1;
 
 const QString kCaption = QStringLiteral("Dialog Editor");
-constexpr char kSettingsSection[] = "DialogEditor";
 
 // Waits while serving window messages.
 void PumpMessagesFor(int ms) {
@@ -117,7 +116,7 @@ TDlgEditor::TDlgEditor(QWidget* parent, SettingsStore& settings,
 
 TDlgEditor::~TDlgEditor() {
     DestroyCopy();
-    settings_.WriteFormPos(kSettingsSection, *this, false);
+    settings_.WriteFormPos(settings::kDialogEditor, *this);
 }
 
 QLineEdit* TDlgEditor::Field(QWidget* page, const char* name, const char* label, const char* hint,
@@ -188,6 +187,10 @@ void TDlgEditor::CreateFields() {
         action("MoveDown", "Move D&own", QKeySequence(Qt::CTRL | Qt::Key_D), &TDlgEditor::MoveDown);
     RefreshItemAction = action("RefreshItem", "&Refresh", QKeySequence(Qt::CTRL | Qt::Key_R),
                                &TDlgEditor::RefreshItem);
+    // Refresh works wherever the focus is in the editor; the others act on the list.
+    lbElements->removeAction(RefreshItemAction);
+    RefreshItemAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(RefreshItemAction);
     PopupMenu->addAction(EditItemAction);
     PopupMenu->addAction(AddItemAction);
     PopupMenu->addAction(DeleteItemAction);
@@ -330,10 +333,21 @@ void TDlgEditor::CreateFields() {
     connect(PageControl, &QTabWidget::currentChanged, this, &TDlgEditor::PageChanged);
 }
 
+void TDlgEditor::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) RaiseCopyOnce();
+}
+
+void TDlgEditor::RaiseCopyOnce() {
+    if (!raiseCopy_ || !isActiveWindow() || copy_ == nullptr || !copy_->isVisible()) return;
+    raiseCopy_ = false;
+    copy_->raise();
+}
+
 void TDlgEditor::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (copy_ != nullptr || closing_) return;
-    if (!settings_.ReadFormPos(kSettingsSection, *this, false)) move(24, 48);
+    if (!settings_.ReadFormPos(settings::kDialogEditor, *this)) move(24, 48);
     PageControl->blockSignals(true);
     PageControl->setCurrentIndex(kDialogPage);
     PageControl->blockSignals(false);
@@ -363,8 +377,9 @@ void TDlgEditor::ReadDescription() {
     copy_ = new TDlgForm(DesignDialogContext(errors_, hooks_.scriptFolder, &designEvents_), nullptr,
                          std::move(hooks));
     // A window of its own that belongs to the editor, so that it takes the mouse while the
-    // editor is modal.
-    copy_->setParent(this, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // editor is modal. As a dialog window of the editor it is transient for it, and the
+    // window manager keeps it above the editor and so above the environment's windows.
+    copy_->setParent(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     copy_->setObjectName(QStringLiteral("DesignCopy"));
     handle_ = new TStretchHandle(copy_);
@@ -396,7 +411,21 @@ void TDlgEditor::ReadDescription() {
     }
     copy_->SetSizeable(true);
     PlaceCopy();
-    copy_->show();
+    // While the editor is being shown its window is not mapped yet: the copy follows it,
+    // and is raised once the editor is active (the window manager puts a window it has
+    // just activated on top), so that it stands over the editor, not under it.
+    if (windowHandle() != nullptr && windowHandle()->isExposed()) {
+        copy_->show();
+    } else {
+        raiseCopy_ = true;
+        QTimer::singleShot(0, copy_, [this, copy = copy_] {
+            // Showing it moves and sizes nothing the user did.
+            reading_ = true;
+            copy->show();
+            reading_ = false;
+            RaiseCopyOnce();
+        });
+    }
     reading_ = false;
     for (const Text& text : failed)
         Message(QStringLiteral("Error in element: ") + Q(text), kExclamation);
@@ -446,6 +475,8 @@ void TDlgEditor::WriteDescription() {
 }
 
 void TDlgEditor::Refresh() {
+    // A field being typed in is taken first, as leaving it would.
+    if (lastChanged_ != nullptr) ApplyField(lastChanged_);
     const int row = SelectedRow();
     const bool onElement = PageControl->currentIndex() == kElementPage;
     WriteDescription();
@@ -496,8 +527,9 @@ void TDlgEditor::FillElementPage() {
         row >= 0 && row < int(elements_.size()) ? elements_[size_t(row)] : empty;
     shownType_ = e.type;
     edElemType->setText(row >= 0 ? Q(TrimControl(e.typeText)) : QString());
-    const ElementLayout layout = LayoutOf(e.type);
-    const bool style = e.type == ElementType::Style;
+    const ElementKind& kind = KindOf(e.type);
+    const ElementLayout layout = kind.layout;
+    const bool style = kind.stylesPage;
     nbElems->setCurrentIndex(style ? kStylesPage : kControlsPage);
 
     const auto fill = [](QLineEdit* field, bool used, TextView text) {
@@ -541,7 +573,7 @@ void TDlgEditor::FillElementPage() {
         fill(edStyles, styled, JoinFields(e.styles));
         cbStyles->clear();
         if (styled) {
-            for (std::string_view keyword : OfferedStyleKeywords(e.type))
+            for (std::string_view keyword : kind.offeredStyles)
                 cbStyles->addItem(QString::fromLatin1(keyword.data(), qsizetype(keyword.size())));
             if (copy_ != nullptr)
                 for (const NamedStyle& named : copy_->Styles().Styles())
@@ -551,16 +583,9 @@ void TDlgEditor::FillElementPage() {
         cbStyles->setEnabled(styled);
     }
 
-    if (copy_ == nullptr || row < 0 || e.type == ElementType::DlgType || style ||
-        e.type == ElementType::Popup || e.type == ElementType::Invalid)
-        return;
-    const Component* component =
-        copy_->FindComponent(e.type == ElementType::Status ? UpperAsciiCopy(e.name) : e.name);
-    if (component == nullptr || e.name.empty()) return;
-    selectedControl_ = qobject_cast<QWidget*>(component->object.data());
-    if (selectedControl_ != nullptr && e.type != ElementType::Status &&
-        e.type != ElementType::TaskIcon)
-        AttachHandle(selectedControl_);
+    if (copy_ == nullptr || row < 0) return;
+    selectedControl_ = qobject_cast<QWidget*>(copy_->ControlOf(e));
+    if (selectedControl_ != nullptr && kind.handles) AttachHandle(selectedControl_);
 }
 
 void TDlgEditor::AttachHandle(QWidget* control) {
@@ -584,9 +609,9 @@ void TDlgEditor::RegenerateElement() {
         shownType_ == ElementType::Invalid)
         return;
     ElementModel e = elements_[size_t(row)];
-    const ElementLayout layout = LayoutOf(e.type);
+    const ElementLayout layout = KindOf(e.type).layout;
     if (layout.name) e.name = T(edElemName->text());
-    if (e.type == ElementType::Style) {
+    if (KindOf(e.type).stylesPage) {
         // The first style is on the page; further styles of the element stay as they are.
         if (e.styles.size() < 5) e.styles.resize(5);
         Text attributes;
@@ -620,16 +645,7 @@ void TDlgEditor::RegenerateElement() {
     elements_[size_t(row)] = e;
     lbElements->item(row)->setText(Q(WriteElement(e)));
     SelectItem(row);
-    if (selectedControl_ != nullptr &&
-        (e.type == ElementType::Label || e.type == ElementType::Bitmap)) {
-        const bool autoSize = edWidth->text().isEmpty();
-        if (auto* image = qobject_cast<TImage*>(selectedControl_)) {
-            image->autoSize = autoSize;
-        } else if (auto* label = qobject_cast<QLabel*>(selectedControl_)) {
-            label->setProperty("autoSize", autoSize);
-            AutoSizeLabel(*label);
-        }
-    }
+    ShowOnCopy(e);
     modified_ = true;
 }
 
@@ -740,75 +756,29 @@ void TDlgEditor::ApplyDialogField(QLineEdit* field) {
     if (changed) modified_ = true;
 }
 
+// Every field goes into the element first; the design copy then shows the element as
+// the builder would (TDlgForm::ShowElement). A position outside 0 to 2000, or one that is
+// not a number, is not taken.
 void TDlgEditor::ApplyElementField(QLineEdit* field) {
-    QWidget* control = selectedControl_;
-    const ElementType type = shownType_;
-    if (field == edTop || field == edLeft || field == edWidth || field == edHeight) {
-        if (!field->text().isEmpty()) {
-            const std::optional<int32_t> number = NumberIn(field);
-            if (!number || *number < 0 || *number > 2000) {
-                RestoreField(field);
-                return;
-            }
-            if (control != nullptr) {
-                DetachHandle();
-                QRect g = control->geometry();
-                if (field == edTop) g.moveTop(*number);
-                if (field == edLeft) g.moveLeft(*number);
-                if (field == edWidth) g.setWidth(*number);
-                if (field == edHeight) g.setHeight(*number);
-                control->setGeometry(g);
-                RegenerateElement();
-                if (type != ElementType::Status && type != ElementType::TaskIcon)
-                    AttachHandle(control);
-                return;
-            }
-        }
-        RegenerateElement();
-        return;
-    }
-    const QString text = field->text();
-    if (field == edCaption) {
-        if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);
-        if (auto* group = qobject_cast<QGroupBox*>(control)) group->setTitle(text);
-    } else if (field == edFileName) {
-        if (auto* image = qobject_cast<TImage*>(control))
-            LoadPicture(*image, T(text), hooks_.scriptFolder);
-    } else if (field == edValues) {
-        if (auto* group = qobject_cast<TRadioGroup*>(control)) {
-            DetachHandle();
-            ElementModel values;
-            values.values = T(text);
-            group->SetValues(values.SplitValues());
-            if (edHeight->text().isEmpty())
-                group->resize(group->width(), 18 * (group->Count() + 1));
-            AttachHandle(group);
-        }
-    } else if (field == edValue) {
-        const Text value = T(text);
-        if (auto* check = qobject_cast<QCheckBox*>(control)) {
-            const int32_t state = NumberField(value, 0);
-            check->setCheckState(state == 1   ? Qt::Checked
-                                 : state == 2 ? Qt::PartiallyChecked
-                                              : Qt::Unchecked);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            edit->setText(text);
-        } else if (auto* bar = qobject_cast<QProgressBar*>(control)) {
-            bar->setValue(NumberField(value, 0));
-        } else if (auto* group = qobject_cast<TRadioGroup*>(control)) {
-            group->Select(group->IndexOf(value));
-        } else if (type == ElementType::Status) {
-            if (auto* panel = qobject_cast<QLabel*>(control)) panel->setText(text);
-        } else if (type == ElementType::Label) {
-            if (auto* label = qobject_cast<QLabel*>(control)) {
-                DetachHandle();
-                label->setText(text);
-                AutoSizeLabel(*label);
-                AttachHandle(label);
-            }
+    if ((field == edTop || field == edLeft || field == edWidth || field == edHeight) &&
+        !field->text().isEmpty()) {
+        const std::optional<int32_t> number = NumberIn(field);
+        if (!number || *number < 0 || *number > 2000) {
+            RestoreField(field);
+            return;
         }
     }
     RegenerateElement();
+}
+
+void TDlgEditor::ShowOnCopy(const ElementModel& e) {
+    if (copy_ == nullptr || !copy_->ShowElement(e)) return;
+    // The handle follows the control it lies over.
+    if (handle_ != nullptr && handle_->Attached() && selectedControl_ != nullptr &&
+        copy_->ControlOf(e) == selectedControl_) {
+        handle_->Refit();
+        attachedFrame_ = handle_->geometry();
+    }
 }
 
 void TDlgEditor::ChooseStyle(int index) {
@@ -871,7 +841,7 @@ void TDlgEditor::ControlSelected(QWidget* control) {
     if (name.empty()) return;
     for (int row = 0; row < int(elements_.size()); ++row) {
         const ElementModel& e = elements_[size_t(row)];
-        if (LayoutOf(e.type).name && EqualsIgnoringAsciiCase(e.name, name)) {
+        if (KindOf(e.type).layout.name && EqualsIgnoringAsciiCase(e.name, name)) {
             SelectItem(row);
             PageControl->blockSignals(true);
             PageControl->setCurrentIndex(kElementPage);
@@ -955,14 +925,19 @@ void TDlgEditor::AddItem() {
     if (!taken || dialog.Description().empty()) return;
     const ElementModel element = ParseElement(dialog.Description());
     int row = int(elements_.size());
-    if (element.type == ElementType::Style) {
-        row = 0;
-    } else if (element.type == ElementType::DlgType) {
-        row = 0;
-        while (row < int(elements_.size()) &&
-               EqualsIgnoringAsciiCase(TextView(T(lbElements->item(row)->text())).substr(0, 5),
-                                       U"STYLE"))
-            ++row;
+    switch (KindOf(element.type).placement) {
+        case Placement::End:
+            break;
+        case Placement::Top:
+            row = 0;
+            break;
+        case Placement::AfterStyles:
+            row = 0;
+            while (row < int(elements_.size()) &&
+                   EqualsIgnoringAsciiCase(TextView(T(lbElements->item(row)->text())).substr(0, 5),
+                                           U"STYLE"))
+                ++row;
+            break;
     }
     elements_.insert(elements_.begin() + row, element);
     lbElements->insertItem(row, Q(dialog.Description()));
@@ -1021,7 +996,7 @@ void TDlgEditor::ShowHelp() {
         return;
     }
     const QString type = edElemType->text();
-    hooks_.showHelp(shownType_ == ElementType::Invalid || type.isEmpty()
+    hooks_.showHelp(KindOf(shownType_).Name().empty() || type.isEmpty()
                         ? QStringLiteral("de_dialog")
                         : QStringLiteral("de_") + Q(Ascii(ElementTypeName(shownType_))));
 }

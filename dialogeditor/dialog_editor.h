@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogs/build_context.h"
 #include "dialogs/element_model.h"
-#include "engine/text.h"
 
 class QAction;
 class QCheckBox;
@@ -149,6 +149,7 @@ class TDlgEditor : public QDialog {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void CreateFields();
@@ -161,6 +162,8 @@ class TDlgEditor : public QDialog {
     int SelectedRow() const;
     void ApplyDialogField(QLineEdit* field);
     void ApplyElementField(QLineEdit* field);
+    // Shows a changed element on the design copy and keeps the handle over its control.
+    void ShowOnCopy(const ElementModel& e);
     void AttachHandle(QWidget* control);
     void DetachHandle();
     void ChooseStyle(int index);
@@ -175,6 +178,8 @@ class TDlgEditor : public QDialog {
     std::optional<int32_t> NumberIn(QLineEdit* field);
     void RestoreField(QLineEdit* field);
     void PlaceCopy();
+    // Puts the copy over the editor once both are on the screen and the editor is active.
+    void RaiseCopyOnce();
     void DestroyCopy();
 
     SettingsStore& settings_;
@@ -197,4 +202,5 @@ class TDlgEditor : public QDialog {
     bool modified_ = false;
     bool reading_ = false;
     bool closing_ = false;
+    bool raiseCopy_ = false;  // the copy goes on top once the editor is first active
 };

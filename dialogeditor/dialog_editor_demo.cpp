@@ -1,8 +1,12 @@
 // dialog_editor_demo: opens the dialog editor on the first dialog description of a script
 // file and, when the editor ends with OK, writes the script back (for the desktop tests).
 //
-// usage: dialog_editor_demo SCRIPT [LINE]   (LINE: 1-based line of the DIALOG CREATE line)
+// usage: dialog_editor_demo [--behind] SCRIPT [LINE]   (LINE: 1-based line of the DIALOG
+// CREATE line). --behind first shows a large window titled "Script Window" at the top left
+// of the screen and opens the editor over it, as the environment's script window does.
 #include <QApplication>
+#include <QMainWindow>
+#include <QPlainTextEdit>
 
 #include <cstdio>
 #include <fstream>
@@ -14,8 +18,13 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const bool behind = argc > 1 && std::string(argv[1]) == "--behind";
+    if (behind) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: dialog_editor_demo SCRIPT [LINE]\n");
+        std::fprintf(stderr, "usage: dialog_editor_demo [--behind] SCRIPT [LINE]\n");
         return 2;
     }
     const std::string path = argv[1];
@@ -40,7 +49,16 @@ int main(int argc, char** argv) {
     DialogEditorHooks hooks;
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos) hooks.scriptFolder = FromUtf8(path.substr(0, slash + 1));
-    if (!EditDialogAt(nullptr, settings, script, caret, hooks)) {
+    QMainWindow scriptWindow;
+    if (behind) {
+        scriptWindow.setWindowTitle(QStringLiteral("Script Window"));
+        scriptWindow.setCentralWidget(new QPlainTextEdit(QStringLiteral("the script")));
+        scriptWindow.setGeometry(0, 0, 900, 700);
+        scriptWindow.show();
+        scriptWindow.raise();
+        scriptWindow.activateWindow();
+    }
+    if (!EditDialogAt(behind ? &scriptWindow : nullptr, settings, script, caret, hooks)) {
         std::puts("cancelled");
         return 3;
     }

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogeditor/dialog_editor.h"
 #include "dialogs/dialog_description.h"  // ReplaceDialogLines
-#include "engine/text.h"
 
 class QWidget;
 class SettingsStore;

@@ -96,6 +96,13 @@ QRect DraggedBounds(HandleZone zone, const QRect& bounds, QPoint start, QPoint p
     return QRect(nl, nt, std::max(nw, kMinimumSide), std::max(nh, kMinimumSide));
 }
 
+QRect KeptInside(const QRect& handle, QSize parent) {
+    QRect control = ControlBoundsOf(handle);
+    control.moveLeft(std::clamp(control.x(), 0, std::max(0, parent.width() - control.width())));
+    control.moveTop(std::clamp(control.y(), 0, std::max(0, parent.height() - control.height())));
+    return HandleBoundsOf(control);
+}
+
 TStretchHandle::TStretchHandle(QWidget* owner) : QWidget(owner) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -166,6 +173,12 @@ void TStretchHandle::Detach() {
     setEnabled(false);
     hide();
     band_ = QRect();
+}
+
+void TStretchHandle::Refit() {
+    if (controls_.size() != 1 || controls_.front() == nullptr) return;
+    setGeometry(HandleBoundsOf(controls_.front()->geometry()));
+    update();
 }
 
 void TStretchHandle::ReleaseMouseGrab() {
@@ -276,7 +289,7 @@ void TStretchHandle::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     const QPoint point = Clamped(event->position().toPoint());
-    if (point != start_) SetBounds(DraggedBounds(zone_, geometry(), start_, point, gridX_, gridY_));
+    if (point != start_) SetBounds(Dragged(point));
     HideRubberBand();
     dragging_ = false;
     setCursor(locked_ ? Qt::ForbiddenCursor : Qt::ArrowCursor);
@@ -285,10 +298,17 @@ void TStretchHandle::mouseReleaseEvent(QMouseEvent* event) {
     emit MouseUp();
 }
 
+QRect TStretchHandle::Dragged(QPoint point) const {
+    const QRect bounds = DraggedBounds(zone_, geometry(), start_, point, gridX_, gridY_);
+    const QWidget* parent = parentWidget();
+    return zone_ == HandleZone::Move && parent != nullptr ? KeptInside(bounds, parent->size())
+                                                          : bounds;
+}
+
 void TStretchHandle::DrawRubberBand(QPoint point) {
     QWidget* parent = parentWidget();
     if (parent == nullptr) return;
-    band_ = ControlBoundsOf(DraggedBounds(zone_, geometry(), start_, point, gridX_, gridY_));
+    band_ = ControlBoundsOf(Dragged(point));
     if (rubberBand_ == nullptr) rubberBand_ = new QRubberBand(QRubberBand::Rectangle, parent);
     rubberBand_->setGeometry(band_);
     if (!rubberBand_->isVisible()) rubberBand_->show();

@@ -41,6 +41,10 @@ HandleZone HitZone(QSize handle, QPoint point);
 QRect DraggedBounds(HandleZone zone, const QRect& bounds, QPoint start, QPoint point, int gridX,
                     int gridY);
 
+// Handle bounds moved so that the control they frame lies wholly inside a parent of the
+// given size (at its top-left corner when it is larger than the parent).
+QRect KeptInside(const QRect& handle, QSize parent);
+
 // A windowed control that lies over the control(s) attached to it and paints only its
 // squares, so the control shows through. Pressing inside the control's frame and
 // dragging moves it (or, on a square, sizes it); the control itself only moves when the
@@ -72,6 +76,9 @@ class TStretchHandle : public QWidget {
     // Removes every control; the handle becomes 24 x 24, disabled and invisible.
     void Detach();
     bool Attached() const { return !controls_.empty(); }
+    // Lays the handle over its one attached control again after the control changed its
+    // geometry, without moving the control.
+    void Refit();
     const std::vector<QPointer<QWidget>>& Controls() const { return controls_; }
 
     // Sets the handle's bounds; the attached controls move and size by the same
@@ -100,6 +107,9 @@ class TStretchHandle : public QWidget {
 
   private:
     QPoint Clamped(QPoint point) const;
+    // The handle's bounds for a drag to point: a moved control stays wholly inside the
+    // parent, a sized one ends at the point.
+    QRect Dragged(QPoint point) const;
     void DrawRubberBand(QPoint point);
     void HideRubberBand();
     // Passes a press or release outside the control's frame on to what lies under it.

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 // The script: "title " + title, the dialog's lines (every line after the first indented
 // by two spaces), the event loop, one handler per event name in order, and the closing

@@ -3,8 +3,9 @@
 
 #include "engine/script_engine.h"
 
-DialogBuildContext EngineDialogContext(ScriptEngine& engine) {
+DialogBuildContext EngineDialogContext(ScriptEngine& engine, SettingsStore* placements) {
     DialogBuildContext context;
+    context.placements = placements;
     context.fail = [&engine](ScriptError error) { engine.Fail(error); };
     context.scriptFolder = engine.ScriptDirectory();
     context.settingsKey = engine.ScriptKey();

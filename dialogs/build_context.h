@@ -6,10 +6,11 @@
 #include <functional>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/script_error.h"
-#include "engine/text.h"
 
 class ScriptEngine;
+class SettingsStore;
 
 // Receives the script errors of a build. The builder never stops on one: it finishes the
 // element as far as it can and goes on, and the last error of an element is the one that
@@ -24,8 +25,10 @@ struct DialogBuildContext {
     // The folder that picture and icon files named in a description are looked for in
     // when they are not found as they are (with its final "/"; empty: the names alone).
     Text scriptFolder;
-    // The settings section under which DLGTYPE SAVEPOS keeps the dialog's placement.
+    // The settings section under which DLGTYPE SAVEPOS keeps the dialog's placement, and
+    // the settings it is kept in (none: the placement is not kept).
     Text settingsKey;
+    SettingsStore* placements = nullptr;
     // Design mode: the controls are left unwired and raise nothing; the names of the
     // events they would raise are recorded instead.
     bool designMode = false;
@@ -41,8 +44,9 @@ struct DialogBuildContext {
 
 // The context of the script's own dialog: errors become the engine's error code, events
 // its pending event, and the dialog closes only once the run has finished. The script's
-// folder and settings key are those of the pass that builds the dialog.
-DialogBuildContext EngineDialogContext(ScriptEngine& engine);
+// folder and settings key are those of the pass that builds the dialog; a SAVEPOS
+// placement goes to placements.
+DialogBuildContext EngineDialogContext(ScriptEngine& engine, SettingsStore* placements = nullptr);
 
 // Errors kept to themselves, apart from any run.
 class RecordedErrors {

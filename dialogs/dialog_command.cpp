@@ -5,10 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/packed_keyword_table.h"
 #include "dialogs/dialog_runtime.h"
 #include "dialogs/dialogs_library.h"
+#include "dialogs/element_kinds.h"
 #include "dialogs/task_icon.h"
-#include "engine/packed_keyword_table.h"
 #include "engine/script_engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/gui/plain_text.h"
@@ -72,7 +73,8 @@ void Create(ScriptEngine& engine, DialogRuntimeImpl& runtime) {
         engine.Fail(ScriptError::CannotCreateControl);
         return;
     }
-    auto form = std::make_unique<TDlgForm>(EngineDialogContext(engine), &runtime.Session());
+    auto form = std::make_unique<TDlgForm>(EngineDialogContext(engine, &runtime.Placements()),
+                                           &runtime.Session());
     form->setWindowTitle(platform::PlainWindowTitle(ToQString(title)));
     const auto& g = engine.Geometry();
     form->Place(g[0], g[1], g[2], g[3]);
@@ -112,8 +114,7 @@ void ControlAction(ScriptEngine& engine, DialogRuntimeImpl& runtime, Action acti
     if (widget == nullptr) return;
     switch (action) {
         case Action::Focus:
-            if (component->type != ElementType::Label && component->type != ElementType::Bitmap)
-                widget->setFocus(Qt::OtherFocusReason);
+            if (KindOf(component->type).focusable) widget->setFocus(Qt::OtherFocusReason);
             break;
         case Action::Enable:
             widget->setEnabled(true);

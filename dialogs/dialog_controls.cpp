@@ -1,4 +1,4 @@
-// The element controls, and SET, CLEAR and DLGTEXT by control kind.
+// The element controls, and SET, CLEAR and DLGTEXT through the control kinds.
 #include "dialogs/dialog_controls.h"
 
 #include <QKeyEvent>
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "dialogs/control_kinds.h"
 #include "dialogs/load_picture.h"
 #include "dialogs/task_icon.h"
 #include "engine/script_engine.h"
@@ -63,6 +64,10 @@ void TComboBox::InsertItemKeepingSelection(int row, const QString& text) {
 TRadioGroup::TRadioGroup(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
 
 void TRadioGroup::SetValues(const std::vector<Text>& values) {
+    for (QRadioButton* button : buttons_)
+        delete button;
+    buttons_.clear();
+    lastSelected_ = -1;
     for (const Text& value : values) {
         auto* button = new TRadioButton(ToQString(value), this);
         const int index = int(buttons_.size());
@@ -73,6 +78,8 @@ void TRadioGroup::SetValues(const std::vector<Text>& values) {
             }
         });
         buttons_.push_back(button);
+        // A button added to a group already on the screen is shown with it.
+        button->show();
     }
     Arrange();
 }
@@ -206,18 +213,6 @@ QString TextOf(TextView text) {
     return ToQString(text);
 }
 
-void SetComboText(TComboBox& combo, TextView value) {
-    if (combo.isEditable()) {
-        combo.setEditText(TextOf(value));
-        return;
-    }
-    // A drop-down list shows only its items: the text picks the matching item.
-    int match = -1;
-    for (int i = 0; i < combo.count() && match < 0; ++i)
-        if (EqualsIgnoringAsciiCase(FromQString(combo.itemText(i)), value)) match = i;
-    combo.setCurrentIndex(match);
-}
-
 }  // namespace
 
 void AddListItem(QWidget& box, TextView text) {
@@ -283,130 +278,24 @@ void AddListItems(QWidget& box, std::vector<Text>&& texts) {
 
 bool SetComponentValue(Component& component, TextView value, ScriptEngine& engine) {
     QObject* object = component.object.data();
-    if (object == nullptr) return false;
-    switch (component.type) {
-        case ElementType::Label:
-        case ElementType::Status: {
-            auto* label = static_cast<QLabel*>(object);
-            label->setText(TextOf(value));
-            AutoSizeLabel(*label);
-            return true;
-        }
-        case ElementType::Edit:
-            static_cast<QLineEdit*>(object)->setText(TextOf(value));
-            return true;
-        case ElementType::Check: {
-            const int32_t state = ToInteger(value);
-            static_cast<TCheckBox*>(object)->setCheckState(state == 1   ? Qt::Checked
-                                                           : state == 2 ? Qt::PartiallyChecked
-                                                                        : Qt::Unchecked);
-            return true;
-        }
-        case ElementType::List: {
-            auto* list = static_cast<TListBox*>(object);
-            const int row = list->SelectedRow();
-            if (row >= 0)
-                list->item(row)->setText(TextOf(value));
-            else
-                AddListItem(*list, value);
-            return true;
-        }
-        case ElementType::Combo:
-            SetComboText(*static_cast<TComboBox*>(object), value);
-            return true;
-        case ElementType::Radio: {
-            auto* radio = static_cast<TRadioGroup*>(object);
-            radio->Select(radio->IndexOf(value));
-            return true;
-        }
-        case ElementType::Progress: {
-            auto* bar = static_cast<QProgressBar*>(object);
-            bar->setValue(std::clamp<int32_t>(ToInteger(value), bar->minimum(), bar->maximum()));
-            return true;
-        }
-        case ElementType::Bitmap:
-            engine.SetStatus(
-                LoadPicture(*static_cast<TImage*>(object), value, engine.ScriptDirectory()));
-            return true;
-        case ElementType::TaskIcon:
-            static_cast<TTaskIcon*>(object)->SetToolTip(TextOf(value));
-            return true;
-        case ElementType::Button:
-            static_cast<QPushButton*>(object)->setText(TextOf(value));
-            return true;
-        default:
-            return false;
-    }
+    const ControlKind& kind = ControlKindOf(component.type);
+    if (object == nullptr || kind.setValue == nullptr) return false;
+    if (const std::optional<bool> status = kind.setValue(*object, value, engine.ScriptDirectory()))
+        engine.SetStatus(*status);
+    return true;
 }
 
 bool ClearComponent(Component& component, bool selectedOnly) {
     QObject* object = component.object.data();
-    if (object == nullptr) return false;
-    switch (component.type) {
-        case ElementType::Label:
-        case ElementType::Status: {
-            auto* label = static_cast<QLabel*>(object);
-            label->clear();
-            AutoSizeLabel(*label);
-            return true;
-        }
-        case ElementType::Edit:
-            static_cast<QLineEdit*>(object)->clear();
-            return true;
-        case ElementType::Combo: {
-            auto* combo = static_cast<TComboBox*>(object);
-            if (combo->isEditable())
-                combo->clearEditText();
-            else
-                combo->setCurrentIndex(-1);
-            return true;
-        }
-        case ElementType::Check:
-            static_cast<TCheckBox*>(object)->setCheckState(Qt::Unchecked);
-            return true;
-        case ElementType::Radio:
-            static_cast<TRadioGroup*>(object)->Select(-1);
-            return true;
-        case ElementType::Progress:
-            static_cast<QProgressBar*>(object)->setValue(0);
-            return true;
-        case ElementType::List: {
-            auto* list = static_cast<TListBox*>(object);
-            if (!selectedOnly) {
-                list->clear();
-            } else if (const int row = list->SelectedRow(); row >= 0) {
-                delete list->takeItem(row);
-                list->SelectRow(-1);
-            }
-            return true;
-        }
-        case ElementType::Bitmap:
-            static_cast<TImage*>(object)->hide();
-            return true;
-        default:
-            return false;
-    }
+    const ControlKind& kind = ControlKindOf(component.type);
+    if (object == nullptr || kind.clear == nullptr) return false;
+    kind.clear(*object, selectedOnly);
+    return true;
 }
 
 std::optional<Text> ComponentText(const Component& component) {
     const QObject* object = component.object.data();
-    if (object == nullptr) return std::nullopt;
-    switch (component.type) {
-        case ElementType::Edit:
-            return FromQString(static_cast<const QLineEdit*>(object)->text());
-        case ElementType::Check:
-            return static_cast<const TCheckBox*>(object)->checkState() == Qt::Checked ? Ascii("1")
-                                                                                      : Text();
-        case ElementType::Combo:
-            return FromQString(static_cast<const TComboBox*>(object)->currentText());
-        case ElementType::List: {
-            const auto* list = static_cast<const TListBox*>(object);
-            const int row = list->SelectedRow();
-            return row < 0 ? Text() : FromQString(list->item(row)->text());
-        }
-        case ElementType::Radio:
-            return static_cast<const TRadioGroup*>(object)->SelectedText();
-        default:
-            return std::nullopt;
-    }
+    const ControlKind& kind = ControlKindOf(component.type);
+    if (object == nullptr || kind.text == nullptr) return std::nullopt;
+    return kind.text(*object);
 }

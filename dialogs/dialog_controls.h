@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogs/element_spec.h"
-#include "engine/text.h"
 
 class ScriptEngine;
 
@@ -86,6 +86,7 @@ class TRadioGroup : public QGroupBox {
     Q_OBJECT
   public:
     TRadioGroup(const QString& caption, QWidget* parent);
+    // One button per value, in place of the buttons the group had; none is selected.
     void SetValues(const std::vector<Text>& values);
     int Count() const { return int(buttons_.size()); }
     int Selected() const;

@@ -10,8 +10,34 @@ bool StartsWithIgnoringCase(TextView text, TextView prefix) {
            EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
+// A line without the continuation marks and empty parameters at its end: every trailing
+// "," and every trailing "," followed by blanks and "-" goes, however many there are, and
+// the rest is trimmed. The run reads them so too: a mark ends the line's parameters, and
+// an empty parameter ends the description.
+TextView WithoutMarks(TextView line) {
+    line = TrimControl(line);
+    for (;;) {
+        if (!line.empty() && line.back() == U',') {
+            line = TrimControl(line.substr(0, line.size() - 1));
+            continue;
+        }
+        if (line.empty() || line.back() != U'-') return line;
+        const TextView before = TrimControl(line.substr(0, line.size() - 1));
+        if (before.empty() || before.back() != U',') return line;
+        line = TrimControl(before.substr(0, before.size() - 1));
+    }
+}
+
 // The parameters of a description's lines, one after another, as the dialog editor splits
-// them (nothing is expanded).
+// them (nothing is expanded). The DIALOG CREATE line gives the command, the title and the
+// geometry, as the run reads them from that line alone; elements follow on it and on the
+// lines after it.
+//
+// Reading and writing must agree whatever the lines hold, so that what the editor writes
+// reads back as the same description: the marks at the end of a line are taken off before
+// its elements are split (a bracket or a quote left open cannot swallow them), a quote
+// counts only when another one follows on its line (an unpaired quote is a character like
+// any other), and a line that is left as "-" holds nothing.
 class ParameterSplitter {
   public:
     explicit ParameterSplitter(const std::vector<Text>& lines) : lines_(lines) {
@@ -19,24 +45,39 @@ class ParameterSplitter {
         next_ = 1;
     }
 
-    bool Exhausted() const { return working_.empty(); }
+    bool Exhausted() const { return working_.empty() && next_ >= lines_.size(); }
 
-    // The next parameter, trimmed: the text up to the first comma at bracket depth zero or
-    // less and outside double quotes. A working line left as "-", or left empty while
-    // lines follow, is replaced by the next line.
+    // The next parameter of the DIALOG CREATE line, trimmed: the text up to the first
+    // comma outside quotes. Empty once that line is used up.
+    Text NextOnFirstLine() { return onFirstLine_ ? Split(false) : Text(); }
+
+    // The next element parameter, trimmed: the text up to the first comma at bracket depth
+    // zero or less and outside quotes. The next line is taken when the working line is
+    // used up.
     Text Next() {
+        if (onFirstLine_) {
+            onFirstLine_ = false;
+            Load(Text(working_));
+        }
+        while (working_.empty() && next_ < lines_.size())
+            Load(lines_[next_++]);
+        return Split(true);
+    }
+
+  private:
+    Text Split(bool brackets) {
         int depth = 0;
         bool quoted = false;
         size_t end = 0;
         for (; end < working_.size(); ++end) {
             const char32_t c = working_[end];
             if (c == U'"') {
-                quoted = !quoted;
+                if (quoted || working_.find(U'"', end + 1) != Text::npos) quoted = !quoted;
             } else if (quoted) {
                 continue;
-            } else if (c == U'(') {
+            } else if (brackets && c == U'(') {
                 ++depth;
-            } else if (c == U')') {
+            } else if (brackets && c == U')') {
                 --depth;
             } else if (c == U',' && depth <= 0) {
                 break;
@@ -45,16 +86,18 @@ class ParameterSplitter {
         Text parameter(TrimControl(TextView(working_).substr(0, end)));
         working_ =
             end < working_.size() ? Text(TrimControl(TextView(working_).substr(end + 1))) : Text();
-        while ((working_.empty() || working_ == U"-") && next_ < lines_.size())
-            working_ = Text(TrimControl(lines_[next_++]));
-        if (working_ == U"-") working_.clear();
         return parameter;
     }
 
-  private:
+    void Load(const Text& line) {
+        const TextView rest = WithoutMarks(line);
+        working_ = rest == U"-" ? Text() : Text(rest);
+    }
+
     const std::vector<Text>& lines_;
     Text working_;
     size_t next_ = 0;
+    bool onFirstLine_ = true;
 };
 
 }  // namespace
@@ -85,12 +128,14 @@ DialogModel ParseDialog(const std::vector<Text>& lines) {
     for (const Text& line : lines)
         if (line.find_first_of(U"%@") != Text::npos) model.embeddedExpression = true;
     ParameterSplitter split(lines);
-    model.command = split.Next();
-    for (Text* header : {&model.title, &model.top, &model.left, &model.width, &model.height})
-        *header = split.Next();
+    for (Text* header :
+         {&model.command, &model.title, &model.top, &model.left, &model.width, &model.height})
+        *header = split.NextOnFirstLine();
     while (!split.Exhausted()) {
+        // A "-" of its own is a continuation mark, as in the run, not an element.
         const Text parameter = split.Next();
-        if (!parameter.empty()) model.elements.push_back(ParseElement(parameter));
+        if (!parameter.empty() && parameter != U"-")
+            model.elements.push_back(ParseElement(parameter));
     }
     return model;
 }
@@ -107,6 +152,9 @@ std::vector<Text> WriteDialog(const DialogModel& model) {
         lines.back() += U",-";
         lines.push_back(WriteElement(element));
     }
+    // The last line must not end with "-": the line after it would be taken as part of
+    // the description.
+    if (!lines.back().empty() && lines.back().back() == U'-') lines.back() += U',';
     return lines;
 }
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogs/element_model.h"
-#include "engine/text.h"
 
 // A DIALOG CREATE description as the dialog editor sees it: the command's own parameters
 // as written (trimmed), and one model per element in dialog order. A new dialog is
@@ -53,17 +53,26 @@ struct DialogLines {
 // does not begin a dialog description (or lies outside the script).
 std::optional<DialogLines> ReadDialogLines(const std::vector<Text>& script, size_t caretLine);
 
-// Splits the lines of one description into its model. Parameters are separated by commas
-// that stand neither inside brackets nor between double quotes, and are trimmed; a line
-// whose remaining text is exactly "-" continues on the next line. Empty parameters are
-// skipped. Every line is read: when a line ends without the mark and lines follow, the
-// description goes on with them, so nothing the lines hold is dropped. No lines give the
-// new dialog.
+// Splits the lines of one description into its model. The command, the title and the
+// geometry are the first six parameters of the DIALOG CREATE line, as the run reads them
+// (none past that line's end); the element parameters follow on that line and on every
+// later one. Parameters are separated by commas that stand neither inside brackets (for
+// elements) nor between double quotes, and are trimmed; a quote counts only when another
+// follows on its line. Before a line's elements are split, the continuation marks (",-")
+// and empty parameters at its end are dropped. Empty parameters and a "-" of their own (a
+// continuation mark where the run meets it) are skipped. Every line is read: when a line
+// ends without the mark and lines follow, the description goes on with them, so nothing
+// the lines hold is dropped. No lines give the new dialog.
+//
+// WriteDialog of the model reads back as the same model: a second parse and write gives
+// the bytes of the first.
 DialogModel ParseDialog(const std::vector<Text>& lines);
 
 // The lines of a model as the dialog editor hands them back: the DIALOG CREATE line with
 // the title and the geometry, then one element per line, every line but the last ending
 // with ",-". A dialog without elements is the single DIALOG CREATE line.
+// A last line that would end with "-" gets a "," after it, so that the line after the
+// description is not taken for a part of it.
 std::vector<Text> WriteDialog(const DialogModel& model);
 
 // The lines as they go into the script: the first unchanged, every later one (the

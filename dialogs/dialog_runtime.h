@@ -8,6 +8,7 @@
 
 #include "dialogs/dlg_form.h"
 #include "engine/host.h"
+#include "platform/gui/settings_store.h"
 
 class QApplication;
 class ScriptEngine;
@@ -50,6 +51,8 @@ class DialogRuntimeImpl final : public DialogRuntime {
     Component* FindComponent(TextView name);
 
     DialogSession& Session() { return session_; }
+    // Where DLGTYPE SAVEPOS dialogs keep their placement: the program's settings.
+    SettingsStore& Placements() { return placements_; }
     // Set by a DLGTYPE ONTOP element, cleared for every new run.
     bool StayOnTop() const { return session_.stayOnTop; }
     // The hourglass for the whole program (true) or the default cursor (false).
@@ -58,6 +61,7 @@ class DialogRuntimeImpl final : public DialogRuntime {
   private:
     ScriptEngine& engine_;
     DialogSession session_;
+    SettingsStore placements_;
     std::unique_ptr<TDlgForm> form_;
     bool showing_ = false;
     bool waitCursor_ = false;

@@ -134,8 +134,9 @@ void TDlgForm::ShowDialog() {
     } else {
         move(left_, top_);
     }
-    if (mode_ == Mode::Run && savePos_)
-        SettingsStore().ReadFormPos(ToUtf8(context_.settingsKey), *this, false);
+    if (mode_ == Mode::Run && savePos_ && context_.placements != nullptr)
+        context_.placements->ReadFormPos(settings::ScriptDialog(ToUtf8(context_.settingsKey)),
+                                         *this);
     if (mode_ == Mode::Run && dropFiles_) {
         setAcceptDrops(true);
         // Boxes that take dropped text would swallow the files; the dialog takes them.
@@ -178,8 +179,9 @@ Text TDlgForm::EventName(const Component& c, const char* suffix) const {
 }
 
 void TDlgForm::WriteSavedPosition() {
-    if (mode_ == Mode::Run && savePos_)
-        SettingsStore().WriteFormPos(ToUtf8(context_.settingsKey), *this, false);
+    if (mode_ == Mode::Run && savePos_ && context_.placements != nullptr)
+        context_.placements->WriteFormPos(settings::ScriptDialog(ToUtf8(context_.settingsKey)),
+                                          *this);
 }
 
 // Every way of closing (the close box, the system menu, DIALOG CLOSE, the window
@@ -285,6 +287,10 @@ void TDlgForm::OnFocusChanged(QWidget* old, QWidget* now) {
 
 void TDlgForm::AttachDesignHook(QWidget& control, DesignHook hook) {
     if (hook == DesignHook::None) return;
+    // Attached again after the control changed (new RADIO buttons): the parts it had
+    // before are forgotten, the ones it has now are hooked.
+    for (auto it = designHooks_.begin(); it != designHooks_.end();)
+        it = it->second.first == &control ? designHooks_.erase(it) : std::next(it);
     designHooks_[&control] = {&control, hook};
     control.installEventFilter(this);
     for (QWidget* child : control.findChildren<QWidget*>()) {

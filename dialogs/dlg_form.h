@@ -8,12 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogs/build_context.h"
+#include "dialogs/control_kinds.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/element_keywords.h"
 #include "dialogs/element_model.h"
 #include "dialogs/named_styles.h"
-#include "engine/text.h"
 #include "platform/dde_client.h"
 
 class QMenu;
@@ -92,6 +93,12 @@ class TDlgForm : public QDialog {
     void BuildElement(const ElementModel& element);
     // Builds one element description (parsed into its model first).
     void BuildElement(TextView description);
+    // Shows an element's changed fields on its control, as building it would have (see
+    // ControlKind::show): the dialog editor's way of changing its design copy. False when
+    // the form has no control of that name and type.
+    bool ShowElement(const ElementModel& element);
+    // The control of an element built on the form (found by its name and type), or null.
+    QObject* ControlOf(const ElementModel& element);
 
     // Shows the dialog: window options, the saved position (SAVEPOS), file dropping
     // (DRAGDROP), then the keyboard focus for the first focusable element.
@@ -140,12 +147,17 @@ class TDlgForm : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    enum class DesignHook { None, Click, Focus, MouseDown };
+    using DesignHook = DesignSelect;
+    // The kinds' table names the builders below.
+    friend const ControlKind& ControlKindOf(ElementType type);
 
     // The element builder (element_builder.cpp).
+    void BuildStyle(const ElementModel& e);
     void BuildDlgType(const ElementModel& e);
     void BuildPopup(const ElementModel& e);
-    void BuildControl(const ElementModel& e);
+    void BuildControl(const ControlKind& kind, const ElementModel& e);
+    // Shows the element's fields on its new control (ControlKind::show).
+    void ShowControl(const Component& c, const ElementModel& e);
     bool BuildButton(Component& c, const ElementModel& e);
     bool BuildEdit(Component& c, const ElementModel& e);
     bool BuildLabel(Component& c, const ElementModel& e);
@@ -157,9 +169,9 @@ class TDlgForm : public QDialog {
     bool BuildRadio(Component& c, const ElementModel& e);
     bool BuildCombo(Component& c, const ElementModel& e);
     bool BuildTaskIcon(Component& c, const ElementModel& e);
-    // Applies the common head: name, top, left, width, height. False when the name is
-    // already taken, which ends the element.
-    bool ReadHead(Component& c, const ElementModel& e);
+    // Applies the common head: the name, then (unless show is false) the element's fields
+    // through its kind's show. False when the name is already taken, which ends the element.
+    bool ReadHead(Component& c, const ElementModel& e, bool show = true);
     bool SetName(Component& c, TextView name);
     // A non-empty style field: a named style, else one of the keywords (whole words,
     // without regard to case), else error 16. Returns the keyword, or none.

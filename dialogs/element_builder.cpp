@@ -16,21 +16,6 @@
 
 namespace {
 
-bool TakesFirstFocus(ElementType type) {
-    switch (type) {
-        case ElementType::Button:
-        case ElementType::TaskIcon:
-        case ElementType::Edit:
-        case ElementType::Check:
-        case ElementType::Radio:
-        case ElementType::List:
-        case ElementType::Combo:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The one style field of BUTTON, TEXT and STATUS, or the empty text.
 Text FirstStyleField(const ElementModel& e) {
     const std::vector<Text> fields = e.StyleFieldsRead();
@@ -48,23 +33,38 @@ void TDlgForm::BuildElement(const ElementModel& element) {
     if (element.Empty()) return;
     // A long field list is read as the builder has always read it (see FieldReader).
     const ElementModel e = element.AsRead();
-    switch (e.type) {
-        case ElementType::Invalid:
-            Fail(ScriptError::InvalidParameter);
-            return;
-        case ElementType::Style:
-            styles_.DefineStyles(e.FieldList(), context_.fail);
-            return;
-        case ElementType::DlgType:
-            BuildDlgType(e);
-            return;
-        case ElementType::Popup:
-            BuildPopup(e);
-            return;
-        default:
-            BuildControl(e);
-            return;
-    }
+    const ControlKind& kind = ControlKindOf(e.type);
+    if (kind.build != nullptr)
+        BuildControl(kind, e);
+    else if (kind.buildOther != nullptr)
+        (this->*kind.buildOther)(e);
+    else
+        Fail(ScriptError::InvalidParameter);
+}
+
+QObject* TDlgForm::ControlOf(const ElementModel& element) {
+    if (!KindOf(element.type).control || element.name.empty()) return nullptr;
+    const Component* c = FindComponent(element.name);
+    return c != nullptr && c->type == element.type ? c->object.data() : nullptr;
+}
+
+bool TDlgForm::ShowElement(const ElementModel& element) {
+    QObject* control = ControlOf(element);
+    if (control == nullptr) return false;
+    const ControlKind& kind = ControlKindOf(element.type);
+    kind.show(*control, element.AsRead(), {baseHeight_, context_.scriptFolder});
+    if (auto* widget = qobject_cast<QWidget*>(control); widget != nullptr && mode_ == Mode::Design)
+        AttachDesignHook(*widget, kind.designSelect);
+    return true;
+}
+
+void TDlgForm::ShowControl(const Component& c, const ElementModel& e) {
+    if (QObject* control = c.object.data())
+        ControlKindOf(e.type).show(*control, e, {baseHeight_, context_.scriptFolder});
+}
+
+void TDlgForm::BuildStyle(const ElementModel& e) {
+    styles_.DefineStyles(e.FieldList(), context_.fail);
 }
 
 void TDlgForm::Fail(ScriptError error) {
@@ -132,69 +132,25 @@ void TDlgForm::BuildPopup(const ElementModel& e) {
     }
 }
 
-void TDlgForm::BuildControl(const ElementModel& e) {
-    const ElementType type = e.type;
-    if (TakesFirstFocus(type) && firstFocus_ < 0) firstFocus_ = int(components_.size());
-    components_.push_back({Text(), type, nullptr});
+void TDlgForm::BuildControl(const ControlKind& kind, const ElementModel& e) {
+    if (kind.element.takesFirstFocus && firstFocus_ < 0) firstFocus_ = int(components_.size());
+    components_.push_back({Text(), e.type, nullptr});
     Component& c = components_.back();
-    bool built = false;
-    switch (type) {
-        case ElementType::Button:
-            built = BuildButton(c, e);
-            break;
-        case ElementType::Edit:
-            built = BuildEdit(c, e);
-            break;
-        case ElementType::Label:
-            built = BuildLabel(c, e);
-            break;
-        case ElementType::Check:
-            built = BuildCheck(c, e);
-            break;
-        case ElementType::Progress:
-            built = BuildProgress(c, e);
-            break;
-        case ElementType::Status:
-            built = BuildStatus(c, e);
-            break;
-        case ElementType::List:
-            built = BuildList(c, e);
-            break;
-        case ElementType::Bitmap:
-            built = BuildBitmap(c, e);
-            break;
-        case ElementType::Radio:
-            built = BuildRadio(c, e);
-            break;
-        case ElementType::Combo:
-            built = BuildCombo(c, e);
-            break;
-        case ElementType::TaskIcon:
-            built = BuildTaskIcon(c, e);
-            break;
-        default:
-            break;
-    }
-    if (!built) {
+    if (!(this->*kind.build)(c, e)) {
         Fail(ScriptError::CannotCreateControl);
         return;
     }
-    if (mode_ != Mode::Design) return;
     auto* widget = qobject_cast<QWidget*>(c.object.data());
     if (widget == nullptr) return;
-    switch (type) {
-        case ElementType::Bitmap:
-        case ElementType::Radio:
-        case ElementType::Status:
-            AttachDesignHook(*widget, DesignHook::Click);
-            break;
-        case ElementType::Combo:
-            AttachDesignHook(*widget, DesignHook::Focus);
-            break;
-        default:
-            AttachDesignHook(*widget, DesignHook::MouseDown);
-            break;
+    if (kind.element.labelled && components_.size() >= 2) {
+        const Component& before = components_[components_.size() - 2];
+        if (before.type == ElementType::Label)
+            if (auto* label = qobject_cast<QLabel*>(before.object.data())) label->setBuddy(widget);
     }
+    // A control added to a form already on the screen (the dialog editor's Add Item) is
+    // shown at once, unless building it hid it.
+    if (isVisible() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) widget->show();
+    if (mode_ == Mode::Design) AttachDesignHook(*widget, kind.designSelect);
 }
 
 bool TDlgForm::SetName(Component& c, TextView name) {
@@ -205,13 +161,12 @@ bool TDlgForm::SetName(Component& c, TextView name) {
     return true;
 }
 
-bool TDlgForm::ReadHead(Component& c, const ElementModel& e) {
+bool TDlgForm::ReadHead(Component& c, const ElementModel& e, bool show) {
     if (!IsValidIdentifier(e.name))
         Fail(ScriptError::InvalidControlName);
     else if (!SetName(c, e.name))
         return false;
-    static_cast<QWidget*>(c.object.data())
-        ->setGeometry(e.Left(), e.Top(), e.Width(baseHeight_), e.Height(baseHeight_));
+    if (show) ShowControl(c, e);
     return true;
 }
 
@@ -241,7 +196,6 @@ bool TDlgForm::BuildButton(Component& c, const ElementModel& e) {
     auto* button = new QPushButton(this);
     c.object = button;
     if (!ReadHead(c, e)) return false;
-    button->setText(ToQString(e.caption.empty() ? c.name : e.caption));
     if (!defaultButtonAssigned_) {
         button->setDefault(true);
         defaultButtonAssigned_ = true;
@@ -261,7 +215,6 @@ bool TDlgForm::BuildEdit(Component& c, const ElementModel& e) {
     auto* edit = new QLineEdit(this);
     c.object = edit;
     if (!ReadHead(c, e)) return false;
-    edit->setText(ToQString(e.value));
     bool exit = false;
     ForEachStyleField(e, [&](const Text& field) {
         const auto keyword = StyleField(*edit, field, StylePart::ColoursAndFont,
@@ -298,9 +251,6 @@ bool TDlgForm::BuildLabel(Component& c, const ElementModel& e) {
     // A label paints its own background unless it is TRANSPARENT.
     label->setAutoFillBackground(true);
     if (!ReadHead(c, e)) return false;
-    label->setProperty("autoSize", label->width() == 0);
-    label->setWordWrap(label->height() >= 30);
-    label->setText(ToQString(e.value));
     if (const Text field = FirstStyleField(e); !field.empty()) {
         if (StyleField(*label, field, StylePart::ColoursFontAndAlignment,
                        {StyleKeyword::Transparent}) == StyleKeyword::Transparent)
@@ -314,11 +264,6 @@ bool TDlgForm::BuildCheck(Component& c, const ElementModel& e) {
     auto* check = new TCheckBox(this);
     c.object = check;
     if (!ReadHead(c, e)) return false;
-    check->setText(ToQString(e.caption));
-    const int32_t state = NumberField(e.value, 0);
-    check->setCheckState(state == 1   ? Qt::Checked
-                         : state == 2 ? Qt::PartiallyChecked
-                                      : Qt::Unchecked);
     bool click = false;
     ForEachStyleField(e, [&](const Text& field) {
         if (StyleField(*check, field, StylePart::ColoursAndFont, {StyleKeyword::Click}) ==
@@ -341,9 +286,7 @@ bool TDlgForm::BuildProgress(Component& c, const ElementModel& e) {
     c.object = bar;
     bar->setRange(0, 100);
     bar->setTextVisible(false);
-    if (!ReadHead(c, e)) return false;
-    bar->setValue(std::clamp(NumberField(e.value, 0), 0, 100));
-    return true;
+    return ReadHead(c, e);
 }
 
 bool TDlgForm::BuildStatus(Component& c, const ElementModel& e) {
@@ -358,7 +301,7 @@ bool TDlgForm::BuildStatus(Component& c, const ElementModel& e) {
     PlaceStatusPanels();
     const Text name = UpperAsciiCopy(e.name);
     if (!name.empty() && (!IsValidIdentifier(name) || !SetName(c, name))) return false;
-    panel->setText(ToQString(e.value));
+    ShowControl(c, e);
     if (const Text field = FirstStyleField(e); !field.empty())
         StyleField(*panel, field, StylePart::Font, {});
     return true;
@@ -398,8 +341,7 @@ bool TDlgForm::BuildList(Component& c, const ElementModel& e) {
 bool TDlgForm::BuildBitmap(Component& c, const ElementModel& e) {
     auto* picture = new TImage(this);
     c.object = picture;
-    if (!ReadHead(c, e)) return false;
-    picture->autoSize = picture->width() == 0;
+    if (!ReadHead(c, e, false)) return false;
     ForEachStyleField(e, [&](const Text& field) {
         BitmapStyle style{};
         if (!kBitmapStyles.Find(UpperAsciiCopy(field), style)) {
@@ -423,7 +365,8 @@ bool TDlgForm::BuildBitmap(Component& c, const ElementModel& e) {
                 break;
         }
     });
-    if (!e.fileName.empty()) LoadPicture(*picture, e.fileName, context_.scriptFolder);
+    // Shown once the style fields are read: STRETCH decides how the picture loads.
+    ShowControl(c, e);
     if (!picture->clickable) return true;
     const size_t index = components_.size() - 1;
     if (mode_ == Mode::Design) {
@@ -447,10 +390,6 @@ bool TDlgForm::BuildRadio(Component& c, const ElementModel& e) {
     auto* group = new TRadioGroup(QString(), this);
     c.object = group;
     if (!ReadHead(c, e)) return false;
-    group->setTitle(ToQString(e.caption));
-    group->SetValues(e.SplitValues());
-    group->Select(group->IndexOf(e.value));
-    if (group->height() == 0) group->resize(group->width(), 18 * (group->Count() + 1));
     bool click = false;
     ForEachStyleField(e, [&](const Text& field) {
         if (StyleField(*group, field, StylePart::ColoursAndFont, {StyleKeyword::Click}) ==
@@ -474,7 +413,6 @@ bool TDlgForm::BuildCombo(Component& c, const ElementModel& e) {
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     if (!ReadHead(c, e)) return false;
-    combo->setEditText(ToQString(e.value));
     bool click = false, exit = false;
     ForEachStyleField(e, [&](const Text& field) {
         const auto keyword = StyleField(
@@ -532,7 +470,7 @@ bool TDlgForm::BuildTaskIcon(Component& c, const ElementModel& e) {
         else
             Fail(ScriptError::FileDoesNotExist);
     }
-    icon->SetToolTip(ToQString(e.value));
+    ShowControl(c, e);
     icon->SetActive(true);
     const size_t index = components_.size() - 1;
     if (mode_ == Mode::Design)

@@ -3,10 +3,9 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "base/packed_keyword_table.h"
 #include "dialogs/element_spec.h"
-#include "engine/packed_keyword_table.h"
 
 // DLGTYPE options, found by where an upper-cased field first occurs in their packed text,
 // so "NOM" is NOMIN and "SYS" (inside NOSYS) is nothing.
@@ -43,7 +42,3 @@ inline constexpr Keyword<StyleKeyword> kStyleKeywordNames[] = {
 constexpr std::string_view StyleKeywordName(StyleKeyword keyword) {
     return KeywordName(kStyleKeywordNames, keyword);
 }
-
-// The style keywords the dialog editor offers for a type, in the order it lists them:
-// BITMAP's four, DLGTYPE's six options, and the whole-word keywords of the others.
-std::vector<std::string_view> OfferedStyleKeywords(ElementType type);

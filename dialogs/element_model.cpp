@@ -11,7 +11,7 @@ using Styles = ElementLayout::Styles;
 template <typename Model,
           typename Field = std::conditional_t<std::is_const_v<Model>, const Text, Text>>
 std::vector<Field*> OwnFields(Model& model) {
-    const ElementLayout layout = LayoutOf(model.type);
+    const ElementLayout layout = KindOf(model.type).layout;
     std::vector<Field*> fields;
     if (layout.name) fields.push_back(&model.name);
     if (layout.position)
@@ -54,89 +54,6 @@ std::vector<const Text*> WrittenFields(const ElementModel& model) {
 
 }  // namespace
 
-int ElementLayout::OwnFieldCount() const {
-    return int(name) + 4 * int(position) + int(caption) + int(fileName) + int(values) + int(value);
-}
-
-ElementLayout LayoutOf(ElementType type) {
-    ElementLayout l;
-    switch (type) {
-        case ElementType::Button:
-            l.name = l.position = l.caption = true;
-            l.styles = Styles::First;
-            break;
-        case ElementType::Check:
-            l.name = l.position = l.caption = l.value = true;
-            l.styles = Styles::All;
-            break;
-        case ElementType::Combo:
-        case ElementType::Edit:
-            l.name = l.position = l.value = true;
-            l.styles = Styles::All;
-            break;
-        case ElementType::Label:
-            l.name = l.position = l.value = true;
-            l.styles = Styles::First;
-            break;
-        case ElementType::List:
-            l.name = l.position = true;
-            l.styles = Styles::All;
-            break;
-        case ElementType::Bitmap:
-            l.name = l.position = l.fileName = true;
-            l.styles = Styles::All;
-            break;
-        case ElementType::Radio:
-            l.name = l.position = l.caption = l.values = l.value = true;
-            l.styles = Styles::All;
-            break;
-        case ElementType::Progress:
-            l.name = l.position = l.value = true;
-            break;
-        case ElementType::Status:
-            l.name = l.value = true;
-            l.styles = Styles::First;
-            break;
-        case ElementType::TaskIcon:
-            l.name = l.fileName = l.value = true;
-            break;
-        case ElementType::Style:
-            l.name = true;
-            l.styles = Styles::All;
-            break;
-        case ElementType::DlgType:
-            l.styles = Styles::All;
-            break;
-        case ElementType::Popup:
-            l.values = true;
-            break;
-        case ElementType::Invalid:
-            break;
-    }
-    return l;
-}
-
-ElementSize DefaultSize(ElementType type, int32_t baseHeight) {
-    switch (type) {
-        case ElementType::Button:
-            return {64, 24};
-        case ElementType::Edit:
-        case ElementType::Check:
-        case ElementType::Combo:
-            return {180, baseHeight};
-        case ElementType::Label:
-            return {0, baseHeight};
-        case ElementType::Progress:
-            return {180, 24};
-        case ElementType::List:
-            return {180, 8 * baseHeight};
-        case ElementType::Radio:
-            return {80, 0};
-        default:
-            return {0, 0};
-    }
-}
-
 int32_t NumberField(TextView field, int32_t fallback) {
     if (field.empty()) return fallback;
     const int32_t number = ToInteger(field);
@@ -144,11 +61,11 @@ int32_t NumberField(TextView field, int32_t fallback) {
 }
 
 int32_t ElementModel::Width(int32_t baseHeight) const {
-    return NumberField(position[2], DefaultSize(type, baseHeight).width);
+    return NumberField(position[2], KindOf(type).DefaultSize(baseHeight).width);
 }
 
 int32_t ElementModel::Height(int32_t baseHeight) const {
-    return NumberField(position[3], DefaultSize(type, baseHeight).height);
+    return NumberField(position[3], KindOf(type).DefaultSize(baseHeight).height);
 }
 
 std::vector<Text> ElementModel::SplitValues() const {
@@ -156,18 +73,20 @@ std::vector<Text> ElementModel::SplitValues() const {
 }
 
 std::vector<Text> ElementModel::StyleFieldsRead() const {
-    switch (LayoutOf(type).styles) {
+    const Styles rule = KindOf(type).layout.styles;
+    switch (rule) {
         case Styles::None:
             return {};
         case Styles::First:
             return styles.empty() ? std::vector<Text>{} : std::vector<Text>{styles.front()};
         case Styles::All:
+        case Styles::Options:
             break;
     }
     // Fields are read while the list is not used up, so an empty last field after others
     // is never read; DLGTYPE reads its first field even when there is none.
     std::vector<Text> read = styles;
-    if (read.empty() && type == ElementType::DlgType) read.emplace_back();
+    if (read.empty() && rule == Styles::Options) read.emplace_back();
     if (read.size() > 1 && read.back().empty()) read.pop_back();
     return read;
 }
@@ -184,7 +103,7 @@ Text ElementModel::FieldList() const {
 }
 
 ElementModel ElementModel::AsRead() const {
-    if (brackets != Brackets::Closed || type == ElementType::Popup) return *this;
+    if (brackets != Brackets::Closed || KindOf(type).layout.wholeList) return *this;
     const Text list = FieldList();
     const size_t firstEnd = list.find(U';');
     if (firstEnd == Text::npos || list.size() - firstEnd - 1 <= FieldReader::kRestLimit)
@@ -225,7 +144,7 @@ ElementModel ParseElement(TextView description) {
     model.brackets = ElementModel::Brackets::Closed;
     model.tail = Text(description.substr(close + 1));
     const TextView list = description.substr(open + 1, close - open - 1);
-    if (model.type == ElementType::Popup) {
+    if (KindOf(model.type).layout.wholeList) {
         model.values = Text(list);
         model.ownFieldsWritten = 1;
         return model;

@@ -6,46 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/text.h"
+#include "dialogs/element_kinds.h"
 #include "dialogs/element_spec.h"
-#include "engine/text.h"
-
-// The properties an element type has, in the order in which they stand in its
-// description after the type; the fields after them are its style fields. The dialog
-// editor shows exactly these, and the builder reads the style fields as `styles` says.
-struct ElementLayout {
-    // How many of the style fields the builder reads.
-    enum class Styles : uint8_t { None, First, All };
-
-    bool name = false;
-    bool position = false;  // four fields: top, left, width, height
-    bool caption = false;
-    bool fileName = false;
-    bool values = false;
-    bool value = false;
-    Styles styles = Styles::None;
-
-    // The number of fields before the style fields.
-    int OwnFieldCount() const;
-};
-
-// BUTTON: name, position, caption, one style field. CHECK: name, position, caption,
-// value (the state), style fields. COMBO, EDIT: name, position, value (the text), style
-// fields. TEXT: name, position, value (the caption), one style field. LIST: name,
-// position, style fields. BITMAP: name, position, file name, style fields. RADIO: name,
-// position, caption, values, value (the selected text), style fields. PROGRESS: name,
-// position, value. STATUS: name, value (the text), one style field. TASKICON: name, file
-// name (the icon), value (the tooltip). STYLE: name, then the rest of its fields as style
-// fields. DLGTYPE: only style fields (its options). POPUP: values (the whole field list,
-// not split at ";"). An invalid type has no properties.
-ElementLayout LayoutOf(ElementType type);
-
-// The default width and height of a type's control; baseHeight is the dialog's height of
-// one-line elements. RADIO's height 0 means "one row per button and one for the caption".
-struct ElementSize {
-    int32_t width;
-    int32_t height;
-};
-ElementSize DefaultSize(ElementType type, int32_t baseHeight);
 
 // A numeric field: the fallback when it is empty or not an integer (decimal, or "$" and
 // hexadecimal digits), else its value.

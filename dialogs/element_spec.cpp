@@ -1,18 +1,5 @@
-// Splitting element descriptions and reading their fields.
+// Reading the fields of an element description, and component names.
 #include "dialogs/element_spec.h"
-
-ElementSpec ElementSpec::Parse(TextView description) {
-    ElementSpec spec;
-    const size_t open = description.find(U'(');
-    spec.typeWord = UpperAsciiCopy(description.substr(0, open));
-    if (open != TextView::npos) {
-        const size_t close = description.rfind(U')');
-        if (close != TextView::npos && close > open)
-            spec.fields = Text(description.substr(open + 1, close - open - 1));
-    }
-    if (!kPackedTypeString.Find(spec.typeWord, spec.type)) spec.type = ElementType::Invalid;
-    return spec;
-}
 
 Text FieldReader::Next() {
     const size_t end = rest_.find(U';');

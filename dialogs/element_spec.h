@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/packed_keyword_table.h"
-#include "engine/text.h"
+#include "base/packed_keyword_table.h"
+#include "base/text.h"
 
 // The element types, numbered by where their names start in the packed type string.
 enum class ElementType : uint8_t {
@@ -46,20 +46,6 @@ inline constexpr auto kPackedTypeString =
 constexpr std::string_view ElementTypeName(ElementType type) {
     return KeywordName(kElementTypeNames, type);
 }
-
-// One element description split into its type and its field list.
-//
-// The type is the text before the first "(" (the whole description without one),
-// upper-cased but not trimmed, so "TEXT (X)" has the invalid type "TEXT ". The field list
-// runs from after the first "(" to before the last ")"; without a ")" after the "(" it is
-// empty.
-struct ElementSpec {
-    ElementType type = ElementType::Invalid;
-    Text typeWord;  // upper-cased
-    Text fields;
-
-    static ElementSpec Parse(TextView description);
-};
 
 // Reads the fields of a field list from left to right; a read after the last field gives
 // the empty text. After each read the rest of the list is cut to its first 1024

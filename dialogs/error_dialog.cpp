@@ -14,11 +14,6 @@
 
 namespace {
 
-std::function<void(const QString&)>& HelpHandler() {
-    static std::function<void(const QString&)> handler;
-    return handler;
-}
-
 QLabel* Caption(QWidget* parent, const char* text, int top) {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
     label->setGeometry(40, top, 80, 16);
@@ -38,11 +33,8 @@ QString TrimmedLineText(const QString& line) {
     return line.mid(start, end - start);
 }
 
-void TErrorDlg::SetHelpHandler(std::function<void(const QString&)> handler) {
-    HelpHandler() = std::move(handler);
-}
-
-TErrorDlg::TErrorDlg(QWidget* parent) : QDialog(parent) {
+TErrorDlg::TErrorDlg(QWidget* parent, HelpHandler showHelp)
+    : QDialog(parent), showHelp_(std::move(showHelp)) {
     setObjectName(QStringLiteral("TErrorDlg"));
     setWindowTitle(QStringLiteral("Script Error"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -90,7 +82,7 @@ TErrorDlg::TErrorDlg(QWidget* parent) : QDialog(parent) {
     HelpBtn = new QPushButton(QStringLiteral("Help"), this);
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
     HelpBtn->setGeometry(250, 124, 80, 25);
-    HelpBtn->setEnabled(static_cast<bool>(HelpHandler()));
+    HelpBtn->setEnabled(static_cast<bool>(showHelp_));
     connect(HelpBtn, &QPushButton::clicked, this, &TErrorDlg::HelpBtnClick);
 
     // Centred on the screen, as a report that is not tied to one window.
@@ -166,7 +158,7 @@ void TErrorDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void TErrorDlg::HelpBtnClick() {
-    if (HelpHandler()) HelpHandler()(helpTopic_);
+    if (showHelp_) showHelp_(helpTopic_);
 }
 
 QString ErrorHelpTopic(int code) {

@@ -16,7 +16,11 @@ class TErrorDlg : public QDialog {
     Q_OBJECT
 
   public:
-    explicit TErrorDlg(QWidget* parent = nullptr);
+    // What Help opens is showHelp, called with the help topic of the error shown (see
+    // ErrorHelpTopic), the errors page's section on faults for an exception, or
+    // "Error_Messages" before a fill; without it the Help button is disabled.
+    using HelpHandler = std::function<void(const QString& topic)>;
+    explicit TErrorDlg(QWidget* parent = nullptr, HelpHandler showHelp = {});
 
     // A script error: lineNumber (1-based) and the line's text, or "Unknown" and no text
     // when lineNumber is 0; the message of code (codes above 31 are an extension's).
@@ -41,11 +45,6 @@ class TErrorDlg : public QDialog {
     // lines ("Next line: " and "Paused: " for a pause).
     QString ReportText() const;
 
-    // What Help opens: the help topic of the error shown (see ErrorHelpTopic), the errors
-    // page's section on faults for an exception, or "Error_Messages" before a fill. The
-    // program installs it once; without it the Help button is disabled.
-    static void SetHelpHandler(std::function<void(const QString& topic)> handler);
-
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -57,6 +56,7 @@ class TErrorDlg : public QDialog {
     QLabel* tcErrMsg;
     QPushButton* OKBtn;
     QPushButton* HelpBtn;
+    HelpHandler showHelp_;
     QString helpTopic_ = QStringLiteral("Error_Messages");
 };
 

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QPalette>
 
+#include "base/packed_keyword_table.h"
 #include "dialogs/element_spec.h"
-#include "engine/packed_keyword_table.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "dialogs/build_context.h"
-#include "engine/text.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 // How IF/ELSE/END skipping classifies a script line.
 #pragma once
 
-#include "engine/text.h"
+#include "base/text.h"
 
 enum class BlockLine { Ordinary, If, Else, End };
 

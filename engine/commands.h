@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/packed_keyword_table.h"
+#include "base/packed_keyword_table.h"
 
 // Every command word. The run loop finds the word in the table of its first letter and
 // calls the handler attached to it; a word whose handler is not attached is error 1.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 class ScriptEngine;
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 class ScriptEngine;
 namespace platform {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/string_list.h"
-#include "engine/text.h"
 
 namespace platform {
 class DdeClient;

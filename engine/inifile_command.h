@@ -1,7 +1,7 @@
 // INIFILE and the section rule it shares with @INIREAD.
 #pragma once
 
-#include "engine/text.h"
+#include "base/text.h"
 
 class ScriptEngine;
 

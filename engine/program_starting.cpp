@@ -184,19 +184,8 @@ int PriorityClassOf(TextView word) {
     return priorityClass;
 }
 
-platform::ProgramSearch SearchRuntime(bool sixteenBit) {
-    std::vector<std::string> folders = {platform::OwnExecutableFolder(),
-                                        platform::EnvironmentFolder(), platform::UserConfigFolder(),
-                                        platform::kSystemProgramFolder};
-    for (std::string& folder : platform::PathFolders())
-        folders.push_back(std::move(folder));
-    for (std::string& folder : platform::InstalledProgramFolders())
-        folders.push_back(std::move(folder));
-    return platform::FindTrustedProgram(sixteenBit ? "gvrun16" : "gvrun", folders);
-}
-
 Text FindRuntime(bool sixteenBit) {
-    return FromUtf8(SearchRuntime(sixteenBit).found);
+    return FromUtf8(platform::SearchRuntime(sixteenBit).found);
 }
 
 int32_t RunWithRuntime(ScriptEngine& engine, TextView file, bool wait, bool sixteenBit) {

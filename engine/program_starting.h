@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 #include "platform/program_trust.h"
 
 class ScriptEngine;
@@ -42,17 +42,12 @@ int32_t StartProgram(ScriptEngine& engine, TextView verb, TextView file, TextVie
 // normal class.
 int PriorityClassOf(TextView word);
 
-// The full path of the runtime program, "gvrun" (or "gvrun16" when sixteenBit), found in
-// the folder of the running program, the environment's folder, the configuration
-// folder, /usr/bin, the folders of PATH, /usr/local/bin and ~/.local/bin, in that order;
-// empty when there is none. Only a runtime that nobody but the user or the system could
-// have put there is taken (platform::ProgramDistrust), and never one from the current
-// folder.
+// The full path of the runtime program as platform::SearchRuntime finds it (the folder
+// of the running program, the environment's folder, the configuration folder, /usr/bin,
+// the folders of PATH, /usr/local/bin and ~/.local/bin, in that order); empty when there
+// is none. Only a runtime that nobody but the user or the system could have put there is
+// taken (platform::ProgramDistrust), and never one from the current folder.
 Text FindRuntime(bool sixteenBit);
-
-// The search FindRuntime makes, with the folders it looked in and the files it refused,
-// for the messages that say where the runtime was looked for.
-platform::ProgramSearch SearchRuntime(bool sixteenBit);
 
 // Runs the packaged script file with the runtime program, shown normally: the exit code
 // as StartProgram gives it, -1 when the runtime or the file cannot be found.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 enum class RunStatus : uint8_t {
     NotRun,      // no lines, or a pass was already active (a run is never entered twice)

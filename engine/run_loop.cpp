@@ -23,10 +23,9 @@ bool FindCommand(TextView word, Command& command) {
     finished_ = false;
     stopRequest_ = false;
     breakpointSeen_ = false;
-    // A pass that resumes on a breakpoint's line runs that line; the first pass of a run
-    // stops there.
-    // So does a pass that continues a line the stop request interrupted (a WAIT that
-    // waits again).
+    // A pass that resumes on a breakpoint's line runs that line (the first pass of a run
+    // stops there), and so does a pass that continues a line the stop request interrupted
+    // (a WAIT that waits again).
     resumingLine_ = freshRun_ ? -1 : resumeLine_;
     resumeLine_ = -1;
     repeatOnResume_ = false;
@@ -68,7 +67,8 @@ bool FindCommand(TextView word, Command& command) {
             // current line in turn. The run goes on from one past it, which is what the
             // run-ended hook is told, even when the failing command jumped afterwards (an
             // IF whose condition failed skips its block).
-            if (errorCode_ > 0) {
+            const bool failed = errorCode_ > 0;
+            if (failed) {
                 lastLineRun_ = errorLine_;
                 currentLine_ = errorLine_ + 1;
             }
@@ -76,7 +76,7 @@ bool FindCommand(TextView word, Command& command) {
                 errorCode_ = int32_t(ScriptError::StoppedByUser);
                 // The stopped command runs again when the run continues: the run pauses on
                 // its line.
-                if (repeatOnResume_ && lastLineRun_ >= 0) {
+                if (repeatOnResume_ && !failed && lastLineRun_ >= 0) {
                     repeatOnResume_ = false;
                     currentLine_ = lastLineRun_;
                     resumeLine_ = currentLine_;

@@ -11,13 +11,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/commands.h"
 #include "engine/engine_state.h"
 #include "engine/host.h"
 #include "engine/run_control.h"
 #include "engine/script_error.h"
 #include "engine/string_list.h"
-#include "engine/text.h"
 
 // The trimmed line under execution and the scan position in it.
 //

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 // A list of texts with a cursor. The LIST command and the list functions (COUNT, ITEM,
 // NEXT, INDEX, MATCH) work on it, and the debug window reads it; each operation is

@@ -1,7 +1,7 @@
 // WINDOW and the window naming it shares with the window functions.
 #pragma once
 
-#include "engine/text.h"
+#include "base/text.h"
 #include "platform/x11_windows.h"
 
 class ScriptEngine;

@@ -1,7 +1,7 @@
 // WINHELP: opens a help collection at an index keyword or a topic identifier.
 #pragma once
 
-#include "engine/text.h"
+#include "base/text.h"
 
 // The help macro the command stands for, as the design writes it: JK("file","keyword"),
 // or JI("file","identifier") for the identifier form. Shown where no help window exists.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 #include "exebuilder/exe_builder.h"
 #include "exebuilder/exe_project.h"
 #include "exebuilder/icon_image.h"

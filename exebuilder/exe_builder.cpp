@@ -9,12 +9,12 @@
 #include <cstring>
 #include <optional>
 
-#include "engine/program_starting.h"
-#include "engine/text.h"
+#include "base/text.h"
 #include "exebuilder/default_icon.h"
 #include "exebuilder/icon_image.h"
 #include "exebuilder/script_trailer.h"
 #include "platform/file_system.h"
+#include "platform/program_trust.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -42,7 +42,7 @@ ExeBuildResult BuildExe(const std::vector<std::string>& scriptLines, const ExeCh
 
     std::string runtime;
     if (choices.integrated) {
-        const platform::ProgramSearch search = SearchRuntime(sixteenBit);
+        const platform::ProgramSearch search = platform::SearchRuntime(sixteenBit);
         runtime = search.found;
         if (runtime.empty())
             return Failure(kBuildNoRuntime,

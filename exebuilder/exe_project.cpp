@@ -29,10 +29,10 @@ std::string DefaultExeName(const std::string& caption) {
 ExeChoices ReadProjectChoices(const SettingsStore& settings, const std::string& caption) {
     const std::string section = ProjectSection(caption);
     ExeChoices choices;
-    choices.outputPath = settings.ReadString(section, "EXEName", DefaultExeName(caption));
-    choices.exeType = settings.ReadInt(section, "ExeType", 1);
-    choices.integrated = settings.ReadInt(section, "Integrated", 0) == 1;
-    choices.iconFile = settings.ReadString(section, "IconFile", "");
+    choices.outputPath = settings.Read(settings::ProjectExeName(section, DefaultExeName(caption)));
+    choices.exeType = settings.Read(settings::ProjectExeType(section));
+    choices.integrated = settings.Read(settings::ProjectIntegrated(section)) == 1;
+    choices.iconFile = settings.Read(settings::ProjectIconFile(section));
     if (!choices.iconFile.empty() && !IsAcceptableIconFile(choices.iconFile))
         choices.iconFile.clear();
     return choices;
@@ -41,8 +41,8 @@ ExeChoices ReadProjectChoices(const SettingsStore& settings, const std::string& 
 void StoreProjectChoices(SettingsStore& settings, const std::string& caption,
                          const ExeChoices& choices) {
     const std::string section = ProjectSection(caption);
-    settings.WriteString(section, "EXEName", choices.outputPath);
-    settings.WriteInt(section, "ExeType", choices.exeType);
-    settings.WriteInt(section, "Integrated", choices.integrated ? 1 : 0);
-    settings.WriteString(section, "IconFile", choices.iconFile);
+    settings.Write(settings::ProjectExeName(section, {}), choices.outputPath);
+    settings.Write(settings::ProjectExeType(section), choices.exeType);
+    settings.Write(settings::ProjectIntegrated(section), choices.integrated ? 1 : 0);
+    settings.Write(settings::ProjectIconFile(section), choices.iconFile);
 }

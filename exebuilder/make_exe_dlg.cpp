@@ -16,8 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/program_starting.h"
-#include "engine/text.h"
+#include "base/text.h"
 #include "exebuilder/default_icon.h"
 #include "exebuilder/exe_project.h"
 #include "exebuilder/icon_image.h"
@@ -25,11 +24,11 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/settings_store.h"
 #include "platform/paths.h"
+#include "platform/program_trust.h"
 #include "platform/text_file.h"
 
 namespace {
 
-constexpr char kFormSection[] = "ExeDialog";
 constexpr char kCaption[] = "Create EXE";
 constexpr int kExclamation = 48;
 
@@ -151,13 +150,13 @@ QString TMakeEXEDlg::StatusText() const {
 void TMakeEXEDlg::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
-        settings_.ReadFormPos(kFormSection, *this, false);
+        settings_.ReadFormPos(settings::kExeDialog, *this);
     }
     QDialog::showEvent(event);
 }
 
 void TMakeEXEDlg::done(int result) {
-    settings_.WriteFormPos(kFormSection, *this, false);
+    settings_.WriteFormPos(settings::kExeDialog, *this);
     QDialog::done(result);
 }
 
@@ -219,7 +218,8 @@ void TMakeEXEDlg::btnTestClick() {
     QProcess process;
     process.setProgram(QString::fromStdString(built_.outputPath));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString runtime = ToQString(FindRuntime(built_.exeType == 0));
+    const QString runtime =
+        QString::fromStdString(platform::SearchRuntime(built_.exeType == 0).found);
     if (!built_.integrated && !runtime.isEmpty()) {
         const QString path = environment.value(QStringLiteral("PATH"));
         const QString folder = QFileInfo(runtime).absolutePath();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 #include "platform/file_system.h"
 
 // What a selection text asks for. Letters are upper-cased; R H S D A add attribute bits

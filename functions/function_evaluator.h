@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/packed_keyword_table.h"
+#include "base/packed_keyword_table.h"
 #include "engine/script_engine.h"
 #include "functions/call_sites.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 // The items of a numbered list in one vector whose first slots may be free. Deleting or
 // inserting an item moves the items on the shorter side of it, so work at either end of

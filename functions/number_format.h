@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 // The float rule: optional leading blanks, an optional sign, digits with an optional
 // "." and fraction digits, an optional exponent ("E" or "e", optional sign, digits);

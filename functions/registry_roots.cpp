@@ -1,7 +1,7 @@
 // Root keywords of the registry commands and functions, and the script area DEFAULT.
 #include "functions/registry_roots.h"
 
-#include "engine/packed_keyword_table.h"
+#include "base/packed_keyword_table.h"
 
 namespace {
 

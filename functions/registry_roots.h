@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/text.h"
+#include "base/text.h"
 #include "platform/registry_store.h"
 
 // The packed root keywords: ROOT 1, CURUSER 5, USERS 8, LOCAL 13, STATS 18.

@@ -301,8 +301,9 @@ void RegistryNames(ScriptEngine& engine, StringList& list, bool values) {
     const std::optional<RegistryKey> where = ResolveRegistryKey(root, key, DefaultRoot::Refused);
     if (!where) return;
     platform::RegistryStore& store = platform::RegistryStore::Shared();
-    const auto names = values ? store.ValueNames(where->root, where->path)
-                              : store.SubkeyNames(where->root, where->path);
+    const auto names =
+        store.Names(where->root, where->path,
+                    values ? platform::RegistryNames::Values : platform::RegistryNames::Subkeys);
     if (!names) return;
     const int64_t buffer = engine.Options().registryBufferSize;
     std::vector<Text> items;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 // Decodes the bytes of a text file, fed in chunks of any size, into its lines. The
 // bytes are UTF-8 (or Windows-1252, see DecodeTextFileLines); a leading byte order mark

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHelpEngine>
 
+#include <unistd.h>
+
 #include "platform/install_layout.h"
 
 namespace help_collection {
@@ -28,11 +30,25 @@ QString ShippedCollection(const QString& fileName) {
 
 QString EngineFile() {
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cache.isEmpty() || QDir::isRelativePath(cache))
-        cache = QDir::homePath() + QStringLiteral("/.cache");
+    if (cache.isEmpty() || QDir::isRelativePath(cache)) {
+        // Without a home there is no cache folder of the user's (Qt would take "/").
+        const QString home = qEnvironmentVariable("HOME");
+        if (home.isEmpty() || QDir::isRelativePath(home)) return {};
+        cache = home + QStringLiteral("/.cache");
+    }
     QString program = QCoreApplication::applicationName();
     if (program.isEmpty()) program = QStringLiteral("grovane");
     return cache + QStringLiteral("/grovane/help/") + program + QStringLiteral(".qhc");
+}
+
+bool CanKeep(const QString& engineFile) {
+    if (engineFile.isEmpty()) return false;
+    const QFileInfo file(engineFile);
+    const QString folder = file.absolutePath();
+    if (!QDir().mkpath(folder)) return false;
+    // SQLite writes its journal beside the file: the folder must take new files.
+    if (access(QFile::encodeName(folder).constData(), W_OK) != 0) return false;
+    return !file.exists() || access(QFile::encodeName(engineFile).constData(), R_OK | W_OK) == 0;
 }
 
 QString Register(QHelpEngine& engine, const QString& qchPath) {

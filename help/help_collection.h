@@ -19,8 +19,13 @@ QString ShippedCollection(const QString& fileName);
 
 // The help engine's own file: $XDG_CACHE_HOME/grovane/help/<program>.qhc (~/.cache when
 // XDG_CACHE_HOME is unset or relative). Each program keeps its own, so the environment
-// and a running script never write the same file.
+// and a running script never write the same file. Empty when there is no cache folder
+// at all (neither XDG_CACHE_HOME nor HOME is an absolute path).
 QString EngineFile();
+
+// Whether the help engine can keep its file at engineFile: its folder exists (it is
+// created when missing) and takes new files, and the file, when there, can be written.
+bool CanKeep(const QString& engineFile);
 
 // Registers qchPath (made absolute) in engine unless it is registered already from that
 // path; a namespace registered from another path is registered anew from this one. The

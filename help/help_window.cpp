@@ -19,9 +19,15 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <errno.h>
+
+#include <cstdio>
+#include <mutex>
 
 #include "help/help_browser.h"
 #include "help/help_collection.h"
@@ -48,9 +54,35 @@ void WaitFor(const Sender* sender, Signal signal) {
 }  // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent) {
-    const QString file = help_collection::EngineFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    QString file = help_collection::EngineFile();
+    QString temporary;
+    if (!help_collection::CanKeep(file)) {
+        // A read-only or missing home: the help works from a cache of its own that goes
+        // with the window, and says so once.
+        QTemporaryDir folder;
+        folder.setAutoRemove(false);
+        if (folder.isValid()) temporary = folder.path();
+    }
+    if (!temporary.isEmpty()) {
+        QDir folder(temporary);
+        const QString unusable = file.isEmpty() ? QStringLiteral("(there is no home folder)")
+                                                : QFileInfo(file).absolutePath();
+        file = folder.filePath(file.isEmpty() ? QStringLiteral("help.qhc")
+                                              : QFileInfo(file).fileName());
+        static std::once_flag said;
+        std::call_once(said, [&] {
+            std::fprintf(stderr, "%s: the help cache %s cannot be written; using %s\n",
+                         program_invocation_short_name, QFile::encodeName(unusable).constData(),
+                         QFile::encodeName(temporary).constData());
+        });
+    }
     engine_ = new QHelpEngine(file, this);
+    if (!temporary.isEmpty()) {
+        // Children go in the order they came, so this one goes after the engine that uses
+        // the folder.
+        auto* remover = new QObject(this);
+        connect(remover, &QObject::destroyed, [temporary] { QDir(temporary).removeRecursively(); });
+    }
     engine_->setReadOnly(false);
     engine_->setUsesFilterEngine(true);
     engine_->setupData();

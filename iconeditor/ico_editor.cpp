@@ -41,7 +41,6 @@
 
 namespace {
 
-constexpr char kSettingsSection[] = "IconEditor";
 constexpr QRgb kOlive = 0xFF808000;  // the transparent colour of a new editor
 constexpr qint64 kLargestIconFile = 16 * 1024 * 1024;
 
@@ -111,7 +110,7 @@ TICOEditor::TICOEditor(SettingsStore& settings, IconEditorHooks hooks, QWidget* 
 
 TICOEditor::~TICOEditor() {
     if (modified_) CheckModified();
-    settings_.WriteFormPos(kSettingsSection, *this, false);
+    settings_.WriteFormPos(settings::kIconEditor, *this);
 }
 
 void TICOEditor::BuildView() {
@@ -432,21 +431,43 @@ void TICOEditor::Copy() {
     QApplication::clipboard()->setImage(image_.copy());
 }
 
+namespace {
+
+constexpr char kBitmapMime[] = "image/bmp";
+constexpr char kPngMime[] = "image/png";
+
+bool HoldsPicture(const QMimeData* mime) {
+    return mime != nullptr && (mime->hasImage() || mime->hasFormat(kBitmapMime));
+}
+
+// The picture on the clipboard. A bitmap offered only as BMP data goes through the same
+// check as a bitmap file, since Qt's reader takes BMP data cut short for whole.
+std::optional<QImage> ClipboardPicture(const QMimeData& mime, QString* why) {
+    if (mime.hasFormat(kBitmapMime) && !mime.hasFormat(kPngMime))
+        return ReadBitmapFile(mime.data(kBitmapMime), why);
+    const QImage picture = qvariant_cast<QImage>(mime.imageData());
+    if (picture.isNull()) return std::nullopt;
+    return picture;
+}
+
+}  // namespace
+
 void TICOEditor::EditMenuShow() {
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
-    actPaste_->setEnabled(mime != nullptr && mime->hasImage());
+    actPaste_->setEnabled(HoldsPicture(QApplication::clipboard()->mimeData()));
 }
 
 void TICOEditor::Paste() {
     const QMimeData* mime = QApplication::clipboard()->mimeData();
-    if (mime == nullptr || !mime->hasImage()) return;
-    const QImage bitmap = qvariant_cast<QImage>(mime->imageData());
-    if (bitmap.isNull()) {
-        ShowError(tr("The bitmap on the clipboard cannot be read."));
+    if (!HoldsPicture(mime)) return;
+    QString why;
+    const std::optional<QImage> bitmap = ClipboardPicture(*mime, &why);
+    if (!bitmap) {
+        ShowError(why.isEmpty() ? tr("The bitmap on the clipboard cannot be read.")
+                                : tr("The bitmap on the clipboard cannot be read: %1").arg(why));
         return;
     }
     if (!CheckModified()) return;
-    ImportBitmap(bitmap);
+    ImportBitmap(*bitmap);
     actUndo_->setEnabled(false);
 }
 
@@ -732,7 +753,7 @@ void TICOEditor::setVisible(bool visible) {
         placed_ = true;
         ensurePolished();
         layout()->activate();
-        settings_.ReadFormPos(kSettingsSection, *this, false);
+        settings_.ReadFormPos(settings::kIconEditor, *this);
     }
     QMainWindow::setVisible(visible);
 }

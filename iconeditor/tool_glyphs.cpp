@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "platform/gui/painted_icon.h"
+
 namespace {
 
 // Draws one glyph on a 16 x 16 grid; the painter is scaled for larger pictures.
@@ -96,23 +98,11 @@ void DrawGlyph(QPainter& p, Glyph glyph) {
     }
 }
 
-QPixmap GlyphPixmap(Glyph glyph, int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing, size > 16);
-    painter.scale(size / 16.0, size / 16.0);
-    DrawGlyph(painter, glyph);
-    return pixmap;
-}
-
 }  // namespace
 
 QIcon GlyphIcon(Glyph glyph) {
-    QIcon icon;
-    icon.addPixmap(GlyphPixmap(glyph, 16));
-    icon.addPixmap(GlyphPixmap(glyph, 32));
-    return icon;
+    return PaintedIcon(
+        16, [glyph](QPainter& p) { DrawGlyph(p, glyph); }, false);
 }
 
 QImage RebuildingPicture() {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/text.h"
 #include "dialogs/dialog_description.h"
-#include "engine/text.h"
 #include "ide/script_document.h"
 
 namespace {

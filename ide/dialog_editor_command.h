@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 class QWidget;
 class ScriptDocument;

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/text.h"
 #include "dialogeditor/dialog_editor_entry.h"
 #include "dialogs/dlg_form.h"
 #include "engine/program_starting.h"
-#include "engine/text.h"
 #include "exebuilder/create_exe_command.h"
 #include "exebuilder/make_exe_dlg.h"
 #include "help/help_window.h"
@@ -170,6 +170,8 @@ int main(int argc, char** argv) {
         start();
     }
     const int status = IdeApplication::exec();
+    // The windows write their settings as they go: within a bound of their own.
+    settings.BeginExit();
     CloseHelpWindow();
     return status;
 }

@@ -89,7 +89,6 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
     setObjectName(QStringLiteral("TMainWin"));
     setWindowTitle(QStringLiteral("Visual Grovane"));
     setWindowIcon(ToolbarGlyph(ToolbarIcon::Program));
-    if (tools_.helpTopic) TErrorDlg::SetHelpHandler(tools_.helpTopic);
 
     scriptWin_ = new TScriptWin(settings_, tools_, prompts_);
     scriptWin_->setWindowIcon(windowIcon());
@@ -129,20 +128,23 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
     // Alt and a letter in the script window or the debug window open the strip's menus.
     qApp->installEventFilter(this);
 
-    if (!settings_.ReadFormPos("Main", *this, false)) move(0, 0);
+    if (!settings_.ReadFormPos(settings::kMainWindow, *this)) move(0, 0);
     // Without a stored placement the script window sits below the strip.
     // The frames are not known before the windows are shown: room for the strip's title bar.
-    if (settings_.ReadInt("Sourcewin", "Top", 9999) == 9999) {
+    if (!settings_.HasPlacement(settings::kScriptWindow)) {
         const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 6;
         scriptWin_->move(x(), y() + height() + caption);
     }
-    minOnRun_ = settings_.ReadInt("Program", "MinOnRun", 0) != 0;
-    dbList_ = settings_.ReadInt("Program", "DBList", 0) != 0;
-    dbOnTop_ = settings_.ReadInt("Program", "DBOnTop", 0) != 0;
+    minOnRun_ = settings_.IsOn(settings::kMinimiseOnRun);
+    dbList_ = settings_.IsOn(settings::kDebugLists);
+    dbOnTop_ = settings_.IsOn(settings::kDebugOnTop);
+    // Preferences apply through the settings.
+    settings_.Follow(settings::kMinimiseOnRun, this, [this](int32_t v) { minOnRun_ = v != 0; });
+    settings_.Follow(settings::kDebugLists, this, [this](int32_t v) { dbList_ = v != 0; });
+    settings_.Follow(settings::kDebugOnTop, this, [this](int32_t v) { dbOnTop_ = v != 0; });
     LoadUserTools();
     for (int n = 0;; ++n) {
-        const QString path = QString::fromStdString(
-            settings_.ReadString("History", "History" + std::to_string(n), ""));
+        const QString path = QString::fromStdString(settings_.Read(settings::HistoryEntry(n)));
         if (path.isEmpty()) break;
         if (QFileInfo::exists(path)) history_.append(path);
     }
@@ -150,11 +152,10 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
 
 TMainWin::~TMainWin() {
     qApp->removeEventFilter(this);
-    if (tools_.helpTopic) TErrorDlg::SetHelpHandler({});
     delete watchWin_;
     for (int n = 0; n < history_.size(); ++n)
-        settings_.WriteString("History", "History" + std::to_string(n), history_[n].toStdString());
-    settings_.WriteFormPos("Main", *this, false);
+        settings_.Write(settings::HistoryEntry(n), history_[n].toStdString());
+    settings_.WriteFormPos(settings::kMainWindow, *this);
     // The engine (and a paused run's dialog) goes before the windows it reports to.
     session_.reset();
     run_.reset();
@@ -502,7 +503,7 @@ void TMainWin::closeEvent(QCloseEvent* event) {
 }
 
 void TMainWin::TipOfDay() {
-    if (settings_.ReadString("TipOfDay", "Show Tip", "").empty())
+    if (settings_.Read(settings::kShowTip).empty())
         RunToolThroughRuntime(QStringLiteral("TipOfDay"), false);
 }
 
@@ -558,7 +559,10 @@ void TMainWin::NewScript(bool wizard) {
     UpdateHistoryMenu();
 }
 
-bool TMainWin::OpenPath(const QString& path) {
+bool TMainWin::OpenPath(const QString& given) {
+    // A script is known by its full path, so that the history finds it from any folder.
+    const QString path =
+        given.isEmpty() ? given : QDir::cleanPath(QFileInfo(given).absoluteFilePath());
     QString reason;
     const QString previous = scriptWin_->Caption();
     scriptWin_->SetCaption(path);
@@ -710,8 +714,8 @@ void TMainWin::RunToolThroughRuntime(const QString& name, bool wait) {
 
 void TMainWin::LoadUserTools() {
     for (int n = 1;; ++n) {
-        const std::string section = "Tools\\Tool" + std::to_string(n);
-        const QString name = QString::fromStdString(settings_.ReadString(section, "Name", ""));
+        const std::string section = settings::ToolSection(n);
+        const QString name = QString::fromStdString(settings_.Read(settings::ToolName(section)));
         if (name.isEmpty()) break;
         auto* item = new QAction(name, toolsMenu_);
         item->setObjectName(QStringLiteral("Tool%1").arg(n));
@@ -723,7 +727,7 @@ void TMainWin::LoadUserTools() {
 
 void TMainWin::RunTool(QAction* item) {
     const QString path = QString::fromStdString(
-        settings_.ReadString("Tools\\" + item->objectName().toStdString(), "Path", ""));
+        settings_.Read(settings::ToolPath("Tools\\" + item->objectName().toStdString())));
     if (path.isEmpty()) return;
     if (run_->StartProgram(path, false) < 0)
         Message(QStringLiteral("Unable to run tool ") + path, kExclamation);
@@ -822,7 +826,7 @@ void TMainWin::ScriptEnded(bool, int32_t line, int32_t code) {
     scriptWin_->HighlightLine(h);
     if (scriptError) scriptWin_->SetErrorLine(h);
     if (code > 0 && !closing_) {
-        TErrorDlg dialog(this);
+        TErrorDlg dialog(this, tools_.helpTopic);
         if (scriptError)
             dialog.FillScriptError(line, TrimmedLineText(scriptWin_->LineText(h)), code,
                                    run_->ErrorDetail());
@@ -835,7 +839,7 @@ void TMainWin::ScriptEnded(bool, int32_t line, int32_t code) {
 void TMainWin::AppException(const QString& message) {
     if (IsRunning()) {
         const int line = run_->CurrentLine();
-        TErrorDlg dialog(this);
+        TErrorDlg dialog(this, tools_.helpTopic);
         dialog.FillException(line, message, TrimmedLineText(scriptWin_->LineText(line)));
         scriptWin_->HighlightLine(line);
         scriptWin_->SetErrorLine(line);
@@ -892,7 +896,7 @@ void TMainWin::ToggleDebugWindow() {
         if (watchWin_ == nullptr) {
             watchWin_ = new TWatchWin(*run_, settings_, dbList_, dbOnTop_);
             watchWin_->setWindowIcon(windowIcon());
-            if (settings_.ReadInt("DebugWin", "Top", 9999) == 9999)
+            if (!settings_.HasPlacement(settings::kDebugWindow))
                 watchWin_->move(scriptWin_->frameGeometry().right() + 8, scriptWin_->y());
         }
         watchWin_->show();
@@ -913,11 +917,11 @@ void TMainWin::Preferences() {
     current.smartEnter = scriptWin_->SmartEnter();
     current.editorFont = scriptWin_->EditorFont();
     current.editorColor = scriptWin_->EditorColor();
-    current.hasDebugFont = settings_.ReadInt("DebugWin", "Color", 999) != 999;
-    if (current.hasDebugFont) {
-        const StoredFont stored = settings_.ReadFont("DebugWin");
-        current.debugFont = stored.font;
-        current.debugColor = stored.color;
+    const std::optional<StoredFont> debugFont = settings_.Read(settings::kDebugFont);
+    current.hasDebugFont = debugFont.has_value();
+    if (debugFont) {
+        current.debugFont = debugFont->font;
+        current.debugColor = debugFont->color;
     }
     current.showLists = dbList_;
     current.debugOnTop = dbOnTop_;
@@ -930,24 +934,14 @@ void TMainWin::Preferences() {
     TPrefsFrm dialog(current, chooseFont, tools_.helpTopic, this);
     if (ExecDialog(dialog) != QDialog::Accepted) return;
     const ::Preferences chosen = dialog.Values();
-    // The order in which the values are taken and written is part of the contract.
-    minOnRun_ = chosen.minOnRun;
-    scriptWin_->SetTabInterval(chosen.tabInterval);
-    scriptWin_->SetSmartEnter(chosen.smartEnter);
-    scriptWin_->SetEditorFont(chosen.editorFont, chosen.editorColor);
-    settings_.WriteFont("Sourcewin", {chosen.editorFont, chosen.editorColor});
-    settings_.WriteInt("Sourcewin", "TabSet", chosen.tabInterval);
-    settings_.WriteInt("Sourcewin", "IE", chosen.smartEnter ? 1 : 0);
-    settings_.WriteInt("Program", "MinOnRun", chosen.minOnRun ? 1 : 0);
-    settings_.WriteFont("DebugWin", {chosen.debugFont, chosen.debugColor});
-    dbList_ = chosen.showLists;
-    settings_.WriteInt("Program", "DBList", dbList_ ? 1 : 0);
-    dbOnTop_ = chosen.debugOnTop;
-    settings_.WriteInt("Program", "DBOnTop", dbOnTop_ ? 1 : 0);
-    if (watchWin_ != nullptr) {
-        watchWin_->SetListFont(chosen.debugFont);
-        watchWin_->SetShowLists(dbList_);
-        watchWin_->SetOnTop(dbOnTop_);
-        RefreshDebugWindow();
-    }
+    // The values are written in the order the settings have always been written; the
+    // windows that show them (this one, the script window, the debug window) follow the
+    // settings and take each value as it is written.
+    settings_.Write(settings::kEditorFont, {chosen.editorFont, chosen.editorColor});
+    settings_.Write(settings::kTabInterval, chosen.tabInterval);
+    settings_.Write(settings::kSmartEnter, chosen.smartEnter ? 1 : 0);
+    settings_.Write(settings::kMinimiseOnRun, chosen.minOnRun ? 1 : 0);
+    settings_.Write(settings::kDebugFont, {chosen.debugFont, chosen.debugColor});
+    settings_.Write(settings::kDebugLists, chosen.showLists ? 1 : 0);
+    settings_.Write(settings::kDebugOnTop, chosen.debugOnTop ? 1 : 0);
 }

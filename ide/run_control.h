@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/run_control.h"
-#include "engine/text.h"
 
 class ScriptEngine;
 class FunctionEvaluator;
@@ -35,7 +35,9 @@ class RunWindows {
 };
 
 // Owns the engine, its function evaluator (with every function family, the dialog
-// runtime among them) and the host that connects them to the windows. Every call into
+// runtime among them) and the desktop host it runs in (runtime/desktop_host.h, gvrun's own
+// host, told the windows' caption, message box, pause and main window); a traced line goes
+// to HighlightLine and the debug window through the engine's trace hook. Every call into
 // the engine that the environment makes goes through here, so that the engine's
 // run-control interface is used in this one file pair only.
 //

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/run_control.h"
-#include "engine/text.h"
 
 class RunControl;
 

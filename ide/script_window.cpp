@@ -235,25 +235,39 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
 
     // Creation: placement, font, tab interval and Smart Enter from the settings.
-    settings_.ReadFormPos("Sourcewin", *this, true);
+    settings_.ReadFormPos(settings::kScriptWindow, *this);
     QFont font(QStringLiteral("Courier New"));
     font.setPixelSize(12);
     QColor color = Qt::black;
-    if (settings_.ReadInt("Sourcewin", "Color", 999) != 999) {
-        StoredFont stored = settings_.ReadFont("Sourcewin");
-        font = stored.font;
-        color = stored.color;
+    if (std::optional<StoredFont> stored = settings_.Read(settings::kEditorFont)) {
+        font = stored->font;
+        color = stored->color;
     }
     SetEditorFont(font, color);
-    tabInterval_ = settings_.ReadInt("Sourcewin", "TabSet", 1);
-    smartEnter_ = settings_.ReadInt("Sourcewin", "IE", 0) != 0;
+    tabInterval_ = settings_.Read(settings::kTabInterval);
+    smartEnter_ = settings_.IsOn(settings::kSmartEnter);
+    // Preferences apply through the settings.
+    settings_.Follow(settings::kEditorFont, this,
+                     [this](const StoredFont& f) { SetEditorFont(f.font, f.color); });
+    settings_.Follow(settings::kTabInterval, this, [this](int32_t v) { SetTabInterval(v); });
+    settings_.Follow(settings::kSmartEnter, this, [this](int32_t v) { SetSmartEnter(v != 0); });
     tracking_ = true;
     UpdateCursorPosn();
     clipboardChanged();
+    // A locked settings store is said once, on stderr and here, beside the panels.
+    auto* lockPanel = new QLabel;
+    lockPanel->setFont(statusBar_->font());
+    statusBar_->addWidget(lockPanel, 1);
+    auto showLocked = [lockPanel](const QString& message) {
+        lockPanel->setText(message);
+        lockPanel->setToolTip(message);
+    };
+    if (!settings_.LockedMessage().isEmpty()) showLocked(settings_.LockedMessage());
+    connect(&settings_, &SettingsStore::Locked, this, showLocked);
 }
 
 TScriptWin::~TScriptWin() {
-    settings_.WriteFormPos("Sourcewin", *this, true);
+    settings_.WriteFormPos(settings::kScriptWindow, *this);
 }
 
 void TScriptWin::closeEvent(QCloseEvent* event) {

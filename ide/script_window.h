@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/text.h"
+#include "base/text.h"
 #include "ide/ide_hooks.h"
 #include "ide/script_document.h"
 

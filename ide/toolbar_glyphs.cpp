@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "platform/gui/painted_icon.h"
+
 namespace {
 
 const QColor kInk(0x20, 0x20, 0x20);
@@ -203,21 +205,9 @@ void Draw(QPainter& p, ToolbarIcon glyph) {
     }
 }
 
-QPixmap Render(ToolbarIcon glyph, int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 20.0, size / 20.0);
-    Draw(p, glyph);
-    return pixmap;
-}
-
 }  // namespace
 
 QIcon ToolbarGlyph(ToolbarIcon glyph) {
-    QIcon icon;
-    icon.addPixmap(Render(glyph, 20));
-    icon.addPixmap(Render(glyph, 40));
-    return icon;
+    return PaintedIcon(
+        20, [glyph](QPainter& p) { Draw(p, glyph); }, true);
 }

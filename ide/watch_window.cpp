@@ -56,14 +56,22 @@ TWatchWin::TWatchWin(RunControl& run, SettingsStore& settings, bool showLists, b
     layout->addWidget(frame, 1);
     layout->addWidget(statusBar);
 
-    settings_.ReadFormPos("DebugWin", *this, true);
-    if (settings_.ReadInt("DebugWin", "Color", 999) != 999)
-        SetListFont(settings_.ReadFont("DebugWin").font);
+    settings_.ReadFormPos(settings::kDebugWindow, *this);
+    if (std::optional<StoredFont> stored = settings_.Read(settings::kDebugFont))
+        SetListFont(stored->font);
     SetOnTop(onTop);
+    // Preferences apply through the settings.
+    settings_.Follow(settings::kDebugFont, this,
+                     [this](const StoredFont& f) { SetListFont(f.font); });
+    settings_.Follow(settings::kDebugLists, this, [this](int32_t v) {
+        SetShowLists(v != 0);
+        Refresh();
+    });
+    settings_.Follow(settings::kDebugOnTop, this, [this](int32_t v) { SetOnTop(v != 0); });
 }
 
 TWatchWin::~TWatchWin() {
-    settings_.WriteFormPos("DebugWin", *this, true);
+    settings_.WriteFormPos(settings::kDebugWindow, *this);
 }
 
 void TWatchWin::closeEvent(QCloseEvent* event) {

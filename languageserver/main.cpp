@@ -14,6 +14,7 @@
 
 #include "checker/script_checker.h"
 #include "dialogs/element_keywords.h"
+#include "dialogs/element_kinds.h"
 #include "dialogs/element_spec.h"
 #include "engine/commands.h"
 #include "functions/function_evaluator.h"
@@ -254,7 +255,7 @@ class Server {
         for (const Keyword<ElementType>& type : kElementTypeNames) {
             const QString name = QString::fromLatin1(type.word.data(), int(type.word.size()));
             add(name, kCompletionClass, "dialog element");
-            for (std::string_view style : OfferedStyleKeywords(type.id)) {
+            for (std::string_view style : KindOf(type.id).offeredStyles) {
                 const QString keyword = QString::fromLatin1(style.data(), int(style.size()));
                 if (!styles.contains(keyword)) styles.append(keyword);
             }

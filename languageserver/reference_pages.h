@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 struct ReferencePage {
     QString title;    // "GOTO", "@LEN"

@@ -1,6 +1,10 @@
 // Where a program may be taken from: owners, write bits and sticky folders.
 #include "platform/program_trust.h"
 
+#include "platform/config_folder.h"
+#include "platform/install_layout.h"
+#include "platform/process.h"
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -111,6 +115,16 @@ ProgramSearch FindTrustedProgram(const std::string& name, const std::vector<std:
         search.refused.push_back(candidate + " (" + why + ")");
     }
     return search;
+}
+
+ProgramSearch SearchRuntime(bool sixteenBit) {
+    std::vector<std::string> folders = {OwnExecutableFolder(), EnvironmentFolder(),
+                                        UserConfigFolder(), kSystemProgramFolder};
+    for (std::string& folder : PathFolders())
+        folders.push_back(std::move(folder));
+    for (std::string& folder : InstalledProgramFolders())
+        folders.push_back(std::move(folder));
+    return FindTrustedProgram(sixteenBit ? "gvrun16" : "gvrun", folders);
 }
 
 std::vector<std::string> InstalledProgramFolders() {

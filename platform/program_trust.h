@@ -38,4 +38,10 @@ ProgramSearch FindTrustedProgram(const std::string& name, const std::vector<std:
 // /usr/bin: /usr/local/bin and ~/.local/bin.
 std::vector<std::string> InstalledProgramFolders();
 
+// The search for the runtime program, "gvrun" (or "gvrun16" when sixteenBit), in the
+// folder of the running program, the environment's folder, the configuration folder,
+// /usr/bin, the folders of PATH, /usr/local/bin and ~/.local/bin, in that order, by
+// FindTrustedProgram's rules (never the current folder).
+ProgramSearch SearchRuntime(bool sixteenBit);
+
 }  // namespace platform

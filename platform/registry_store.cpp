@@ -27,8 +27,24 @@ constexpr int kSchemaVersion = 1;
 
 // The busy timeout covers waiting for another process's lock. The busy results SQLite
 // gives without waiting (a journal mode switch, a WAL being recovered) are retried for as
-// long.
+// long. A caller may give an earlier moment to stop waiting (RegistryWait).
 constexpr int kBusyTimeoutMs = 5000;
+
+using Clock = std::chrono::steady_clock;
+
+// The moment an operation stops waiting for locks: the caller's, never later than the
+// busy timeout from now.
+Clock::time_point DeadlineOf(std::optional<Clock::time_point> until) {
+    const Clock::time_point longest = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    return until ? std::min(*until, longest) : longest;
+}
+
+// SQLite's own wait for a lock ends at the deadline too (0: it does not wait at all).
+void WaitAtMostUntil(sqlite3* db, Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    sqlite3_busy_timeout(db, int(std::clamp<int64_t>(left, 0, kBusyTimeoutMs)));
+}
 
 // A result of a step inside a transaction that is not an SQLite failure: the key or value
 // asked for does not exist, or the operation is refused (deleting a key with subkeys).
@@ -119,16 +135,18 @@ class Use {
 };
 
 // Calls attempt() until it gives a result other than a busy one, sleeping a little between
-// tries, for at most the busy timeout. Some locks are refused at once instead of being
-// waited for (changing the journal mode while another process reads, for one), so the
-// busy timeout alone does not cover them.
+// tries, until the deadline. Some locks are refused at once instead of being waited for
+// (changing the journal mode while another process reads, for one), so the busy timeout
+// alone does not cover them.
 template <typename Attempt>
-int RetryWhileBusy(Attempt attempt) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+int RetryWhileBusy(sqlite3* db, Clock::time_point deadline, Attempt attempt) {
     for (int pause = 1;; pause = std::min(pause * 2, 20)) {
+        WaitAtMostUntil(db, deadline);
         int rc = attempt();
-        if (!IsBusy(rc) || std::chrono::steady_clock::now() > deadline) return rc;
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        if (!IsBusy(rc) || Clock::now() >= deadline) return rc;
+        const auto left = deadline - Clock::now();
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(std::chrono::milliseconds(pause), left));
     }
 }
 
@@ -152,18 +170,18 @@ int QueryOnce(sqlite3* db, const char* sql, std::optional<std::string>& result) 
 }
 
 // QueryOnce, retried while busy. No value when it fails.
-std::optional<std::string> QueryText(sqlite3* db, const char* sql) {
+std::optional<std::string> QueryText(Clock::time_point deadline, sqlite3* db, const char* sql) {
     std::optional<std::string> result;
-    RetryWhileBusy([&] { return QueryOnce(db, sql, result); });
+    RetryWhileBusy(db, deadline, [&] { return QueryOnce(db, sql, result); });
     return result;
 }
 
 // Puts the database in WAL mode. The switch needs the file to itself for a moment, and is
 // refused at once (or leaves the old mode) while another process reads it, so it is
 // retried like a busy lock.
-bool SwitchToWal(sqlite3* db) {
-    if (QueryText(db, "PRAGMA journal_mode") == "wal") return true;
-    int rc = RetryWhileBusy([&] {
+bool SwitchToWal(Clock::time_point deadline, sqlite3* db) {
+    if (QueryText(deadline, db, "PRAGMA journal_mode") == "wal") return true;
+    int rc = RetryWhileBusy(db, deadline, [&] {
         std::optional<std::string> mode;
         int step = QueryOnce(db, "PRAGMA journal_mode=WAL", mode);
         return step == SQLITE_OK && mode != "wal" ? SQLITE_BUSY : step;
@@ -173,8 +191,8 @@ bool SwitchToWal(sqlite3* db) {
 
 // Runs SQL text of our own (never text from a script), retrying while busy; a failed
 // attempt is rolled back first.
-bool Execute(sqlite3* db, const char* sql) {
-    int rc = RetryWhileBusy([&] {
+bool Execute(Clock::time_point deadline, sqlite3* db, const char* sql) {
+    int rc = RetryWhileBusy(db, deadline, [&] {
         int step = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         if (step != SQLITE_OK && sqlite3_get_autocommit(db) == 0)
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -279,9 +297,84 @@ struct RegistryStore::Database {
 
 namespace {
 
+// Whether a connection holds a registry of ours that passes its integrity check; empty
+// tells whether the file holds no tables at all yet. False when it cannot be read.
+bool CheckRegistry(Clock::time_point deadline, sqlite3* db, bool& empty) {
+    std::optional<std::string> tables =
+        QueryText(deadline, db, "SELECT count(*) FROM sqlite_schema");
+    std::optional<std::string> appId = QueryText(deadline, db, "PRAGMA application_id");
+    std::optional<std::string> version = QueryText(deadline, db, "PRAGMA user_version");
+    if (!tables || !appId || !version) return false;
+    empty = *tables == "0";
+    if (empty) return true;
+    if (*appId != std::to_string(kApplicationId)) return false;
+    if (std::atoi(version->c_str()) > kSchemaVersion) return false;
+    return QueryText(deadline, db, "PRAGMA quick_check") == "ok";
+}
+
+void Harden(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
+// The file name as an SQLite URI: "file:" and the path with the characters a URI gives a
+// meaning to percent-encoded.
+std::string FileUri(const std::string& path, const char* query) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
+// A registry that we may not write (the file, or the folder SQLite keeps its shared-memory
+// file in): read-only, and where even a reader's shared-memory file cannot be made,
+// immutable (the file is read as it is, without locks; nobody who may write it is there
+// to change it meanwhile). Writes through such a connection fail.
+bool OpenReadOnly(Clock::time_point deadline, const std::string& path, sqlite3*& db) {
+    // A database in use has its shared-memory file beside it (WAL readers and writers keep
+    // one), and a reader then waits for the locks like everyone; only without one is the
+    // file read as immutable.
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const bool mayBeImmutable =
+        access(folder.c_str(), W_OK) != 0 && access((path + "-shm").c_str(), F_OK) != 0;
+    for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+        if (std::string_view(query).find("immutable") != std::string_view::npos && !mayBeImmutable)
+            break;
+        if (db != nullptr) sqlite3_close(db);
+        db = nullptr;
+        if (sqlite3_open_v2(FileUri(path, query).c_str(), &db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
+                                SQLITE_OPEN_EXRESCODE,
+                            nullptr) != SQLITE_OK)
+            continue;
+        WaitAtMostUntil(db, deadline);
+        Harden(db);
+        bool empty = true;
+        if (CheckRegistry(deadline, db, empty)) return !empty;
+    }
+    return false;
+}
+
+bool Writable(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    return access(path.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK) == 0;
+}
+
 // Opens and checks the database file. Nothing is written to a file that is not an empty
 // database or a registry of ours, nor to one that fails its integrity check.
-bool OpenDatabase(const std::string& path, sqlite3*& db) {
+bool OpenDatabase(Clock::time_point deadline, const std::string& path, sqlite3*& db) {
     if (!PathPermitted(path)) return false;
     size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !CreatePrivateFolders(path.substr(0, slash)))
@@ -293,37 +386,29 @@ bool OpenDatabase(const std::string& path, sqlite3*& db) {
         close(fd);
     else if (errno != EEXIST)
         return false;
+    if (!Writable(path)) return OpenReadOnly(deadline, path, db);
 
     if (sqlite3_open_v2(path.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
                         nullptr) != SQLITE_OK)
         return false;
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    WaitAtMostUntil(db, deadline);
+    Harden(db);
 
-    std::optional<std::string> tables = QueryText(db, "SELECT count(*) FROM sqlite_schema");
-    std::optional<std::string> appId = QueryText(db, "PRAGMA application_id");
-    std::optional<std::string> version = QueryText(db, "PRAGMA user_version");
-    if (!tables || !appId || !version) return false;
-    bool empty = *tables == "0";
-    if (!empty) {
-        if (*appId != std::to_string(kApplicationId)) return false;
-        if (std::atoi(version->c_str()) > kSchemaVersion) return false;
-        if (QueryText(db, "PRAGMA quick_check") != "ok") return false;
-    }
+    bool empty = true;
+    if (!CheckRegistry(deadline, db, empty)) return false;
     if (sqlite3_db_readonly(db, "main") == 1) return !empty;
 
     // WAL lets readers and one writer work at once; with it, synchronous=NORMAL keeps the
     // database consistent after a crash or power loss while a commit costs no fsync (a
     // power loss may forget the last commits, as the Windows registry's lazy flush does).
-    if (!SwitchToWal(db)) return false;
-    if (!Execute(db, "PRAGMA synchronous=NORMAL")) return false;
+    if (!SwitchToWal(deadline, db)) return false;
+    if (!Execute(deadline, db, "PRAGMA synchronous=NORMAL")) return false;
     if (empty) {
         std::string create = std::string("BEGIN IMMEDIATE;") + kSchema +
                              "PRAGMA application_id=" + std::to_string(kApplicationId) +
                              ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
-        if (!Execute(db, create.c_str())) return false;
+        if (!Execute(deadline, db, create.c_str())) return false;
     }
     return true;
 }
@@ -363,12 +448,15 @@ std::string RegistryStore::Path() const {
     return path_.empty() ? DefaultRegistryPath() : path_;
 }
 
-RegistryStore::Database* RegistryStore::Open() {
+RegistryStore::Database* RegistryStore::Open(Clock::time_point deadline) {
     ForgetInheritedDatabase();
     if (inherited_) return nullptr;
-    if (database_) return database_.get();
+    if (database_) {
+        WaitAtMostUntil(database_->db, deadline);
+        return database_.get();
+    }
     auto database = std::make_unique<Database>();
-    if (!OpenDatabase(Path(), database->db) || !database->Prepare()) return nullptr;
+    if (!OpenDatabase(deadline, Path(), database->db) || !database->Prepare()) return nullptr;
     database->owner = getpid();
     database_ = std::move(database);
     return database_.get();
@@ -379,10 +467,11 @@ RegistryStore::Database* RegistryStore::Open() {
 // or an SQLite failure rolls back; a busy result rolls back and the transaction is tried
 // again.
 template <typename Work>
-bool RegistryStore::Transaction(bool write, Work work) {
-    Database* d = Open();
+bool RegistryStore::Transaction(bool write, Work work, std::optional<RegistryWait> until) {
+    const Clock::time_point deadline = DeadlineOf(until);
+    Database* d = Open(deadline);
     if (d == nullptr) return false;
-    int rc = RetryWhileBusy([&] {
+    int rc = RetryWhileBusy(d->db, deadline, [&] {
         int step;
         {
             Use begin(write ? d->beginWrite : d->begin);
@@ -444,65 +533,61 @@ bool RegistryStore::DeleteKey(RegistryRoot root, std::string_view key) {
     });
 }
 
-std::optional<std::vector<std::string>> RegistryStore::SubkeyNames(RegistryRoot root,
-                                                                   std::string_view key) {
+std::optional<std::vector<std::string>> RegistryStore::Names(RegistryRoot root,
+                                                             std::string_view key,
+                                                             RegistryNames which) {
     std::lock_guard lock(mutex_);
     std::vector<std::string> names;
     bool ok = Transaction(false, [&](Database& d) {
         names.clear();
         int64_t id;
         int rc = d.WalkKey(root, key, false, id);
-        return rc == SQLITE_OK ? d.Names(d.subkeyNames, id, names) : rc;
-    });
-    if (!ok) return std::nullopt;
-    return names;
-}
-
-std::optional<std::vector<std::string>> RegistryStore::ValueNames(RegistryRoot root,
-                                                                  std::string_view key) {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> names;
-    bool ok = Transaction(false, [&](Database& d) {
-        names.clear();
-        int64_t id;
-        int rc = d.WalkKey(root, key, false, id);
-        return rc == SQLITE_OK ? d.Names(d.valueNames, id, names) : rc;
+        if (rc != SQLITE_OK) return rc;
+        return d.Names(which == RegistryNames::Values ? d.valueNames : d.subkeyNames, id, names);
     });
     if (!ok) return std::nullopt;
     return names;
 }
 
 std::optional<RegistryValue> RegistryStore::ReadValue(RegistryRoot root, std::string_view key,
-                                                      std::string_view name) {
+                                                      std::string_view name,
+                                                      std::optional<RegistryWait> until) {
     std::lock_guard lock(mutex_);
     RegistryValue value;
-    bool ok = Transaction(false, [&](Database& d) {
-        int64_t id;
-        int rc = d.WalkKey(root, key, false, id);
-        if (rc != SQLITE_OK) return rc;
-        Use read(d.readValue);
-        rc = read.Int(1, id).Text(2, name).Step();
-        if (rc == SQLITE_DONE) return kRefused;
-        if (rc != SQLITE_ROW) return rc;
-        value.type = static_cast<uint32_t>(read.ColumnInt(0));
-        value.data = read.ColumnBytes(1);
-        return SQLITE_OK;
-    });
+    bool ok = Transaction(
+        false,
+        [&](Database& d) {
+            int64_t id;
+            int rc = d.WalkKey(root, key, false, id);
+            if (rc != SQLITE_OK) return rc;
+            Use read(d.readValue);
+            rc = read.Int(1, id).Text(2, name).Step();
+            if (rc == SQLITE_DONE) return kRefused;
+            if (rc != SQLITE_ROW) return rc;
+            value.type = static_cast<uint32_t>(read.ColumnInt(0));
+            value.data = read.ColumnBytes(1);
+            return SQLITE_OK;
+        },
+        until);
     if (!ok) return std::nullopt;
     return value;
 }
 
 bool RegistryStore::WriteValue(RegistryRoot root, std::string_view key, std::string_view name,
-                               uint32_t type, std::string_view data) {
+                               uint32_t type, std::string_view data,
+                               std::optional<RegistryWait> until) {
     std::lock_guard lock(mutex_);
-    return Transaction(true, [&](Database& d) {
-        int64_t id;
-        int rc = d.WalkKey(root, key, true, id);
-        if (rc != SQLITE_OK) return rc;
-        Use write(d.writeValue);
-        rc = write.Int(1, id).Text(2, name).Int(3, type).Blob(4, data).Step();
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
-    });
+    return Transaction(
+        true,
+        [&](Database& d) {
+            int64_t id;
+            int rc = d.WalkKey(root, key, true, id);
+            if (rc != SQLITE_OK) return rc;
+            Use write(d.writeValue);
+            rc = write.Int(1, id).Text(2, name).Int(3, type).Blob(4, data).Step();
+            return rc == SQLITE_DONE ? SQLITE_OK : rc;
+        },
+        until);
 }
 
 bool RegistryStore::UpdateValue(

@@ -1,6 +1,7 @@
 // The registry: keys and typed values of five hives, kept in one SQLite database file.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,13 @@ enum class RegistryRoot { Root, CurUser, Users, Local, Stats };
 inline constexpr uint32_t kRegString = 1;  // text; writers add the terminating zero byte
 inline constexpr uint32_t kRegBinary = 3;  // bytes
 inline constexpr uint32_t kRegNumber = 4;  // a 32-bit number, four bytes, low byte first
+
+// What a listing of a key names: its subkeys or its values.
+enum class RegistryNames { Subkeys, Values };
+
+// The moment an operation gives up waiting for a lock that another process holds (by
+// default it waits up to five seconds); a moment already past means one try, no wait.
+using RegistryWait = std::chrono::steady_clock::time_point;
 
 struct RegistryValue {
     uint32_t type = 0;
@@ -42,10 +50,11 @@ struct RegistryValue {
 // several processes read and write at the same time. Every change is one transaction.
 // Failures of any kind (a damaged or foreign file, a file or folder we may not write, a
 // disk error, a lock held too long by another process) come back as false or no value,
-// and the file is never replaced, truncated or deleted. A file we may only read is still
-// read when its folder is writable (SQLite keeps a shared-memory file beside a WAL
-// database); in a read-only folder reading fails too. Safe to call from several threads;
-// calls are serialised.
+// and the file is never replaced, truncated or deleted. A file we may not write, or one in
+// a folder we may not write, is opened read-only, so stored values are still read and
+// every change fails; when not even a reader's shared-memory file can be made beside it
+// (a read-only home after a clean exit), it is read as immutable. Safe to call from several
+// threads; calls are serialised.
 class RegistryStore {
   public:
     // The process's store on the user's registry file. Its path is looked up when the
@@ -68,22 +77,20 @@ class RegistryStore {
     // and for a missing key and the root key.
     bool DeleteKey(RegistryRoot root, std::string_view key);
 
-    // The names of the key's subkeys, ordered without regard to ASCII case, or no value
-    // when the key does not exist.
-    std::optional<std::vector<std::string>> SubkeyNames(RegistryRoot root, std::string_view key);
-
-    // The names of the key's values in the order they were created, or no value when the
-    // key does not exist.
-    std::optional<std::vector<std::string>> ValueNames(RegistryRoot root, std::string_view key);
+    // The names of the key's subkeys, ordered without regard to ASCII case, or of its
+    // values, in the order they were created; no value when the key does not exist.
+    std::optional<std::vector<std::string>> Names(RegistryRoot root, std::string_view key,
+                                                  RegistryNames which);
 
     // The value's type and bytes, or no value when the key or the value does not exist.
     std::optional<RegistryValue> ReadValue(RegistryRoot root, std::string_view key,
-                                           std::string_view name);
+                                           std::string_view name,
+                                           std::optional<RegistryWait> until = std::nullopt);
 
     // Sets the value's type and bytes, creating the key and its parents when needed. A
     // value that exists keeps the case of its name.
     bool WriteValue(RegistryRoot root, std::string_view key, std::string_view name, uint32_t type,
-                    std::string_view data);
+                    std::string_view data, std::optional<RegistryWait> until = std::nullopt);
 
     // Reads and rewrites the value in one transaction: creates the key and any missing
     // parents, passes the value as it is now (no value when there is none) to choose,
@@ -116,10 +123,10 @@ class RegistryStore {
   private:
     struct Database;
 
-    Database* Open();
+    Database* Open(RegistryWait deadline);
     void ForgetInheritedDatabase();
     template <typename Work>
-    bool Transaction(bool write, Work work);
+    bool Transaction(bool write, Work work, std::optional<RegistryWait> until = std::nullopt);
 
     std::string path_;  // empty for the shared store: the user's file, looked up on opening
     mutable std::mutex mutex_;

@@ -103,8 +103,7 @@ void DesktopHost::ClearClipboard() {
 
 void DesktopHost::ReportError(int lineNumber, TextView lineText, int code, TextView detail) {
     // Help opens the error messages' page in the help window.
-    TErrorDlg::SetHelpHandler([](const QString& topic) { ShowHelpTopic(topic); });
-    TErrorDlg dialog;
+    TErrorDlg dialog(nullptr, [](const QString& topic) { ShowHelpTopic(topic); });
     dialog.FillScriptError(lineNumber, ToQString(lineText), code, ToQString(detail));
     dialog.exec();
 }

@@ -1,5 +1,6 @@
 // gvrun: runs a script as a desktop program, or in a terminal with --console.
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
 #include <cstdio>
@@ -174,6 +175,8 @@ int main(int argc, char** argv) {
                 : platform::ProgramFileName(argv[0]) + " --console runs a script in a terminal";
         platform::SetDesktopIdentity("org.grovane.Gvrun", hint.c_str(),
                                      source->packaged ? source->file.c_str() : nullptr);
+        // Screen readers name the program by its script, not by the runtime.
+        platform::SetAccessibleApplicationName(QFileInfo(ToQString(source->caption)).fileName());
         platform::EnsureApplication();
         ApplyProgramWindowIcon(*source);
     }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds one fuzz target into build-fuzz/ and runs it for MINUTES minutes, printing
 # libFuzzer's own output: scripts/fuzz.sh TARGET MINUTES [LIBFUZZER OPTION...]
-# Targets: run_loop ini pe picture registry trailer ico progman (see tests/fuzz/README.md).
+# Targets: run_loop ini pe picture registry trailer ico progman dialog (see tests/fuzz/README.md).
 # The seeds are merged into the corpus first (each cut to the target's longest input). Installs
 # clang and its fuzzer runtime when they are missing. New inputs that reach new code are
 # kept in build-fuzz/corpus/TARGET, crashes in build-fuzz/artifacts/TARGET.
@@ -25,8 +25,9 @@ case "$target" in
     trailer) seeds="tests/fixtures/fuzz/trailer" ;;
     ico) seeds="tests/fixtures/icons tests/fixtures/fuzz/ico" ;;
     progman) seeds="tests/fixtures/fuzz/progman" ;;
+    dialog) seeds="tests/fixtures/dialogs tests/fixtures/dialog_editor" ;;
     *)
-        echo "fuzz.sh: unknown target $target (run_loop ini pe picture registry trailer ico progman)" >&2
+        echo "fuzz.sh: unknown target $target (run_loop ini pe picture registry trailer ico progman dialog)" >&2
         exit 64
         ;;
 esac

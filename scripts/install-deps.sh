@@ -10,6 +10,7 @@ libmd4c-dev libmd4c-html0-dev man-db libqt6sql6-sqlite
 libqscintilla2-qt6-dev libsqlite3-dev libx11-dev libxtst-dev libsdl2-dev
 googletest libgtest-dev libbenchmark-dev
 xvfb openbox trayer xdotool x11-utils x11-apps x11-xkb-utils xclip dbus-daemon imagemagick icoutils
+at-spi2-core python3-pyatspi
 fonts-dejavu-core fonts-liberation2
 tcl tk libsqlite3-tcl time
 binutils-mingw-w64-x86-64 locales

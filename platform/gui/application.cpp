@@ -3,6 +3,8 @@
 
 #include "platform/gui/desktop_platform.h"
 
+#include <QAccessible>
+#include <QAccessibleObject>
 #include <QApplication>
 #include <QtGlobal>
 #include <clocale>
@@ -36,7 +38,34 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
     if (previousMessageHandler != nullptr) previousMessageHandler(type, context, message);
 }
 
+QString accessibleName;
+
+// The application's node in the accessibility tree, named by the script. Qt asks the
+// installed factories before it makes its own node for the application object.
+class NamedApplication : public QAccessibleApplication {
+  public:
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && !accessibleName.isEmpty()) return accessibleName;
+        return QAccessibleApplication::text(t);
+    }
+};
+
+QAccessibleInterface* NamedApplicationFactory(const QString&, QObject* object) {
+    if (object != nullptr && object == QCoreApplication::instance() && !accessibleName.isEmpty())
+        return new NamedApplication;
+    return nullptr;
+}
+
 }  // namespace
+
+void SetAccessibleApplicationName(const QString& name) {
+    static bool installed = false;
+    accessibleName = name;
+    if (!installed) {
+        QAccessible::installFactory(NamedApplicationFactory);
+        installed = true;
+    }
+}
 
 void SetOffscreenApplication(bool offscreen) {
     offscreenApplication = offscreen;

@@ -1,6 +1,8 @@
 // The one QApplication of the program, created when windows are first needed.
 #pragma once
 
+#include <QString>
+
 class QApplication;
 
 namespace platform {
@@ -22,6 +24,11 @@ void SetDesktopIdentity(const char* desktopFileName, const char* noDisplayHint,
 // is chosen first (platform/gui/desktop_platform.h); when no display is usable the program
 // exits with status 1 after one line on standard error.
 QApplication& EnsureApplication();
+
+// The name screen readers give the running program (the application node of the
+// accessibility tree): a script's own name rather than the runtime's. Window titles and
+// the program's files are not touched by it.
+void SetAccessibleApplicationName(const QString& name);
 
 // Destroys the application created by EnsureApplication, before the program exits.
 void DestroyApplication();

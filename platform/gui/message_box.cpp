@@ -5,6 +5,7 @@
 #include "platform/gui/message_box_fit.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -35,6 +36,22 @@ std::vector<ButtonChoice> ButtonsFor(int flags) {
     }
 }
 
+// The name assistive technologies read for the box's icon.
+QString IconName(QMessageBox::Icon icon) {
+    switch (icon) {
+        case QMessageBox::Critical:
+            return QStringLiteral("Error");
+        case QMessageBox::Question:
+            return QStringLiteral("Question");
+        case QMessageBox::Warning:
+            return QStringLiteral("Warning");
+        case QMessageBox::Information:
+            return QStringLiteral("Information");
+        default:
+            return QString();
+    }
+}
+
 QMessageBox::Icon IconFor(int flags) {
     switch (flags & 0xF0) {
         case 16:
@@ -58,6 +75,8 @@ int ShowMessageBox(const QString& title, const QString& text, int flags) {
     // a program.
     MakePlainTextMessageBox(box);
     box.setText(text);
+    if (auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(IconName(box.icon()));
     const std::vector<ButtonChoice> choices = ButtonsFor(flags);
     for (const ButtonChoice& choice : choices)
         box.addButton(choice.button);

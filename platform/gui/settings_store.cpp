@@ -6,6 +6,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <errno.h>
+
+#include <algorithm>
+#include <cstdio>
+
 using platform::RegistryRoot;
 using platform::RegistryValue;
 
@@ -40,6 +45,9 @@ std::string FirstCharacters(std::string text, size_t count) {
     return text;
 }
 
+// "Top" when a section holds no placement: below any screen, so nothing is applied.
+constexpr int32_t kTopWhenAbsent = 9999;
+
 // The bit set of "Style".
 constexpr int kBold = 1;
 constexpr int kItalic = 2;
@@ -50,14 +58,65 @@ constexpr int kStrikeOut = 8;
 
 SettingsStore::SettingsStore(platform::RegistryStore& registry) : registry_(registry) {}
 
+void SettingsStore::BeginExit() {
+    patience_ = kPatience;
+}
+
+std::optional<RegistryValue> SettingsStore::Fetch(std::string_view section,
+                                                  std::string_view name) const {
+    const Clock::time_point start = Clock::now();
+    std::optional<RegistryValue> value =
+        registry_.ReadValue(RegistryRoot::CurUser, KeyOf(section), name, start + patience_);
+    Account(start, value.has_value(), false);
+    return value;
+}
+
+bool SettingsStore::Store(std::string_view section, std::string_view name, uint32_t type,
+                          std::string_view data) {
+    const Clock::time_point start = Clock::now();
+    const bool stored = registry_.WriteValue(RegistryRoot::CurUser, KeyOf(section), name, type,
+                                             data, start + patience_);
+    Account(start, stored, true);
+    return stored;
+}
+
+void SettingsStore::Account(Clock::time_point start, bool succeeded, bool write) const {
+    const auto now = Clock::now();
+    const Ms waited = std::chrono::duration_cast<Ms>(now - start);
+    const Ms before = patience_;
+    // Only waiting counts: an answer in a few milliseconds is no lock.
+    if (waited >= kWaitThatCounts) patience_ = std::max(before - waited, Ms(0));
+    if (succeeded) {
+        // Readers go on while another program holds a write transaction; only a write
+        // shows that the lock has gone.
+        if (before.count() == 0 && write) {
+            // The next lock gets a bound and a message of its own.
+            patience_ = kPatience;
+            lockedMessage_.clear();
+        }
+        return;
+    }
+    // A failure within the bound is no lock (a missing value, a damaged file); one that
+    // used the whole bound is.
+    if (before.count() == 0 || now < start + before) return;
+    patience_ = Ms(0);
+    if (!lockedMessage_.isEmpty()) return;
+    lockedMessage_ = QStringLiteral(
+                         "The settings are locked by another program (%1): defaults are used "
+                         "and changed settings are not saved")
+                         .arg(QString::fromStdString(registry_.Path()));
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+                 lockedMessage_.toLocal8Bit().constData());
+    emit const_cast<SettingsStore*>(this)->Locked(lockedMessage_);
+}
+
 std::string SettingsStore::KeyOf(std::string_view section) const {
     return std::string(kBaseKey) + std::string(section);
 }
 
 std::string SettingsStore::ReadString(std::string_view section, std::string_view name,
                                       std::string_view defaultText) const {
-    std::optional<RegistryValue> value =
-        registry_.ReadValue(RegistryRoot::CurUser, KeyOf(section), name);
+    std::optional<RegistryValue> value = Fetch(section, name);
     if (!value) return std::string(defaultText);
     if (value->type == platform::kRegString) {
         std::string text = std::move(value->data);
@@ -72,20 +131,23 @@ void SettingsStore::WriteString(std::string_view section, std::string_view name,
                                 std::string_view text) {
     std::string data(text);
     data.push_back('\0');
-    registry_.WriteValue(RegistryRoot::CurUser, KeyOf(section), name, platform::kRegString, data);
+    Store(section, name, platform::kRegString, data);
+    emit StringChanged(QString::fromUtf8(section.data(), qsizetype(section.size())),
+                       QString::fromUtf8(name.data(), qsizetype(name.size())),
+                       QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 int32_t SettingsStore::ReadInt(std::string_view section, std::string_view name,
                                int32_t defaultValue) const {
-    std::optional<RegistryValue> value =
-        registry_.ReadValue(RegistryRoot::CurUser, KeyOf(section), name);
+    std::optional<RegistryValue> value = Fetch(section, name);
     if (!value) return defaultValue;
     return NumberOf(*value).value_or(defaultValue);
 }
 
 void SettingsStore::WriteInt(std::string_view section, std::string_view name, int32_t value) {
-    registry_.WriteValue(RegistryRoot::CurUser, KeyOf(section), name, platform::kRegNumber,
-                         NumberBytes(value));
+    Store(section, name, platform::kRegNumber, NumberBytes(value));
+    emit NumberChanged(QString::fromUtf8(section.data(), qsizetype(section.size())),
+                       QString::fromUtf8(name.data(), qsizetype(name.size())), value);
 }
 
 StoredFont SettingsStore::ReadFont(std::string_view section) const {
@@ -112,11 +174,52 @@ void SettingsStore::WriteFont(std::string_view section, const StoredFont& stored
     WriteInt(section, "Size", points);
     WriteInt(section, "Color", WindowsRgbFromColor(stored.color));
     WriteInt(section, "Style", style);
+    emit FontChanged(QString::fromUtf8(section.data(), qsizetype(section.size())), stored);
+}
+
+int32_t SettingsStore::Read(const IntSetting& setting) const {
+    return ReadInt(setting.section, setting.name, setting.defaultValue);
+}
+
+std::string SettingsStore::Read(const StringSetting& setting) const {
+    return ReadString(setting.section, setting.name, setting.defaultText);
+}
+
+std::optional<StoredFont> SettingsStore::Read(const FontSetting& setting) const {
+    std::optional<RegistryValue> color = Fetch(setting.section, "Color");
+    if (!color || !NumberOf(*color)) return std::nullopt;
+    return ReadFont(setting.section);
+}
+
+bool SettingsStore::HasPlacement(const PlacementSetting& setting) const {
+    std::optional<RegistryValue> top = Fetch(setting.section, "Top");
+    return top && NumberOf(*top);
+}
+
+void SettingsStore::Write(const IntSetting& setting, int32_t value) {
+    WriteInt(setting.section, setting.name, value);
+}
+
+void SettingsStore::Write(const StringSetting& setting, std::string_view text) {
+    WriteString(setting.section, setting.name, text);
+}
+
+void SettingsStore::Write(const FontSetting& setting, const StoredFont& font) {
+    WriteFont(setting.section, font);
+}
+
+bool SettingsStore::Names(const IntSetting& setting, const QString& section, const QString& name) {
+    return section.compare(QString::fromStdString(setting.section), Qt::CaseInsensitive) == 0 &&
+           name.compare(QString::fromStdString(setting.name), Qt::CaseInsensitive) == 0;
+}
+
+bool SettingsStore::Names(const FontSetting& setting, const QString& section) {
+    return section.compare(QString::fromStdString(setting.section), Qt::CaseInsensitive) == 0;
 }
 
 bool SettingsStore::ReadFormPos(std::string_view section, FormPos& placement, bool withSize,
                                 QSize screen) const {
-    int32_t top = ReadInt(section, "Top", 9999);
+    int32_t top = ReadInt(section, "Top", kTopWhenAbsent);
     if (top >= screen.height()) return false;
     int state = ReadInt(section, "State", 0) & 0xFF;
     if (state != 1) placement.state = state == 2 ? 2 : 0;

@@ -3,12 +3,16 @@
 
 #include <QColor>
 #include <QFont>
+#include <QObject>
 #include <QSize>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/gui/settings_keys.h"
 #include "platform/registry_store.h"
 
 class QWidget;
@@ -37,12 +41,66 @@ struct FormPos {
 // Nothing is cached: each operation reads or writes the registry, so two processes see
 // each other's changes at once. Registry failures are silent: a reader gets its default,
 // a writer does nothing.
-class SettingsStore {
+//
+// The settings are declared in settings_keys.h; callers read and write them through the
+// typed operations below, and whoever shows a setting follows it through the change
+// signals, which every write of a number, a string or a font through this object emits
+// (after the write, whether or not the registry took it, so what is shown is what the
+// user chose).
+class SettingsStore : public QObject {
+    Q_OBJECT
+
   public:
     // The key below CURUSER that holds every section.
     static constexpr std::string_view kBaseKey = "Software\\Tarnwell\\Grovane\\2.0\\";
 
     explicit SettingsStore(platform::RegistryStore& registry = platform::RegistryStore::Shared());
+
+    // Another program holding the registry locked never freezes the program: all the
+    // waiting for its lock together, from the store's creation on, is bounded by
+    // kPatience. When that is spent, readers get their defaults and writes are dropped
+    // without waiting, and the store says so once, on stderr and through Locked (the
+    // environment shows it in its status bar). When the lock is released the store works
+    // again, with a fresh bound for the next lock. BeginExit gives the writes at exit a
+    // fresh bound of their own.
+    static constexpr std::chrono::milliseconds kPatience{2000};
+    void BeginExit();
+    // The message of the lock in force, or empty.
+    QString LockedMessage() const { return lockedMessage_; }
+
+    // The declared settings. A font reads as none when its section holds no "Color"
+    // value; a placement is stored when its section holds a "Top" value.
+    int32_t Read(const IntSetting& setting) const;
+    bool IsOn(const IntSetting& setting) const { return Read(setting) != 0; }
+    std::string Read(const StringSetting& setting) const;
+    std::optional<StoredFont> Read(const FontSetting& setting) const;
+    bool HasPlacement(const PlacementSetting& setting) const;
+    void Write(const IntSetting& setting, int32_t value);
+    void Write(const StringSetting& setting, std::string_view text);
+    void Write(const FontSetting& setting, const StoredFont& font);
+    bool ReadFormPos(const PlacementSetting& setting, QWidget& window) const {
+        return ReadFormPos(setting.section, window, setting.withSize);
+    }
+    void WriteFormPos(const PlacementSetting& setting, const QWidget& window) {
+        WriteFormPos(setting.section, window, setting.withSize);
+    }
+
+    // Calls apply with the value whenever the setting is written through this object,
+    // for as long as context lives.
+    template <typename Apply>
+    void Follow(const IntSetting& setting, QObject* context, Apply apply) {
+        connect(this, &SettingsStore::NumberChanged, context,
+                [setting, apply](const QString& section, const QString& name, int32_t value) {
+                    if (Names(setting, section, name)) apply(value);
+                });
+    }
+    template <typename Apply>
+    void Follow(const FontSetting& setting, QObject* context, Apply apply) {
+        connect(this, &SettingsStore::FontChanged, context,
+                [setting, apply](const QString& section, const StoredFont& font) {
+                    if (Names(setting, section)) apply(font);
+                });
+    }
 
     // A string value's text up to its first zero byte, or the decimal text of a 32-bit
     // number value; the default for a missing value and for any other type. Long values
@@ -61,9 +119,8 @@ class SettingsStore {
 
     // The font of a section: "Name" (default "MS Sans Serif", at most 255 characters),
     // "Size" (default 10 points; a size that is not positive keeps Qt's default), "Color"
-    // (default 0, black) and "Style" (default 0). Callers that want their own default font
-    // test ReadInt(section, "Color", 999) != 999 first, as a section holds a font when it
-    // holds a "Color" value.
+    // (default 0, black) and "Style" (default 0). Callers that have a default font of their
+    // own read a FontSetting instead, which gives none for a section without a font.
     StoredFont ReadFont(std::string_view section) const;
 
     // Stores "Name", "Size" (points; a pixel-sized font is converted at 96 dots per
@@ -94,10 +151,32 @@ class SettingsStore {
                      QSize screen) const;
     void WriteFormPos(std::string_view section, const FormPos& placement, bool withSize);
 
+  signals:
+    // A number, a string or a font was written through this object.
+    void NumberChanged(const QString& section, const QString& name, int32_t value);
+    void StringChanged(const QString& section, const QString& name, const QString& text);
+    void FontChanged(const QString& section, const StoredFont& font);
+    // The registry is locked and the settings are not kept: message says so, for the user.
+    void Locked(const QString& message);
+
   private:
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::milliseconds;
+    static constexpr Ms kWaitThatCounts{20};
+
+    std::optional<platform::RegistryValue> Fetch(std::string_view section,
+                                                 std::string_view name) const;
+    bool Store(std::string_view section, std::string_view name, uint32_t type,
+               std::string_view data);
+    void Account(Clock::time_point start, bool succeeded, bool write) const;
+    static bool Names(const IntSetting& setting, const QString& section, const QString& name);
+    static bool Names(const FontSetting& setting, const QString& section);
+
     std::string KeyOf(std::string_view section) const;
 
     platform::RegistryStore& registry_;
+    mutable Ms patience_ = kPatience;
+    mutable QString lockedMessage_;
 };
 
 // Conversions between Windows RGB values (0x00BBGGRR) and colours. A system colour value

@@ -19,60 +19,33 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "system"))
+import xvfb  # noqa: E402
+
 SKIP = 77
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=10.0, interval=0.1):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = probe()
-        if value:
-            return value
-        time.sleep(interval)
-    raise Failure("timed out waiting for " + what)
+Failure = xvfb.Failure
+wait_for = xvfb.wait_for
 
 
 class Desktop:
-    """Xvfb on a free display, openbox, and trayer as the system tray."""
+    """The private X server with openbox and trayer (tests/system/xvfb.py), and the
+    programs this driver starts on it."""
 
     def __init__(self, tmp):
         self.processes = []
-        self.env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"):
-            self.env.pop(name, None)
+        self.x = xvfb.Desktop(tray=True).__enter__()
+        self.display = self.x.display
         runtime = os.path.join(tmp, "runtime")
         os.mkdir(runtime, 0o700)
+        self.env = self.x.env()
+        for name in ("DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"):
+            self.env.pop(name, None)
         self.env.update(XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_RUNTIME_DIR=runtime,
-                        QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", HOME=tmp)
+                        QT_QPA_PLATFORM="xcb", HOME=tmp)
         # Sanitizer builds: leaks inside system libraries are not ours (see lsan.supp).
         lsan = self.env.get("LSAN_OPTIONS", "")
         self.env["LSAN_OPTIONS"] = (lsan + ":" if lsan else "") + \
             "suppressions=" + os.path.join(HERE, "lsan.supp")
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(xvfb)
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise Failure("Xvfb did not report its display")
-            number += chunk
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
-        self.env["DISPLAY"] = self.display
-        self.start(["openbox"])
-        wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"]))
-        self.start(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                    "--height", "28", "--SetDockType", "true"])
-        wait_for("the system tray", lambda: self.search("--class", "trayer"))
-        time.sleep(0.3)
 
     def start(self, argv, stderr=subprocess.DEVNULL, **kwargs):
         proc = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL,
@@ -141,13 +114,8 @@ class Desktop:
 
     def stop(self):
         for proc in reversed(self.processes):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            xvfb.stop(proc)
+        self.x.__exit__(None, None, None)
 
 
 def events_test(desktop, gvrun, tmp):

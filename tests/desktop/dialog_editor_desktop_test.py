@@ -3,7 +3,9 @@
 openbox): a button of the design copy is dragged with xdotool (real X pointer events), the
 screen is saved with the editor and its design copy (dialog_editor.png, or the path given)
 for a person to look at, OK is clicked in the editor, and the script file is checked: only
-the dragged button's line changed, by the grid rules of the design surface.
+the dragged button's line changed, by the grid rules of the design surface. Then the
+editor is opened over a large script window on a dialog that lies under it: the design copy
+must be stacked above that window (dialog_editor_front.png shows it).
 
 usage: dialog_editor_desktop_test.py DEMO [SCREENSHOT]
 Exit status 0 passed, 1 failed, 77 skipped (a tool is not installed).
@@ -17,6 +19,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "system"))
 from checks import Checks  # noqa: E402
+import xvfb  # noqa: E402
 from xvfb import Desktop, missing  # noqa: E402
 
 SKIP = 77
@@ -35,13 +38,7 @@ EXPECTED = SCRIPT[:2] + ["  BUTTON(B1;48;58;64;24;Drag me),-"] + SCRIPT[3:]
 
 
 def wait_for(what, probe, timeout=15.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise RuntimeError("timed out waiting for " + what)
+    return xvfb.wait_for(what, probe, timeout)
 
 
 def main():
@@ -124,7 +121,61 @@ def main():
             err = editor.stderr.read().decode(errors="replace") if editor.stderr else ""
             if "ERROR: LeakSanitizer" in err or "runtime error" in err or "AddressSanitizer" in err:
                 checks.check(False, "sanitizer report from the dialog editor:\n" + err[-4000:])
+        check_copy_in_front(checks, demo, run, tmp, env, os.path.splitext(shot)[0] + "_front.png")
         return checks.finish("dialog editor desktop checks")
+
+
+def stacking(run):
+    """The managed windows from bottom to top, as the window manager stacks them."""
+    line = run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout
+    return [int(w.strip(), 16) for w in line.partition("#")[2].split(",") if w.strip()]
+
+
+def check_copy_in_front(checks, demo, run, tmp, env, shot):
+    """Opened over a large script window, the design copy of a dialog that lies wholly
+    under that window is stacked above it and above the editor, and stays above the
+    script window after the editor is clicked."""
+    script = os.path.join(tmp, "front.gvc")
+    with open(script, "w", newline="\n") as out:
+        out.write("DIALOG CREATE,Front Copy,100,120,300,160,-\n  BUTTON(B1;20;20;64;24;Seen)\n")
+    editor = subprocess.Popen([demo, "--behind", script], env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE)
+    try:
+        def find(name):
+            return wait_for(name, lambda: run(
+                ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name]).stdout.split())[0]
+        behind, window, copy = (int(find(n)) for n in ("Script Window", "Dialog Editor", "Front Copy"))
+        time.sleep(0.8)
+        order = stacking(run)
+        checks.check(behind in order and copy in order and window in order,
+                     "the three windows are managed: %s" % order)
+        if copy in order and window in order and behind in order:
+            checks.check(order.index(copy) > order.index(behind), "the copy is above the script window")
+            checks.check(order.index(copy) > order.index(window), "the copy opens above the editor")
+        state = run(["xwininfo", "-id", str(copy)]).stdout
+        checks.check("IsViewable" in state, "the copy is viewable")
+        checks.equal(run(["import", "-window", "root", shot]).returncode, 0, "screenshot taken")
+        # Clicking the editor's caption brings it forward; the copy stays above the script.
+        edit = run(["xwininfo", "-id", str(window)]).stdout
+        x = int(edit.split("Absolute upper-left X:")[1].split()[0])
+        y = int(edit.split("Absolute upper-left Y:")[1].split()[0])
+        run(["xdotool", "mousemove", "--sync", str(x + 60), str(y - 8)])
+        run(["xdotool", "click", "1"])
+        time.sleep(0.5)
+        order = stacking(run)
+        if copy in order and behind in order:
+            checks.check(order.index(copy) > order.index(behind),
+                         "the copy stays above the script window: %s" % order)
+        run(["xdotool", "key", "--window", str(window), "Escape"])
+        try:
+            status = editor.wait(20)
+        except subprocess.TimeoutExpired:
+            status = None
+        checks.equal(status, 3, "the editor ended with Cancel")
+    finally:
+        if editor.poll() is None:
+            editor.terminate()
+            editor.wait(5)
 
 
 if __name__ == "__main__":

@@ -15,17 +15,12 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "system"))
+import xvfb  # noqa: E402
 from xvfb import Desktop, missing  # noqa: E402
 
 
 def wait_for(what, probe, timeout=20.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise RuntimeError("timed out waiting for " + what)
+    return xvfb.wait_for(what, probe, timeout)
 
 
 def main():

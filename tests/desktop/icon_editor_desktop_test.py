@@ -21,6 +21,7 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "system"))
 from checks import Checks  # noqa: E402
+import xvfb  # noqa: E402
 from xvfb import Desktop, missing  # noqa: E402
 
 SKIP = 77
@@ -56,13 +57,7 @@ def write_png(path, width, height, pixel):
 
 
 def wait_for(what, probe, timeout=15.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise RuntimeError("timed out waiting for " + what)
+    return xvfb.wait_for(what, probe, timeout)
 
 
 def main():
@@ -151,13 +146,7 @@ def main():
             checks.equal(status, 0, "exit status of gvicon after closing")
         finally:
             for proc in (editor, clip):
-                if proc.poll() is None:
-                    proc.terminate()
-                    try:
-                        proc.wait(5)
-                    except subprocess.TimeoutExpired:
-                        proc.kill()
-                        proc.wait()
+                xvfb.stop(proc)
             err = editor.stderr.read().decode(errors="replace") if editor.stderr else ""
             if "ERROR: LeakSanitizer" in err or "runtime error" in err or "AddressSanitizer" in err:
                 checks.check(False, "sanitizer report from gvicon:\n" + err[-4000:])

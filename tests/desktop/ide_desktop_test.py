@@ -3,7 +3,8 @@
 openbox) with xdotool keys, as a person would.
 
 A dialog script runs from F9 and answers a click on its button while the environment keeps
-answering (F6 opens the debug window during the run); Ctrl+F2 stops it. A failing script
+answering (F6 opens the debug window during the run); Ctrl+F2 stops it while it waits, and
+Continue (Ctrl+F9) waits again, so the next click is its next event. A failing script
 raises the "Script Error" window naming the failing line (its report is read with Ctrl+C
 and xclip). A traced run pauses at BREAK with the next line highlighted and F8 steps on; the
 Run menu's accelerators run a script; a change is saved with Ctrl+S and leaves its backup.
@@ -28,18 +29,8 @@ import xvfb  # noqa: E402
 SKIP = 77
 
 
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=10.0, interval=0.1):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = probe()
-        if value:
-            return value
-        time.sleep(interval)
-    raise Failure("timed out waiting for " + what)
+Failure = xvfb.Failure
+wait_for = xvfb.wait_for
 
 
 class Session:
@@ -142,7 +133,8 @@ DIALOG_SCRIPT = """DIALOG CREATE,Desk test,300,420,220,90,BUTTON(Go;10;10;80;24;
 :Loop
 WAIT EVENT
 %E = @EVENT()
-DIALOG TITLE,got %E
+%N = @SUCC(%N)
+DIALOG TITLE,got %E %N
 GOTO Loop
 """
 
@@ -155,7 +147,7 @@ def dialog_test(desktop, grovane, tmp, shots):
         time.sleep(0.3)
         s.run(["xdotool", "mousemove", "--window", dialog, "50", "22"], check=True)
         s.run(["xdotool", "click", "1"], check=True)
-        wait_for("the click's event", lambda: s.search("^got GOBUTTON$"))
+        wait_for("the click's event", lambda: s.search("^got GOBUTTON 1$"))
         # The environment keeps answering during the run: F6 opens the debug window.
         s.key(s.main, "F6")
         wait_for("the debug window", lambda: s.search("^Debug Window$"))
@@ -167,7 +159,19 @@ def dialog_test(desktop, grovane, tmp, shots):
         if "Paused: Stopped by user" not in report:
             raise Failure("Stop gave the report %r" % report)
         s.close_report(window, "Script Paused")
-        print("dialog run: click answered, debug window opened during the run, Stop reported")
+        # Continue waits again: the next click is the script's second event, with no empty
+        # event read in between.
+        s.key(s.main, "ctrl+F9")
+        time.sleep(0.5)
+        dialog = wait_for("the script's dialog", lambda: s.search("^got GOBUTTON 1$"))[0]
+        s.run(["xdotool", "mousemove", "--window", dialog, "50", "22"], check=True)
+        s.run(["xdotool", "click", "1"], check=True)
+        wait_for("the click after Continue", lambda: s.search("^got GOBUTTON 2$"))
+        s.key(s.main, "ctrl+F2")
+        window, report = s.error_report("Script Paused")
+        s.close_report(window, "Script Paused")
+        print("dialog run: click answered, debug window opened during the run, Stop reported, "
+              "Continue gave the dialog back")
         s.quit()
     finally:
         s.kill()

@@ -139,34 +139,24 @@ def main():
             f.write('DIALOG CREATE,Placed,-1,0,240,120\n  DIALOG ADD,BUTTON,OK,80,80,64,24\n'
                     'WAIT EVENT\n')
 
-        # The icon editor on its own.
-        editor_at = stored_placement("IconEditor", 150, 200)
-        proc = subprocess.Popen([gvicon], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            win = window("^Icon Editor - ")
-            expect_window("IconEditor", win, editor_at)
-            key(win, "alt+F4")
-            finish(proc, "gvicon")
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        expect_stored("IconEditor", editor_at)
+        def single_window(section, left, top, argv, title, close_key):
+            """A program that shows one remembered window: opened, read, closed with a key."""
+            placed = stored_placement(section, left, top)
+            proc = subprocess.Popen(argv, env=env, cwd=tmp, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            try:
+                win = window(title)
+                expect_window(section, win, placed)
+                key(win, close_key)
+                finish(proc, os.path.basename(argv[0]))
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+            expect_stored(section, placed)
 
-        # Create EXE's dialog.
-        exe_at = stored_placement("ExeDialog", 250, 150)
-        proc = subprocess.Popen([gvmakeexe, "--dialog", script], env=env, cwd=tmp,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            win = window("^Create EXE$")
-            expect_window("ExeDialog", win, exe_at)
-            key(win, "Escape")
-            finish(proc, "gvmakeexe --dialog")
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        expect_stored("ExeDialog", exe_at)
+        single_window("IconEditor", 150, 200, [gvicon], "^Icon Editor - ", "alt+F4")
+        single_window("ExeDialog", 250, 150, [gvmakeexe, "--dialog", script], "^Create EXE$", "Escape")
 
         # The environment: main window, script window, debug window and dialog editor.
         main_at = stored_placement("Main", 60, 30)

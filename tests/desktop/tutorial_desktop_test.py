@@ -4,8 +4,8 @@ openbox), with keys and menus as a user does, checking what each step's page say
 the scripts of examples/tutorial are opened with File > Open (Ctrl+O, the path typed into the
 dialog) and run with Run (F9) or Trace; message boxes are counted by their titles and closed
 with OK, the file step 4 writes is read while its first message shows, step 5's Count button
-is clicked and its window closed, step 6 pauses at BREAK with "Breakpoint reached" and goes on
-with Continue, and step 7 builds the program with Run > Create EXE and runs it.
+is clicked and its window closed, step 6 pauses at BREAK ("Script Paused", "Breakpoint
+reached", the next line named) and goes on with Continue, and step 7 builds the program with Run > Create EXE and runs it.
 
 usage: tutorial_desktop_test.py GROVANE [--with-test RUNTIME_FOLDER]
 With --with-test, step 7 also presses Test and starts the built program from a shell, with
@@ -161,9 +161,11 @@ def step5(t):
 def step6(t):
     t.open("06_debugging.gvc")
     t.s.key(t.s.editor, "shift+F9")  # Run > Trace
-    # The page: the "Script Paused" window says "Breakpoint reached" and shows the next line.
+    # The page: the "Script Paused" window says "Breakpoint reached" and shows the line that
+    # runs next, the END after the BREAK (line 9).
     window, report = t.s.error_report("Script Paused")
-    if "Paused: Breakpoint reached" not in report or not report.startswith("Next line: "):
+    if "Paused: Breakpoint reached" not in report or \
+            not report.startswith("Next line: 9\nCommand: END\n"):
         raise Failure("BREAK gave the report %r" % report)
     t.s.close_report(window, "Script Paused")
     # Continue (F9) goes on; the last line's box tells the sum.

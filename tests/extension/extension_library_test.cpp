@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../unit/recording_host.h"
-#include "../unit/test_libraries.h"
 #include "engine/engine.h"
 #include "functions/function_evaluator.h"
 #include "platform/extension_library.h"
+#include "tests/unit/recording_host.h"
+#include "tests/unit/test_libraries.h"
 
 namespace {
 

@@ -131,10 +131,18 @@ TEST_F(DesignSurfaceTest, ReleasingOutsideTheCopyClampsToItsSize) {
     Press(b1, {20, 10});  // at (30, 20) of the copy, (22, 12) of the handle
     MoveTo(b1, {400, 300});
     Release(b1, {700, 500});
-    // The point is clamped to (240, 160): moved by 210, 140.
-    EXPECT_EQ(Handle()->geometry().topLeft(), QPoint(216, 146));
-    EXPECT_EQ(b1->pos(), QPoint(218, 148));
-    EXPECT_EQ(editor->ElementTexts()[0], U"BUTTON(B1;148;218)");
+    // The whole 64 x 24 button stays inside the 240 x 160 copy, not only its corner.
+    EXPECT_EQ(Handle()->geometry().topLeft(), QPoint(174, 134));
+    EXPECT_EQ(b1->pos(), QPoint(176, 136));
+    EXPECT_EQ(editor->ElementTexts()[0], U"BUTTON(B1;136;176)");
+
+    // Past the top-left corner it stops at the corner; a control larger than the copy
+    // keeps its top-left corner in it.
+    Press(b1, {20, 10});
+    MoveTo(b1, {-300, -300});
+    Release(b1, {-400, -400});
+    EXPECT_EQ(b1->pos(), QPoint(0, 0));
+    EXPECT_EQ(KeptInside(QRect(-50, 30, 305, 29), QSize(240, 160)), QRect(-2, 30, 305, 29));
 }
 
 TEST_F(DesignSurfaceTest, ClickingALabelSelectsItsElementAndTheSurfaceGoesBack) {

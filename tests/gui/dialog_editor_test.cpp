@@ -1,9 +1,14 @@
 // Guards dialogeditor/dialog_editor.cpp: reading a description into the design copy and
 // writing it back unchanged, the rewriting of a changed element, the field checks and
 // the element list's commands.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "dialogeditor/add_element_dialog.h"
 #include "dialogs/dialog_description.h"
@@ -163,6 +168,136 @@ TEST_P(DialogEditorFieldChange, OnlyTheChangedElementIsRewritten) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, DialogEditorFieldChange, ::testing::ValuesIn(kFieldChanges));
 
+// What the user sees of a control: where it is, whether it shows, and its text, state or
+// value.
+std::string Appearance(QWidget* control) {
+    if (control == nullptr) return "none";
+    const QRect g = control->geometry();
+    std::string out = std::to_string(g.x()) + "," + std::to_string(g.y()) + " " +
+                      std::to_string(g.width()) + "x" + std::to_string(g.height()) +
+                      (control->isVisibleTo(control->window()) ? " shown" : " hidden");
+    if (auto* check = qobject_cast<QCheckBox*>(control))
+        out += " state " + std::to_string(int(check->checkState()));
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        out += " \"" + button->text().toStdString() + "\"";
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        out += " \"" + edit->text().toStdString() + "\"";
+    if (auto* label = qobject_cast<QLabel*>(control))
+        out += " \"" + label->text().toStdString() + "\"";
+    if (auto* bar = qobject_cast<QProgressBar*>(control))
+        out += " at " + std::to_string(bar->value());
+    if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        out += " \"" + group->title().toStdString() + "\"";
+        for (QRadioButton* radio : group->findChildren<QRadioButton*>())
+            out += std::string(" [") + (radio->isChecked() ? "x" : " ") + "]" +
+                   radio->text().toStdString();
+    }
+    return out;
+}
+
+// A field changed in the editor shows on the design copy at once, exactly as the run
+// builds the element the editor then holds.
+TEST_F(DialogEditorTest, TheDesignCopyShowsAChangeAsTheRunBuildsIt) {
+    const struct {
+        const char* element;
+        QLineEdit* TDlgEditor::*field;
+        const char* typed;
+        const char* seen;  // on the design copy
+    } cases[] = {
+        // The bar runs from 0 to 100.
+        {"PROGRESS(P1;10;10;;;20)", &TDlgEditor::edValue, "150", "10,10 180x24 shown at 100"},
+        {"PROGRESS(P1;10;10;;;20)", &TDlgEditor::edValue, "-3", "10,10 180x24 shown at 0"},
+        {"TEXT(T1;10;10;;;Hi)", &TDlgEditor::edValue, "Hello", nullptr},
+        {"TEXT(T1;10;10;120;40;Hi)", &TDlgEditor::edWidth, "", nullptr},  // sized to the text
+        {"EDIT(E1;10;10)", &TDlgEditor::edValue, "typed", "10,10 180x18 shown \"typed\""},
+        {"EDIT(E1;10;10)", &TDlgEditor::edTop, "40", "10,40 180x18 shown \"\""},
+        {"BUTTON(B1;10;10;;;Go)", &TDlgEditor::edCaption, "Stop", "10,10 64x24 shown \"Stop\""},
+        // An empty caption shows the name.
+        {"BUTTON(B1;10;10;;;Go)", &TDlgEditor::edCaption, "", "10,10 64x24 shown \"B1\""},
+        {"BUTTON(B1;10;10;;;Go)", &TDlgEditor::edWidth, "100", "10,10 100x24 shown \"Go\""},
+        {"CHECK(C1;10;10;;;Tick)", &TDlgEditor::edValue, "2",
+         "10,10 180x18 shown state 1 \"Tick\""},
+        {"CHECK(C1;10;10;;;Tick;1)", &TDlgEditor::edValue, "x",
+         "10,10 180x18 shown state 0 \"Tick\""},
+        {"CHECK(C1;10;10;;;Tick)", &TDlgEditor::edCaption, "Tock", nullptr},
+        // The buttons are the new values, not added to the old ones.
+        {"RADIO(R1;10;10;;;Pick;a|b;b)", &TDlgEditor::edValues, "x|b|z", nullptr},
+        {"RADIO(R1;10;10;;;Pick;a|b;b)", &TDlgEditor::edValue, "a", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " <- \"" + c.typed + "\"");
+        Open({"DIALOG CREATE,Test,10,10,300,200,-", c.element});
+        EditRow(0);
+        QLineEdit* field = editor.get()->*c.field;
+        if (*c.typed == 0) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            Type(field, QString::fromUtf8(c.typed));
+        }
+        const Text written = editor->ElementTexts()[0];
+        const ElementModel model = ParseElement(written);
+        const std::string onCopy = Appearance(Control(ToUtf8(model.name).c_str()));
+
+        RecordedErrors errors;
+        DialogBuildContext context;
+        context.fail = errors.Sink();
+        TDlgForm run(context);
+        run.BuildElement(written);
+        const Component* built = run.FindComponent(model.name);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(onCopy, Appearance(qobject_cast<QWidget*>(built->object.data())));
+        if (c.seen != nullptr) {
+            EXPECT_EQ(onCopy, c.seen);
+        }
+        EXPECT_EQ(Handle()->geometry(),
+                  HandleBoundsOf(Control(ToUtf8(model.name).c_str())->geometry()));
+    }
+}
+
+// RADIO buttons made anew from changed values select their element on the copy, as the
+// old ones did, and do not act as buttons there.
+TEST_F(DialogEditorTest, NewRadioButtonsSelectTheirElement) {
+    Open({"DIALOG CREATE,Test,10,10,300,200,-", "RADIO(R1;10;10;;;Pick;a|b),-",
+          "TEXT(T1;150;10;;;x)"});
+    EditRow(0);
+    Type(editor->edValues, QStringLiteral("x|y|z"));
+    EditRow(1);
+    ASSERT_EQ(editor->edElemName->text(), QStringLiteral("T1"));
+    QRadioButton* z = nullptr;
+    for (QRadioButton* button : Control("R1")->findChildren<QRadioButton*>())
+        if (button->text() == QStringLiteral("z")) z = button;
+    ASSERT_NE(z, nullptr);
+    QTest::mouseClick(Copy()->windowHandle(), Qt::LeftButton, {},
+                      z->mapTo(Copy(), z->rect().center()));
+    EXPECT_EQ(editor->edElemName->text(), QStringLiteral("R1"));
+    EXPECT_FALSE(z->isChecked());
+}
+
+// Ctrl+R rebuilds the copy from any field of the editor, taking the field being typed in.
+TEST_F(DialogEditorTest, RefreshWorksWhereverTheFocusIs) {
+    Open({"DIALOG CREATE,Test,10,10,300,200,-", "TEXT(T1;10;10;;;Hi)"});
+    EditRow(0);
+    for (QWidget* focus : std::initializer_list<QWidget*>{editor->edValue, editor->edTop,
+                                                          editor->btnOK, editor->PageControl}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        const QPointer<TDlgForm> before = Copy();
+        QApplication::setActiveWindow(editor.get());
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_R, Qt::ControlModifier);
+        EXPECT_TRUE(before.isNull());  // the copy was built anew
+        ASSERT_NE(Control("T1"), nullptr);
+    }
+    QApplication::setActiveWindow(editor.get());
+    editor->edValue->setFocus();
+    QTest::keyClicks(editor->edValue, QStringLiteral("!"));
+    QTest::keyClick(editor->edValue, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(editor->ElementTexts()[0], U"TEXT(T1;10;10;;;Hi!)");
+    EXPECT_EQ(qobject_cast<QLabel*>(Control("T1"))->text(), QStringLiteral("Hi!"));
+}
+
 TEST_F(DialogEditorTest, ANonNumberIsReportedAndLeavesTheFieldAsTheElementHasIt) {
     Open({"DIALOG CREATE,Test,10,10,300,200,-", "BUTTON(B1;10;10)"});
     EditRow(0);
@@ -284,8 +419,11 @@ TEST_F(DialogEditorTest, AddedElementsGoWhereTheirTypeBelongs) {
     EXPECT_EQ(editor->ElementTexts(),
               EditorLines({"STYLE(STYLE2)", "STYLE(S1)", "DLGTYPE()", "BUTTON(B1)",
                            "BUTTON(BUTTON1;10;10)", "TEXT(Caption;10;10;;;Text)"}));
-    // The new element is built at once and shown for editing.
-    EXPECT_NE(Control("Caption"), nullptr);
+    // The new element is built at once, shows on the design copy, and is shown for editing.
+    ASSERT_NE(Control("Caption"), nullptr);
+    EXPECT_TRUE(Control("Caption")->isVisible());
+    ASSERT_NE(Control("BUTTON1"), nullptr);
+    EXPECT_TRUE(Control("BUTTON1")->isVisible());
     EXPECT_EQ(editor->PageControl->currentIndex(), 1);
     EXPECT_EQ(editor->edElemName->text(), QStringLiteral("Caption"));
     EXPECT_TRUE(Handle()->isVisible());

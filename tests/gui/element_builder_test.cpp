@@ -1,6 +1,7 @@
-// Guards dialogs/element_spec.cpp and dialogs/element_builder.cpp: what each element
-// description builds (type recognition, fields, defaults, style fields, keywords, errors),
-// DLGTYPE, POPUP, first focus, the default button and DesignMode.
+// Guards dialogs/element_spec.cpp, dialogs/control_kinds.cpp and dialogs/element_builder.cpp: what
+// each element description builds (type recognition, fields, defaults, style fields, keywords,
+// errors), DLGTYPE, POPUP, first focus, the default button and DesignMode.
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -61,31 +62,8 @@ QRect At(int top, int left, int width, int height) {
     return QRect(left, top, width, height);
 }
 
-TEST_F(ElementBuilderTest, TypeWordsAreFoundWhereTheyFirstOccur) {
-    const std::vector<std::pair<std::string, ElementType>> words = {
-        {"BUT", ElementType::Button},        {"b", ElementType::Button},
-        {"EDITEXT", ElementType::Edit},      {"TEX", ElementType::Label},
-        {"PROG", ElementType::Progress},     {"PROGRESSTATUS", ElementType::Progress},
-        {"DLG", ElementType::DlgType},       {"S", ElementType::Style},
-        {"C", ElementType::Check},           {"STATUS", ElementType::Status},
-        {"POPUP", ElementType::Popup},       {"combo", ElementType::Combo},
-        {"TASKICON", ElementType::TaskIcon}, {"T", ElementType::Invalid},
-        {"E", ElementType::Invalid},         {"ICON", ElementType::Invalid},
-        {"UTTON", ElementType::Invalid},     {"", ElementType::Invalid},
-        {"TEXT ", ElementType::Invalid},     {"BITMAPOPUP", ElementType::Bitmap},
-    };
-    for (const auto& [word, type] : words) {
-        EXPECT_EQ(ElementSpec::Parse(FromUtf8(word + "(x)")).type, type) << word;
-    }
-}
-
-TEST_F(ElementBuilderTest, FieldListsAndTheFieldReader) {
-    // The fields end before the last ")"; without a ")" after the "(" there are none.
-    EXPECT_EQ(ElementSpec::Parse(U"TEXT(a;(b);c)").fields, U"a;(b);c");
-    EXPECT_EQ(ElementSpec::Parse(U"TEXT(a;b").fields, U"");
-    EXPECT_EQ(ElementSpec::Parse(U"TEXT").fields, U"");
-    EXPECT_EQ(ElementSpec::Parse(U"text)(a").typeWord, U"TEXT)");
-
+// The type words and field lists are element_model_test's.
+TEST_F(ElementBuilderTest, TheFieldReaderAndNames) {
     FieldReader reader(U" a ;;$1F;x");
     EXPECT_EQ(reader.Next(), U" a ");  // not trimmed
     EXPECT_EQ(reader.NextNumber(7), 7);
@@ -374,6 +352,27 @@ TEST_F(ElementBuilderTest, ElementTable) {
     };
     for (const ElementCase& c : cases)
         Check(c);
+}
+
+// A TEXT just before a field without a caption of its own is its label (its accessible
+// name); before a BUTTON or after the field it labels nothing.
+TEST_F(ElementBuilderTest, ATextBeforeAFieldIsItsLabel) {
+    DialogSession session;
+    TDlgForm form(EngineDialogContext(engine), &session);
+    for (const char* description :
+         {"TEXT(T1;;;;;Name:)", "EDIT(E1)", "TEXT(T2;;;;;Fruit:)", "COMBO(C1)", "TEXT(T3;;;;;x)",
+          "BUTTON(B1)", "LIST(L1)", "TEXT(T4;;;;;Done:)", "PROGRESS(P1)"})
+        form.BuildElement(FromUtf8(description));
+    const auto widget = [&form](const char* name) {
+        return qobject_cast<QWidget*>(form.FindComponent(FromUtf8(name))->object.data());
+    };
+    const auto buddy = [&](const char* label) {
+        return qobject_cast<QLabel*>(widget(label))->buddy();
+    };
+    EXPECT_EQ(buddy("T1"), widget("E1"));
+    EXPECT_EQ(buddy("T2"), widget("C1"));
+    EXPECT_EQ(buddy("T3"), nullptr);  // a BUTTON has its caption
+    EXPECT_EQ(buddy("T4"), widget("P1"));
 }
 
 TEST_F(ElementBuilderTest, FirstFocusGoesToTheFirstFocusableElement) {

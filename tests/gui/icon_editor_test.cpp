@@ -516,6 +516,26 @@ TEST_F(IconEditorTest, ABitmapCutShortIsRefusedAndThePictureStays) {
     EXPECT_EQ(editor->Picture().pixel(3, 1), qRgb(0, 0, 0)) << "bottom row, not given";
     EXPECT_EQ(editor->Picture().pixel(0, 0), qRgb(0, 0, 0)) << "top row, not given";
     EXPECT_TRUE(errors.empty());
+
+    // The same bitmap cut short on the clipboard, as another program may offer it.
+    errors.clear();
+    Click({5, 5});
+    const std::string drawn = Art();
+    auto* clipboard = new QMimeData;
+    clipboard->setData(QStringLiteral("image/bmp"), full24.mid(0, pixelsAt + 300));
+    QApplication::clipboard()->setMimeData(clipboard);
+    Trigger("miPaste");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("cannot be read"), std::string::npos) << errors[0];
+    EXPECT_EQ(Art(), drawn);
+    EXPECT_EQ(editor->Positioning(), -1);
+    auto* wholeData = new QMimeData;
+    wholeData->setData(QStringLiteral("image/bmp"), full24);
+    QApplication::clipboard()->setMimeData(wholeData);
+    Trigger("miPaste");
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(editor->Positioning(), 36);
+    EXPECT_EQ(editor->Picture().pixel(9, 3), pattern.pixel(9, 3));
 }
 
 TEST_F(IconEditorTest, PasteImportsAClipboardBitmapAndCopyPutsThePictureThere) {

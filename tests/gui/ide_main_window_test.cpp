@@ -120,6 +120,38 @@ TEST_F(MainWindowTest, HistoryIsReadUpToTheFirstGapAndSkipsMissingFiles) {
     EXPECT_EQ(HistoryItems().size(), 4);
 }
 
+// A script named by a relative path on the command line is kept by its full path, most
+// recent first, and the history still opens it when the environment starts elsewhere.
+TEST_F(MainWindowTest, HistoryHoldsFullPathsThatWorkFromAnotherFolder) {
+    const QString before = QDir::currentPath();
+    const QString first = WriteScript(QStringLiteral("first.gvc"), "REM first\n");
+    const QString second = WriteScript(QStringLiteral("second.gvc"), "REM second\n");
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    Main({QStringLiteral("./first.gvc")});
+    main->show();
+    EXPECT_EQ(Script().Caption(), first);
+    OpenThroughDialog(QStringLiteral("second.gvc"));
+    EXPECT_EQ(Script().Caption(), second);
+    main->close();
+    main.reset();
+    EXPECT_EQ(settings.Read(settings::HistoryEntry(0)), second.toStdString());
+    EXPECT_EQ(settings.Read(settings::HistoryEntry(1)), first.toStdString());
+
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("elsewhere"))));
+    ASSERT_TRUE(QDir::setCurrent(folder.filePath(QStringLiteral("elsewhere"))));
+    Main();
+    main->show();
+    EXPECT_EQ(main->HistoryList(), (QStringList{second, first}));
+    const QStringList items = HistoryItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1], QStringLiteral("&2: ") + first);
+    for (QAction* a : main->FileMenu()->actions())
+        if (a->text() == items[1]) a->trigger();
+    EXPECT_EQ(Script().Caption(), first);
+    EXPECT_EQ(Script().LineText(0).toStdString(), "REM first");
+    QDir::setCurrent(before);
+}
+
 TEST_F(MainWindowTest, SaveKeepsABackupAndSkipsAnUnmodifiedScript) {
     Main();
     main->show();

@@ -6,12 +6,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
+
+#include <chrono>
 
 #include <functional>
 #include <vector>
 
 #include "ide/preferences_dialog.h"
 #include "ide_fixture.h"
+#include "tests/unit/registry_lock.h"
 
 namespace {
 
@@ -93,6 +97,26 @@ TEST_F(PreferencesTest, CancelChangesNothingAndAHandStoredIntervalIsUsedUnchange
     EXPECT_EQ(settings.ReadInt("Sourcewin", "TabSet", -1), 5);
 }
 
+// Another program holding the settings locked: the environment opens within the bound and
+// says so in the script window's status bar.
+TEST_F(PreferencesTest, ALockedSettingsStoreIsShownInTheStatusBar) {
+    settings.Write(settings::kTabInterval, 3);
+    registry.Close();
+    LockHolder holder(registry.Path(), true);
+    ASSERT_TRUE(holder.Locked());
+    const auto start = std::chrono::steady_clock::now();
+    Main();
+    main->show();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 4.5);               // each value used to wait 5 s
+    EXPECT_EQ(Script().TabInterval(), 1);  // the default, as the stored 3 cannot be read
+    std::string shown;
+    for (const QLabel* label : Script().findChild<QStatusBar*>()->findChildren<QLabel*>())
+        shown += label->text().toStdString() + "|";
+    EXPECT_NE(shown.find("settings are locked by another program"), std::string::npos) << shown;
+}
+
 TEST(ErrorDialog, FillsForScriptErrorsAndExceptions) {
     struct Case {
         int line;
@@ -132,7 +156,7 @@ TEST(ErrorDialog, HelpOpensThePageOfTheErrorShown) {
         EXPECT_FALSE(withoutHelp.HelpButton()->isEnabled());
     }
     std::string topic;
-    TErrorDlg::SetHelpHandler([&](const QString& t) { topic = t.toStdString(); });
+    const auto showHelp = [&](const QString& t) { topic = t.toStdString(); };
     struct Case {
         std::function<void(TErrorDlg&)> fill;
         const char* topic;
@@ -145,13 +169,12 @@ TEST(ErrorDialog, HelpOpensThePageOfTheErrorShown) {
         {[](TErrorDlg& d) { d.FillException(6, "out of range", "LIST 1,SEEK,9"); }, "Error_Fault"},
     };
     for (const Case& c : cases) {
-        TErrorDlg dialog;
+        TErrorDlg dialog(nullptr, showHelp);
         c.fill(dialog);
         ASSERT_TRUE(dialog.HelpButton()->isEnabled());
         dialog.HelpButton()->click();
         EXPECT_EQ(topic, c.topic);
     }
-    TErrorDlg::SetHelpHandler({});
 }
 
 }  // namespace

@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHelpEngine>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +59,62 @@ TEST_F(HelpWindowTest, OpensTopicsByIdentifierInAnyCaseOfTheWord) {
         EXPECT_EQ(PagePath(window), c.page);
     }
     EXPECT_EQ(ExistingHelpWindow()->CurrentTitle(), "Function reference");
+}
+
+// A home the help cannot keep its index in: the window works all the same, from a
+// temporary cache that goes with it, and stderr gets one line for all of it.
+TEST_F(HelpWindowTest, WorksFromATemporaryCacheWhenTheCacheFolderCannotBeWritten) {
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    // A file where the cache folder would be: no one, root included, can make it.
+    QFile(scratch.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly);
+    const QString readOnlyHome = scratch.filePath(QStringLiteral("home"));
+    QDir().mkpath(readOnlyHome);
+    QFile::setPermissions(readOnlyHome, QFile::ReadOwner | QFile::ExeOwner);
+    struct Case {
+        const char* name;
+        QByteArray home;   // empty: unset
+        QByteArray cache;  // empty: unset
+    };
+    std::vector<Case> cases = {
+        {"cache folder below a file", savedHome, scratch.filePath("file/cache").toUtf8()},
+        {"HOME unset", {}, {}},
+    };
+    // Permission bits stop no one running as root.
+    if (geteuid() != 0)
+        cases.push_back({"read-only HOME", readOnlyHome.toUtf8(), {}});
+    else
+        std::printf("read-only HOME skipped: running as root, permission bits stop nothing\n");
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.home.isEmpty() ? qunsetenv("HOME") : qputenv("HOME", c.home);
+        c.cache.isEmpty() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", c.cache);
+        EXPECT_TRUE(ShowHelpTopic(QStringLiteral("fn_SUBSTR")));
+        HelpWindow* window = ExistingHelpWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(PagePath(window), "/doc/functions/SUBSTR.html");
+        EXPECT_TRUE(window->OpenKeyword(QStringLiteral("INFO")));
+        const QString engineFile = window->Engine().collectionFile();
+        EXPECT_TRUE(engineFile.startsWith(QDir::tempPath())) << engineFile.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(engineFile));
+        CloseHelpWindow();
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(engineFile).absolutePath()))
+            << "the temporary cache goes with the window";
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CACHE_HOME", savedCache);
+    QFile::setPermissions(readOnlyHome, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Lines of our own: the offscreen platform's notices are not the help's.
+    int lines = 0;
+    std::istringstream stream(err);
+    for (std::string line; std::getline(stream, line);)
+        if (line.rfind("This plugin does not support", 0) != 0) ++lines;
+    EXPECT_EQ(lines, 1) << err;
+    EXPECT_NE(err.find("help cache"), std::string::npos) << err;
 }
 
 // The window fits the screen, frame included, whatever its size (Qt's offscreen screen is

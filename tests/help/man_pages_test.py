@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The manual pages built from docs/running render without complaints and say what the pages
-say: the NAME line, the sections, the options."""
+say: the NAME line, the sections, the options. Every page has the usual sections of a manual
+page in the usual order, and the release date in its title line."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -24,12 +26,24 @@ def main():
         "gvrun.1": ["gvrun - run a Visual Grovane script on the desktop or in a terminal",
                     "SYNTAX", "IN THE TERMINAL", "EXIT STATUS", "gvrun --console FILE [PARAMETER...]",
                     "backup.gvc:5: error 12: Label not found"],
-        "grovane.1": ["grovane - the Visual Grovane development environment", "SYNTAX",
-                      "grovane [FILE]", "FILES", "grovane --create-exe SCRIPT.gvc"],
-        "gvmakeexe.1": ["gvmakeexe - build a program from a Visual Grovane script", "SYNTAX",
-                        "gvmakeexe --dialog SCRIPT.gvc", "EXIT STATUS", "Qt 6 libraries"],
+        "grovane.1": ["grovane - the Visual Grovane development environment",
+                      "grovane [--no-splash] [--] [FILE]", "grovane --create-exe SCRIPT.gvc",
+                      "-v, --version", "WAYLAND_DISPLAY"],
+        "gvmakeexe.1": ["gvmakeexe - build a program from a Visual Grovane script",
+                        "gvmakeexe --dialog SCRIPT.gvc", "Qt 6 libraries", "-h, --help"],
     }
+    standard = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT", "EXIT STATUS",
+                "SEE ALSO"]
     failures = []
+    for name in ("grovane.1", "gvmakeexe.1"):
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            roff = f.read()
+        title = re.search(r'^\.TH \S+ 1 "(\d{4}-\d\d-\d\d)"', roff, re.M)
+        if not title:
+            failures.append("%s: no release date in its .TH line" % name)
+        sections = [m.strip('"') for m in re.findall(r'^\.SH (.+)$', roff, re.M)]
+        if [s for s in sections if s in standard] != standard:
+            failures.append("%s: sections %r, not the standard ones in order" % (name, sections))
     for name, wanted in expectations.items():
         status, text, errors = render(os.path.join(folder, name))
         # Collapse the formatter's spacing and any leftover overstrike.

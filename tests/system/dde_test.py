@@ -22,6 +22,7 @@ import sys
 import tempfile
 import time
 
+import xvfb
 from checks import Checks
 
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -99,13 +100,7 @@ class Bus:
 
     def close(self, activated=()):
         for proc in reversed(self.processes):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            xvfb.stop(proc)
         # A service the bus started ends with the bus; wait for it, by its process id.
         for pid in activated:
             deadline = time.monotonic() + 5

@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 
+import xvfb
 from checks import Checks
 
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -92,13 +93,7 @@ class Services:
         return proc
 
     def stop(self, proc):
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        xvfb.stop(proc)
 
     def close(self):
         for proc in reversed(self.processes):

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """REGISTRY and @REGREAD when the registry database cannot be used: a file that is no
 database, a damaged registry, somebody else's SQLite database, a file where the
-registry's folder should be, and a registry file the user may only read (in a writable
-and in a read-only folder). Every operation that cannot be done only clears the status
-flag, the script runs on to its end, and the file is never changed.
+registry's folder should be, a registry file the user may only read (in a writable and
+in a read-only folder: its values are still read), and no HOME at all. Every operation
+that cannot be done only clears the status flag, the script runs on to its end, and the
+file is never changed.
 
 Usage: registry_damaged_test.py --gvrun PATH/TO/gvrun
 
@@ -15,6 +16,7 @@ that is impossible.
 import argparse
 import os
 import sqlite3
+import subprocess
 import sys
 import tempfile
 
@@ -120,7 +122,7 @@ def check_unusable(gvrun, checks, name, prepare):
 
 def check_read_only(gvrun, checks, skipped):
     cases = [("a read-only file in a writable folder", 0o777, ONLY_READING_WORKS),
-             ("a read-only file in a read-only folder", 0o555, NOTHING_WORKS)]
+             ("a read-only file in a read-only folder", 0o555, ONLY_READING_WORKS)]
     user = NOBODY if os.geteuid() == 0 else None
     for name, folder_mode, expected in cases:
         with tempfile.TemporaryDirectory(prefix="registry_readonly.") as folder:
@@ -148,6 +150,29 @@ def check_read_only(gvrun, checks, skipped):
             checks.equal(out, ["[kept] [none]"], name + ": the registry afterwards")
 
 
+def check_without_home(gvrun, checks, skipped):
+    """HOME and XDG_CONFIG_HOME unset, as the user nobody (whose home does not exist): no
+    registry can be made, every operation fails and the script runs to its end."""
+    if os.geteuid() != 0:
+        skipped.append("without HOME: needs root to run as nobody, so that no real home is used")
+        return
+    with tempfile.TemporaryDirectory(prefix="registry_nohome.") as folder:
+        os.chmod(folder, 0o755)
+        script = rs.write_script(folder, "probe.gvc", PROBE)
+        env = {k: v for k, v in os.environ.items() if k not in ("HOME", "XDG_CONFIG_HOME")}
+        env.update(LC_ALL="C.UTF-8", QT_QPA_PLATFORM="offscreen")
+        try:
+            proc = subprocess.run([os.path.abspath(gvrun), "--console", script], env=env, cwd=folder,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  user=NOBODY, group=NOBODY, extra_groups=[], timeout=120)
+        except PermissionError as e:
+            skipped.append("without HOME: cannot run as nobody (%s)" % e)
+            return
+        err = proc.stderr.decode("utf-8", "replace")
+        checks.equal(proc.returncode, 0, "without HOME: exit status (stderr %r)" % err)
+        checks.equal(proc.stdout.decode().splitlines(), NOTHING_WORKS, "without HOME: output")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--gvrun", required=True)
@@ -158,6 +183,7 @@ def main():
             check_unusable(args.gvrun, checks, name, prepare)
     skipped = []
     check_read_only(args.gvrun, checks, skipped)
+    check_without_home(args.gvrun, checks, skipped)
     for s in skipped:
         print("SKIP: " + s)
     status = checks.finish("damaged and read-only registry checks")

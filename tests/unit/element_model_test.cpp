@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz/dialog_round_trip.h"
 #include "dialogs/dialog_description.h"
 #include "dialogs/element_keywords.h"
+#include "dialogs/element_kinds.h"
 #include "dialogs/element_model.h"
 #include "test_files.h"
 
@@ -48,7 +50,7 @@ std::string Describe(const ElementModel& m) {
                       (typeName.empty() ? std::string("invalid") : std::string(typeName)) +
                       " text " + Quoted(m.typeText) + " brackets " + brackets + " own " +
                       std::to_string(m.ownFieldsWritten) + "\n";
-    const ElementLayout layout = LayoutOf(m.type);
+    const ElementLayout layout = KindOf(m.type).layout;
     if (layout.name) out += "name " + Quoted(m.name) + "\n";
     if (layout.position) {
         out += "position " + Joined({m.position.begin(), m.position.end()}) + " = " +
@@ -100,17 +102,50 @@ TEST(ElementModel, EveryGoldenDescriptionIsWrittenBackByteForByte) {
     EXPECT_GE(cases, 5u) << "the golden folders were not found under " << FixtureRoot();
 }
 
-TEST(ElementModel, TheFieldListIsWhatTheBuilderHasAlwaysRead) {
-    // The fields between the first "(" and the last ")" as ElementSpec splits them.
-    for (const char* description :
-         {"TEXT(a;(b);c)", "TEXT(a;b", "TEXT", "text)(a", "POPUP(a;b|c)", "BUTTON(B1;;;;;;)",
-          "STYLE(S1;Arial;10;B;WHITE;DKBLUE;S2;;8;IC)", "(X)", "DLGTYPE(;NOMIN)"}) {
-        SCOPED_TRACE(description);
-        const Text text = FromUtf8(description);
-        const ElementSpec spec = ElementSpec::Parse(text);
-        const ElementModel model = ParseElement(text);
-        EXPECT_EQ(model.FieldList(), spec.fields);
-        EXPECT_EQ(model.type, spec.type);
+TEST(ElementModel, TypesAndFieldListsAreFoundAsTheBuilderHasAlwaysFoundThem) {
+    // The type is the text before the first "(", upper-cased and selected by where it first
+    // occurs in the packed type string; the field list lies between the first "(" and the
+    // last ")".
+    const struct {
+        const char* description;
+        ElementType type;
+        const char* fields;
+    } cases[] = {
+        {"TEXT(a;(b);c)", ElementType::Label, "a;(b);c"},
+        {"TEXT(a;b", ElementType::Label, ""},
+        {"TEXT", ElementType::Label, ""},
+        {"text)(a", ElementType::Invalid, ""},  // the type word is "TEXT)"
+        {"POPUP(a;b|c)", ElementType::Popup, "a;b|c"},
+        {"BUTTON(B1;;;;;;)", ElementType::Button, "B1;;;;;;"},
+        {"STYLE(S1;Arial;10;B;WHITE;DKBLUE;S2;;8;IC)", ElementType::Style,
+         "S1;Arial;10;B;WHITE;DKBLUE;S2;;8;IC"},
+        {"(X)", ElementType::Invalid, "X"},
+        {"DLGTYPE(;NOMIN)", ElementType::DlgType, ";NOMIN"},
+        {"BUT(x)", ElementType::Button, "x"},
+        {"b(x)", ElementType::Button, "x"},
+        {"EDITEXT(x)", ElementType::Edit, "x"},
+        {"TEX(x)", ElementType::Label, "x"},
+        {"PROG(x)", ElementType::Progress, "x"},
+        {"PROGRESSTATUS(x)", ElementType::Progress, "x"},
+        {"POPUP(x)", ElementType::Popup, "x"},
+        {"DLG(x)", ElementType::DlgType, "x"},
+        {"S(x)", ElementType::Style, "x"},
+        {"C(x)", ElementType::Check, "x"},
+        {"STATUS(x)", ElementType::Status, "x"},
+        {"combo(x)", ElementType::Combo, "x"},
+        {"TASKICON(x)", ElementType::TaskIcon, "x"},
+        {"BITMAPOPUP(x)", ElementType::Bitmap, "x"},
+        {"T(x)", ElementType::Invalid, "x"},
+        {"E(x)", ElementType::Invalid, "x"},
+        {"ICON(x)", ElementType::Invalid, "x"},
+        {"UTTON(x)", ElementType::Invalid, "x"},
+        {"TEXT (x)", ElementType::Invalid, "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        const ElementModel model = ParseElement(FromUtf8(c.description));
+        EXPECT_EQ(model.type, c.type);
+        EXPECT_EQ(ToUtf8(model.FieldList()), c.fields);
     }
 }
 
@@ -173,18 +208,21 @@ TEST(ElementModel, EditedModelsWriteTheirFields) {
 }
 
 TEST(ElementModel, LayoutsAndKeywordsPerType) {
-    EXPECT_EQ(LayoutOf(ElementType::Radio).OwnFieldCount(), 8);
-    EXPECT_EQ(LayoutOf(ElementType::Status).OwnFieldCount(), 2);
-    EXPECT_EQ(LayoutOf(ElementType::TaskIcon).styles, ElementLayout::Styles::None);
-    EXPECT_EQ(LayoutOf(ElementType::Button).styles, ElementLayout::Styles::First);
-    EXPECT_EQ(LayoutOf(ElementType::Invalid).OwnFieldCount(), 0);
+    EXPECT_EQ(KindOf(ElementType::Radio).layout.OwnFieldCount(), 8);
+    EXPECT_EQ(KindOf(ElementType::Status).layout.OwnFieldCount(), 2);
+    EXPECT_EQ(KindOf(ElementType::TaskIcon).layout.styles, ElementLayout::Styles::None);
+    EXPECT_EQ(KindOf(ElementType::Button).layout.styles, ElementLayout::Styles::First);
+    EXPECT_EQ(KindOf(ElementType::Invalid).layout.OwnFieldCount(), 0);
     using Words = std::vector<std::string_view>;
-    EXPECT_EQ(OfferedStyleKeywords(ElementType::Combo), (Words{"SORTED", "CLICK", "EXIT", "LIST"}));
-    EXPECT_EQ(OfferedStyleKeywords(ElementType::Bitmap),
-              (Words{"CLICK", "HAND", "CROSS", "STRETCH"}));
-    EXPECT_EQ(OfferedStyleKeywords(ElementType::DlgType),
+    const auto offered = [](ElementType type) {
+        const auto words = KindOf(type).offeredStyles;
+        return Words(words.begin(), words.end());
+    };
+    EXPECT_EQ(offered(ElementType::Combo), (Words{"SORTED", "CLICK", "EXIT", "LIST"}));
+    EXPECT_EQ(offered(ElementType::Bitmap), (Words{"CLICK", "HAND", "CROSS", "STRETCH"}));
+    EXPECT_EQ(offered(ElementType::DlgType),
               (Words{"DRAGDROP", "NOSYS", "NOMIN", "ONTOP", "SAVEPOS", "SMALLCAP"}));
-    EXPECT_TRUE(OfferedStyleKeywords(ElementType::Button).empty());
+    EXPECT_TRUE(offered(ElementType::Button).empty());
 
     // The computed tables select by where a word first occurs.
     const struct {
@@ -363,6 +401,65 @@ TEST(DialogDescription, ANewDialogAndOneWithoutElements) {
     EXPECT_TRUE(ParseDialog(Lines({"DIALOG CREATE,%A,-1,0,1,1"})).embeddedExpression);
     EXPECT_TRUE(
         ParseDialog(Lines({"DIALOG CREATE,T,-1,0,1,1,TEXT(T1;;;;;@upper(a))"})).embeddedExpression);
+}
+
+TEST(DialogDescription, MalformedDescriptionsReadBackAsTheyWereWritten) {
+    // Each case: the lines, and what the first write gives (which the second must repeat).
+    const struct {
+        std::vector<const char*> lines;
+        std::vector<const char*> written;
+    } cases[] = {
+        // An unclosed quote or bracket does not swallow the continuation mark after it.
+        {{"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(T1;;;;;\"a),-", "BUTTON(B1)"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(T1;;;;;\"a),-", "BUTTON(B1)"}},
+        {{"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(T1;;;;;(a,-", "BUTTON(B1)"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(T1;;;;;(a,-", "BUTTON(B1)"}},
+        // An unpaired quote is a character; a paired one keeps its commas.
+        {{"DIALOG CREATE,T,-1,0,200,100,TEXT(a\"b),BUTTON(c\"d),EDIT(e\"f)"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(a\"b),BUTTON(c\"d),-", "EDIT(e\"f)"}},
+        {{"DIALOG CREATE,\"T,-1,0,200,100"},  // the title's quote is unpaired
+         {"DIALOG CREATE,\"T,-1,0,200,100"}},
+        // A bracket in the title: the geometry is still the geometry, as in the run.
+        {{"DIALOG CREATE,Hello (world,-1,0,200,100,-", "BUTTON(B1)"},
+         {"DIALOG CREATE,Hello (world,-1,0,200,100,-", "BUTTON(B1)"}},
+        // A short DIALOG CREATE line: the run reads "-" as the top (centred) and the rest of
+        // the geometry as empty; the next line holds elements, not geometry.
+        {{"DIALOG CREATE,T,-", "BUTTON(B1)"}, {"DIALOG CREATE,T,-,,,,-", "BUTTON(B1)"}},
+        {{"DIALOG CREATE,T,1,2,3,-"}, {"DIALOG CREATE,T,1,2,3,-,"}},
+        // A stray "-," and marks of their own among the elements are no elements.
+        {{"DIALOG CREATE,T,-1,0,200,100,-,", "BUTTON(B1),-", "-", "TEXT(T1),-,-"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "BUTTON(B1),-", "TEXT(T1)"}},
+        {{"DIALOG CREATE,T,-1,0,200,100,-", "A,-,B"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "A,-", "B"}},
+        // An element that ends with "-", last: the line after it is not taken.
+        {{"DIALOG CREATE,T,-1,0,200,100,-", "BUTTON(B1;10-"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "BUTTON(B1;10-,"}},
+        {{"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(T1;(a,"},
+         {"DIALOG CREATE,T,-1,0,200,100,-", "TEXT(T1;(a"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Text> lines;
+        for (const char* line : c.lines)
+            lines.push_back(FromUtf8(line));
+        SCOPED_TRACE(ToUtf8(lines[0]) + (lines.size() > 1 ? " / " + ToUtf8(lines[1]) : ""));
+        const std::vector<Text> written = WriteDialog(ParseDialog(lines));
+        std::vector<std::string> got;
+        for (const Text& line : written)
+            got.push_back(ToUtf8(line));
+        EXPECT_EQ(got, std::vector<std::string>(c.written.begin(), c.written.end()));
+        EXPECT_EQ(DialogRoundTripFault(lines), "");
+        EXPECT_EQ(WriteDialog(ParseDialog(written)), written);
+    }
+    // Found by the fuzz target: a carriage return inside a line.
+    EXPECT_EQ(DialogRoundTripFault(SplitLines(FromUtf8(
+                  "rem\nDIALOG CREATE,Crlf,10,10,200,10-,\r0\n  BUTTON(B1;10;10)\r\nexit\r\n"))),
+              "");
+    // The golden scripts hold too.
+    for (const fs::path& folder : CaseFolders())
+        for (const char* name : {"script.gvc", "elements.txt"})
+            if (fs::exists(folder / name)) {
+                EXPECT_EQ(DialogRoundTripFault(LinesOf(folder / name)), "") << folder / name;
+            }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Guards engine/packed_keyword_table, engine/commands.h and the function tables.
+// Guards base/packed_keyword_table, engine/commands.h and the function tables.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -271,7 +271,7 @@ TEST_F(ProgramsTest, FindRuntimeSearchOrder) {
     WriteExecutable(Root() + "/shared/gvrun16", "#!/bin/sh\n");
     fs::permissions(Root() + "/shared", fs::perms::all | fs::perms::sticky_bit);
     EXPECT_EQ(ToUtf8(FindRuntime(true)), Root() + "/bin/gvrun16");
-    const platform::ProgramSearch search = SearchRuntime(true);
+    const platform::ProgramSearch search = platform::SearchRuntime(true);
     EXPECT_NE(search.Places().find(Root() + "/shared/gvrun16 (its folder is sticky)"),
               std::string::npos)
         << search.Places();

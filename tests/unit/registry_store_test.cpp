@@ -99,10 +99,16 @@ TEST_F(RegistryStoreTest, NamesIgnoreAsciiCaseAndKeepTheirFirstSpelling) {
     ASSERT_TRUE(
         Store().WriteValue(RegistryRoot::CurUser, "SOFTWARE\\myapp", "COLOUR", kRegString, "red"));
     ASSERT_TRUE(Store().CreateKey(RegistryRoot::CurUser, "software\\MYAPP\\Sub"));
-    EXPECT_EQ(Store().SubkeyNames(RegistryRoot::CurUser, ""), Names{"Software"});
-    EXPECT_EQ(Store().SubkeyNames(RegistryRoot::CurUser, "software"), Names{"MyApp"});
-    EXPECT_EQ(Store().SubkeyNames(RegistryRoot::CurUser, "Software\\MyApp"), Names{"Sub"});
-    EXPECT_EQ(Store().ValueNames(RegistryRoot::CurUser, "Software\\MyApp"), Names{"Colour"});
+    EXPECT_EQ(Store().Names(RegistryRoot::CurUser, "", platform::RegistryNames::Subkeys),
+              Names{"Software"});
+    EXPECT_EQ(Store().Names(RegistryRoot::CurUser, "software", platform::RegistryNames::Subkeys),
+              Names{"MyApp"});
+    EXPECT_EQ(
+        Store().Names(RegistryRoot::CurUser, "Software\\MyApp", platform::RegistryNames::Subkeys),
+        Names{"Sub"});
+    EXPECT_EQ(
+        Store().Names(RegistryRoot::CurUser, "Software\\MyApp", platform::RegistryNames::Values),
+        Names{"Colour"});
     EXPECT_EQ(Store().ReadValue(RegistryRoot::CurUser, "sOFTWARE\\mYaPP", "colour")->data, "red");
 
     // Only A to Z fold: other letters are different names.
@@ -112,7 +118,10 @@ TEST_F(RegistryStoreTest, NamesIgnoreAsciiCaseAndKeepTheirFirstSpelling) {
                                    "capital"));
     EXPECT_EQ(Store().ReadValue(RegistryRoot::CurUser, "Software\\MyApp", "\xC3\xA4")->data,
               "small");
-    EXPECT_EQ(Store().ValueNames(RegistryRoot::CurUser, "Software\\MyApp")->size(), 3u);
+    EXPECT_EQ(Store()
+                  .Names(RegistryRoot::CurUser, "Software\\MyApp", platform::RegistryNames::Values)
+                  ->size(),
+              3u);
 }
 
 TEST_F(RegistryStoreTest, ListsSubkeysAlphabeticallyAndValuesInCreationOrder) {
@@ -121,12 +130,19 @@ TEST_F(RegistryStoreTest, ListsSubkeysAlphabeticallyAndValuesInCreationOrder) {
     for (const char* name : {"z", "a", "M", ""})
         ASSERT_TRUE(Store().WriteValue(RegistryRoot::Local, "Order", name, kRegString, "x"));
     ASSERT_TRUE(Store().WriteValue(RegistryRoot::Local, "Order", "Z", kRegString, "rewritten"));
-    EXPECT_EQ(Store().SubkeyNames(RegistryRoot::Local, "Order"), (Names{"A", "b", "B2", "c"}));
-    EXPECT_EQ(Store().ValueNames(RegistryRoot::Local, "Order"), (Names{"z", "a", "M", ""}));
-    EXPECT_EQ(Store().SubkeyNames(RegistryRoot::Local, "Order\\A"), Names{});
-    EXPECT_EQ(Store().ValueNames(RegistryRoot::Local, "Order\\A"), Names{});
-    EXPECT_EQ(Store().SubkeyNames(RegistryRoot::Local, "Order\\Missing"), std::nullopt);
-    EXPECT_EQ(Store().ValueNames(RegistryRoot::Local, "Order\\Missing"), std::nullopt);
+    EXPECT_EQ(Store().Names(RegistryRoot::Local, "Order", platform::RegistryNames::Subkeys),
+              (Names{"A", "b", "B2", "c"}));
+    EXPECT_EQ(Store().Names(RegistryRoot::Local, "Order", platform::RegistryNames::Values),
+              (Names{"z", "a", "M", ""}));
+    EXPECT_EQ(Store().Names(RegistryRoot::Local, "Order\\A", platform::RegistryNames::Subkeys),
+              Names{});
+    EXPECT_EQ(Store().Names(RegistryRoot::Local, "Order\\A", platform::RegistryNames::Values),
+              Names{});
+    EXPECT_EQ(
+        Store().Names(RegistryRoot::Local, "Order\\Missing", platform::RegistryNames::Subkeys),
+        std::nullopt);
+    EXPECT_EQ(Store().Names(RegistryRoot::Local, "Order\\Missing", platform::RegistryNames::Values),
+              std::nullopt);
 }
 
 TEST_F(RegistryStoreTest, TheFiveRootsAreSeparateHives) {
@@ -138,7 +154,7 @@ TEST_F(RegistryStoreTest, TheFiveRootsAreSeparateHives) {
     for (RegistryRoot root : roots) {
         EXPECT_EQ(Store().ReadValue(root, "Software\\Same", "Hive")->data,
                   std::string(1, char('0' + int(root))));
-        EXPECT_EQ(Store().SubkeyNames(root, ""), Names{"Software"});
+        EXPECT_EQ(Store().Names(root, "", platform::RegistryNames::Subkeys), Names{"Software"});
     }
     ASSERT_TRUE(Store().DeleteKey(RegistryRoot::Users, "Software\\Same"));
     EXPECT_FALSE(Store().KeyExists(RegistryRoot::Users, "Software\\Same"));
@@ -157,8 +173,8 @@ TEST_F(RegistryStoreTest, DeleteEverythingLeavesEmptyRoots) {
     ASSERT_TRUE(Store().DeleteEverything());
     for (RegistryRoot root : roots) {
         EXPECT_TRUE(Store().KeyExists(root, ""));
-        EXPECT_EQ(Store().SubkeyNames(root, ""), Names{});
-        EXPECT_EQ(Store().ValueNames(root, ""), Names{});
+        EXPECT_EQ(Store().Names(root, "", platform::RegistryNames::Subkeys), Names{});
+        EXPECT_EQ(Store().Names(root, "", platform::RegistryNames::Values), Names{});
         EXPECT_FALSE(Store().KeyExists(root, "Software"));
     }
     ASSERT_TRUE(
@@ -182,10 +198,12 @@ TEST_F(RegistryStoreTest, KeyPaths) {
     // A malformed path is refused, not created.
     EXPECT_FALSE(Store().CreateKey(RegistryRoot::CurUser, "A\\\\B"));
     EXPECT_FALSE(Store().WriteValue(RegistryRoot::CurUser, "\\A", "v", kRegString, "x"));
-    EXPECT_EQ(Store().SubkeyNames(RegistryRoot::CurUser, "A"), Names{"B"});
+    EXPECT_EQ(Store().Names(RegistryRoot::CurUser, "A", platform::RegistryNames::Subkeys),
+              Names{"B"});
     // Values can sit on the root key itself.
     ASSERT_TRUE(Store().WriteValue(RegistryRoot::CurUser, "", "AtRoot", kRegString, "r"));
-    EXPECT_EQ(Store().ValueNames(RegistryRoot::CurUser, ""), Names{"AtRoot"});
+    EXPECT_EQ(Store().Names(RegistryRoot::CurUser, "", platform::RegistryNames::Values),
+              Names{"AtRoot"});
 }
 
 TEST_F(RegistryStoreTest, DeletingKeysAndValues) {
@@ -200,7 +218,7 @@ TEST_F(RegistryStoreTest, DeletingKeysAndValues) {
     EXPECT_FALSE(Store().DeleteKey(RegistryRoot::CurUser, "\\"));
     // A key made again under the old name has none of the old values.
     ASSERT_TRUE(Store().CreateKey(RegistryRoot::CurUser, "P"));
-    EXPECT_EQ(Store().ValueNames(RegistryRoot::CurUser, "P"), Names{});
+    EXPECT_EQ(Store().Names(RegistryRoot::CurUser, "P", platform::RegistryNames::Values), Names{});
     EXPECT_EQ(Store().ReadValue(RegistryRoot::CurUser, "P", "w"), std::nullopt);
 
     ASSERT_TRUE(Store().WriteValue(RegistryRoot::CurUser, "P", "Gone", kRegString, "x"));
@@ -218,7 +236,8 @@ TEST_F(RegistryStoreTest, NamesFromScriptsAreDataNotSql) {
     ASSERT_TRUE(
         Store().WriteValue(RegistryRoot::CurUser, "Software\\Other", "v", kRegString, "ok"));
     EXPECT_EQ(Store().ReadValue(RegistryRoot::CurUser, "Software\\" + evil, quoted)->data, evil);
-    EXPECT_EQ(Store().SubkeyNames(RegistryRoot::CurUser, "Software"), (Names{"Other", evil}));
+    EXPECT_EQ(Store().Names(RegistryRoot::CurUser, "Software", platform::RegistryNames::Subkeys),
+              (Names{"Other", evil}));
     EXPECT_EQ(Store().ReadValue(RegistryRoot::CurUser, "Software\\Other", "v")->data, "ok");
 }
 
@@ -281,11 +300,15 @@ TEST_F(RegistryStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "a write of a child failed";
     }
-    EXPECT_EQ(Store().SubkeyNames(RegistryRoot::CurUser, "Software\\Race")->size(), 10u);
+    EXPECT_EQ(Store()
+                  .Names(RegistryRoot::CurUser, "Software\\Race", platform::RegistryNames::Subkeys)
+                  ->size(),
+              10u);
     size_t total = 0;
     for (int k = 0; k < 10; ++k)
         total += Store()
-                     .ValueNames(RegistryRoot::CurUser, "Software\\Race\\K" + std::to_string(k))
+                     .Names(RegistryRoot::CurUser, "Software\\Race\\K" + std::to_string(k),
+                            platform::RegistryNames::Values)
                      ->size();
     EXPECT_EQ(total, size_t(kWriters * kValuesEach));
     int wrong = 0;
@@ -359,8 +382,10 @@ TEST_F(RegistryStoreTest, DamagedOrForeignFilesAreRefusedAndLeftAlone) {
         EXPECT_FALSE(Store().CreateKey(RegistryRoot::CurUser, "K9"));
         EXPECT_FALSE(Store().KeyExists(RegistryRoot::CurUser, ""));
         EXPECT_EQ(Store().ReadValue(RegistryRoot::CurUser, "K0", "0"), std::nullopt);
-        EXPECT_EQ(Store().SubkeyNames(RegistryRoot::CurUser, ""), std::nullopt);
-        EXPECT_EQ(Store().ValueNames(RegistryRoot::CurUser, "K0"), std::nullopt);
+        EXPECT_EQ(Store().Names(RegistryRoot::CurUser, "", platform::RegistryNames::Subkeys),
+                  std::nullopt);
+        EXPECT_EQ(Store().Names(RegistryRoot::CurUser, "K0", platform::RegistryNames::Values),
+                  std::nullopt);
         EXPECT_FALSE(Store().DeleteKey(RegistryRoot::CurUser, "K0"));
         EXPECT_FALSE(Store().DeleteValue(RegistryRoot::CurUser, "K0", "0"));
         Store().Close();
@@ -377,14 +402,15 @@ TEST_F(RegistryStoreTest, AReadOnlyFileIsNeverWritten) {
     chmod((home_ / "config").c_str(), 0755);
     chmod(File().c_str(), 0444);
     // In a folder we may write, SQLite makes the shared-memory file a reader of a WAL
-    // database needs; in a read-only folder it cannot, and reading fails too.
+    // database needs; in a read-only folder it cannot, and the file (closed cleanly, so
+    // without one) is read as immutable: stored values are still read.
     struct Case {
         const char* name;
         mode_t folderMode;
         const char* expected;
     } const cases[] = {
         {"writable folder", 0777, "kept refused refused refused refused"},
-        {"read-only folder", 0555, "unread refused refused refused refused"},
+        {"read-only folder", 0555, "kept refused refused refused refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

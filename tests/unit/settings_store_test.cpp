@@ -1,6 +1,7 @@
 // Tests of ide/settings_store: the registry layout of settings, fonts and window placements.
 #include "platform/gui/settings_store.h"
 #include "tests/unit/child_process.h"
+#include "tests/unit/registry_lock.h"
 #include "tests/unit/test_files.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -89,8 +91,9 @@ TEST_F(SettingsStoreTest, StringsAndIntegersUseTheRegistryLayout) {
     ASSERT_TRUE(number.has_value());
     EXPECT_EQ(number->type, kRegNumber);
     EXPECT_EQ(number->data, "\xfb\xff\xff\xff");
-    EXPECT_EQ(RegistryStore::Shared().SubkeyNames(RegistryRoot::CurUser,
-                                                  "Software\\Tarnwell\\Grovane\\2.0\\Tools"),
+    EXPECT_EQ(RegistryStore::Shared().Names(RegistryRoot::CurUser,
+                                            "Software\\Tarnwell\\Grovane\\2.0\\Tools",
+                                            platform::RegistryNames::Subkeys),
               std::vector<std::string>{"Tool1"});
 
     EXPECT_EQ(settings_.ReadString("history", "HISTORY0", ""), "/home/me/tool.gvc");
@@ -134,8 +137,9 @@ TEST_F(SettingsStoreTest, FontsRoundTripThroughFourValues) {
     EXPECT_EQ(settings_.ReadInt("Sourcewin", "Size", 0), 11);
     EXPECT_EQ(settings_.ReadInt("Sourcewin", "Color", 999), 0x030201);
     EXPECT_EQ(settings_.ReadInt("Sourcewin", "Style", 0), 1 + 4);
-    EXPECT_EQ(RegistryStore::Shared().ValueNames(RegistryRoot::CurUser,
-                                                 "Software\\Tarnwell\\Grovane\\2.0\\Sourcewin"),
+    EXPECT_EQ(RegistryStore::Shared().Names(RegistryRoot::CurUser,
+                                            "Software\\Tarnwell\\Grovane\\2.0\\Sourcewin",
+                                            platform::RegistryNames::Values),
               (std::vector<std::string>{"Name", "Size", "Color", "Style"}));
 
     StoredFont read = settings_.ReadFont("Sourcewin");
@@ -220,8 +224,9 @@ TEST_F(SettingsStoreTest, ReadingPlacementsFollowsTheStoredState) {
 TEST_F(SettingsStoreTest, WritingPlacementsKeepsTheLastNormalOne) {
     settings_.WriteFormPos("Sourcewin", FormPos{0, 10, 20, 500, 400}, true);
     settings_.WriteFormPos("Main", FormPos{0, 11, 21, 501, 401}, false);
-    EXPECT_EQ(RegistryStore::Shared().ValueNames(RegistryRoot::CurUser,
-                                                 "Software\\Tarnwell\\Grovane\\2.0\\Main"),
+    EXPECT_EQ(RegistryStore::Shared().Names(RegistryRoot::CurUser,
+                                            "Software\\Tarnwell\\Grovane\\2.0\\Main",
+                                            platform::RegistryNames::Values),
               (std::vector<std::string>{"State", "Top", "Left"}));
 
     // Closed while maximised: only State changes, and the next start opens maximised.
@@ -288,4 +293,110 @@ TEST_F(SettingsStoreTest, WindowsGetTheirStoredPlacement) {
     EXPECT_EQ(settings_.ReadInt("DebugWin", "Width", 0), 420);
     EXPECT_EQ(settings_.ReadInt("Maxed", "State", -1), 2);
     EXPECT_EQ(settings_.ReadInt("Maxed", "Top", -1), 2) << "the last normal position stays";
+}
+
+// The declared settings: the defaults of the layout, a font that is there only when its
+// section holds a "Color" (any colour, including 999, which is RGB(231, 3, 0)), a placement
+// that is there when its section holds a "Top", and the change signals every write emits.
+TEST_F(SettingsStoreTest, DeclaredSettingsKeepTheLayoutAndSignalTheirChanges) {
+    struct Default {
+        const IntSetting& setting;
+        int32_t value;
+    };
+    for (const Default& d : {Default{settings::kTabInterval, 1}, Default{settings::kSmartEnter, 0},
+                             Default{settings::kMinimiseOnRun, 0},
+                             Default{settings::kDebugLists, 0}, Default{settings::kDebugOnTop, 0}})
+        EXPECT_EQ(settings_.Read(d.setting), d.value)
+            << d.setting.section << "\\" << d.setting.name;
+    EXPECT_EQ(settings_.Read(settings::kShowTip), "");
+    EXPECT_EQ(settings_.Read(settings::ProjectExeType("Project\\tool")), 1);
+    EXPECT_FALSE(settings_.Read(settings::kEditorFont).has_value());
+    EXPECT_FALSE(settings_.HasPlacement(settings::kScriptWindow));
+
+    std::vector<std::string> seen;
+    QObject receiver;
+    settings_.Follow(settings::kTabInterval, &receiver,
+                     [&](int32_t v) { seen.push_back("tab " + std::to_string(v)); });
+    settings_.Follow(settings::kDebugFont, &receiver, [&](const StoredFont& f) {
+        seen.push_back("font " + f.font.family().toStdString());
+    });
+    settings_.Write(settings::kTabInterval, 4);
+    settings_.WriteInt("sourcewin", "tabset", 3);  // names compare without regard to case
+    settings_.Write(settings::kSmartEnter, 1);     // another value: not followed
+    StoredFont font;
+    font.font.setFamily("Liberation Sans");
+    font.color = ColorFromWindowsRgb(999);
+    settings_.Write(settings::kDebugFont, font);
+    EXPECT_EQ(seen, (std::vector<std::string>{"tab 4", "tab 3", "font Liberation Sans"}));
+    EXPECT_EQ(Raw("Sourcewin", "TabSet")->data, std::string("\x03\0\0\0", 4));
+    ASSERT_TRUE(settings_.Read(settings::kDebugFont).has_value());
+    EXPECT_EQ(settings_.Read(settings::kDebugFont)->color, QColor(231, 3, 0));
+    EXPECT_FALSE(settings_.Read(settings::kEditorFont).has_value());
+
+    settings_.WriteString("Sourcewin", "Top", "12");  // not a number: no placement
+    EXPECT_FALSE(settings_.HasPlacement(settings::kScriptWindow));
+    settings_.WriteInt("Sourcewin", "Top", 12);
+    EXPECT_TRUE(settings_.HasPlacement(settings::kScriptWindow));
+}
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// A second process holding the registry locked costs one bound (about 2 s) for all of a
+// start-up's reads and writes together, and one for those at exit; each single value
+// used to wait 5 s. While locked, readers get their defaults (with an open write
+// transaction they still read what is stored), writes are dropped, and the store says so
+// once. Once the lock is gone the store works again.
+TEST_F(SettingsStoreTest, ALockedRegistryBoundsTheWaitingAndSaysSoOnce) {
+    for (bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive ? "exclusive lock" : "open write transaction");
+        settings_.Write(settings::kTabInterval, 3);
+        RegistryStore::Shared().Close();
+        LockHolder holder(RegistryStore::Shared().Path(), exclusive);
+        ASSERT_TRUE(holder.Locked());
+
+        SettingsStore store;
+        int lockSignals = 0;
+        QObject::connect(&store, &SettingsStore::Locked, [&](const QString&) { ++lockSignals; });
+        testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(store.Read(settings::kTabInterval), exclusive ? 1 : 3);
+            EXPECT_FALSE(store.Read(settings::kEditorFont).has_value());
+            store.Write(settings::HistoryEntry(i), "/tmp/script.gvc");
+        }
+        const double startUp = SecondsSince(start);
+        store.BeginExit();
+        const auto exitStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i)
+            store.Write(settings::kTabInterval, 5);
+        const double exit = SecondsSince(exitStart);
+        const std::string err = testing::internal::GetCapturedStderr();
+        // The bound is 2 s; 20 values at 5 s each would be 100 s.
+        EXPECT_GE(startUp, 1.9);
+        EXPECT_LT(startUp, 4.5);
+        EXPECT_GE(exit, 1.9);
+        EXPECT_LT(exit, 4.5);
+        EXPECT_EQ(lockSignals, 1);
+        EXPECT_EQ(Count(err, "settings are locked by another program"), 1) << err;
+        EXPECT_FALSE(store.LockedMessage().isEmpty());
+
+        holder.Release();
+        store.Write(settings::kTabInterval, 4);
+        EXPECT_EQ(store.Read(settings::kTabInterval), 4);
+        EXPECT_TRUE(store.LockedMessage().isEmpty());
+        EXPECT_EQ(Raw("Sourcewin", "History0"), std::nullopt);  // dropped while locked
+    }
 }

@@ -255,7 +255,8 @@ TEST_F(ListFilesTest, BulkAddsToASortedListEqualAddsOneByOne) {
         common.push_back("LIST 1,ADD,\"" + word() + "\"");
     for (int i = 0; i < 150; ++i)
         ASSERT_TRUE(store.CreateKey(RegistryRoot::CurUser, "Software\\W\\" + word()));
-    const auto names = store.SubkeyNames(RegistryRoot::CurUser, "Software\\W");
+    const auto names =
+        store.Names(RegistryRoot::CurUser, "Software\\W", platform::RegistryNames::Subkeys);
     ASSERT_TRUE(names.has_value());
     const Lines print = {"REPEAT",    "%A = @NEXT(1)", "IF @OK()",
                          "INFO [%A]", "END",           "UNTIL @NOT(@OK())"};

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 // 1-based position of the first occurrence of word (already upper-cased) in the ASCII
 // text packed; 0 when absent or when word is empty.

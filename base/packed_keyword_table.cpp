@@ -1,5 +1,5 @@
 // First-occurrence search in packed keyword strings.
-#include "engine/packed_keyword_table.h"
+#include "base/packed_keyword_table.h"
 
 int PackedPosition(std::string_view packed, TextView word) {
     if (word.empty() || word.size() > packed.size()) return 0;

@@ -1,4 +1,4 @@
-// The engine's text type and the small conversions every part of the language shares.
+// The language's text type and the small conversions every layer above the platform shares.
 #pragma once
 
 #include <cstdint>

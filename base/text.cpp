@@ -1,5 +1,5 @@
 // Text conversions: UTF-8 with a Windows-1252 fallback, ASCII case folding, integers.
-#include "engine/text.h"
+#include "base/text.h"
 
 #include <array>
 
