@@ -66,8 +66,8 @@ void ScriptDocument::SetText(std::string_view utf8) {
     if (nul != std::string_view::npos) utf8 = utf8.substr(0, nul);
     ScriptTextScan scan = ScanScriptText(utf8);
     const QsciScintilla::EolMode mode = scan.eol == "\r\n" ? QsciScintilla::EolWindows
-                                        : scan.eol == "\r"   ? QsciScintilla::EolMac
-                                                            : QsciScintilla::EolUnix;
+                                        : scan.eol == "\r" ? QsciScintilla::EolMac
+                                                           : QsciScintilla::EolUnix;
     const bool wasModified = Modified();
     resetting_ = true;
     eol_ = QString::fromLatin1(scan.eol.data(), qsizetype(scan.eol.size()));

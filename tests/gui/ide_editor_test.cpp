@@ -151,17 +151,27 @@ TEST_F(EditorTest, OpenedFilesKeepTheirTextAndMarkTheirBreakLines) {
     const std::vector<Case> cases = {
         {"CR LF, a BOM, BREAK last without a line end",
          "\xEF\xBB\xBFREM a\r\n  break here\r\nREM b\r\nBREAK",
-         "REM a\r\n  break here\r\nREM b\r\nBREAK", {1, 3}},
+         "REM a\r\n  break here\r\nREM b\r\nBREAK",
+         {1, 3}},
         {"CR", "BREAK\rREM\r\tBReak\r\rBREA", "BREAK\rREM\r\tBReak\r\rBREA", {0, 2}},
-        {"LF, blank lines, controls", "\n\nBREAKPOINT\n %B BREAK\nREM some words\tthen\f BREAK\nbreak\n",
-         "\n\nBREAKPOINT\n %B BREAK\nREM some words\tthen\f BREAK\nbreak\n", {2, 5}},
-        {"mixed, first CR LF", "REM a\r\nBREAK\nREM b\rBREAK\r\nREM c",
-         "REM a\r\nBREAK\r\nREM b\r\nBREAK\r\nREM c", {1, 3}},
+        {"LF, blank lines, controls",
+         "\n\nBREAKPOINT\n %B BREAK\nREM some words\tthen\f BREAK\nbreak\n",
+         "\n\nBREAKPOINT\n %B BREAK\nREM some words\tthen\f BREAK\nbreak\n",
+         {2, 5}},
+        {"mixed, first CR LF",
+         "REM a\r\nBREAK\nREM b\rBREAK\r\nREM c",
+         "REM a\r\nBREAK\r\nREM b\r\nBREAK\r\nREM c",
+         {1, 3}},
         {"mixed, first LF", "BREAK\nREM\r\rbreak\r\n", "BREAK\nREM\n\nbreak\n", {0, 3}},
-        {"Windows-1252", "REM the caf\xE9\r\n\xA0" "BREAK\r\nBREAK \x93x\x94\r\n\x80",
-         "REM the caf\u00E9\r\n\u00A0BREAK\r\nBREAK \u201Cx\u201D\r\n\u20AC", {1, 2}},
-        {"UTF-8 spaces before BREAK", "\u3000BREAK\n\u2003\tbreak\nx\u00A0BREAK\n\u00E9BREAK",
-         "\u3000BREAK\n\u2003\tbreak\nx\u00A0BREAK\n\u00E9BREAK", {0, 1}},
+        {"Windows-1252",
+         "REM the caf\xE9\r\n\xA0"
+         "BREAK\r\nBREAK \x93x\x94\r\n\x80",
+         "REM the caf\u00E9\r\n\u00A0BREAK\r\nBREAK \u201Cx\u201D\r\n\u20AC",
+         {1, 2}},
+        {"UTF-8 spaces before BREAK",
+         "\u3000BREAK\n\u2003\tbreak\nx\u00A0BREAK\n\u00E9BREAK",
+         "\u3000BREAK\n\u2003\tbreak\nx\u00A0BREAK\n\u00E9BREAK",
+         {0, 1}},
     };
     for (const Case& c : cases) {
         Load(c.file);
@@ -183,9 +193,9 @@ TEST_F(EditorTest, OpenedFilesMarkBreakLinesByTheRuleOfEditedOnes) {
     for (char32_t c = 1; c <= 0xFFFF; ++c) {
         if (c == U'\r' || c == U'\n' || (c >= 0xD800 && c <= 0xDFFF)) continue;
         const QString ch = QString::fromUcs4(&c, 1);
-        for (const QString& line : {ch + QStringLiteral("BREAK"), QStringLiteral("BRE") + ch +
-                                                                      QStringLiteral("K"),
-                                    QStringLiteral("BREA") + ch})
+        for (const QString& line :
+             {ch + QStringLiteral("BREAK"), QStringLiteral("BRE") + ch + QStringLiteral("K"),
+              QStringLiteral("BREA") + ch})
             file += line.toStdString() + "\r\n";
     }
     Load("\xEF\xBB\xBF" + file);
