@@ -27,18 +27,22 @@ const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
       { textDocument: { uri, languageId: 'grovane', version: 1, text: lines.join('\n') } });
   });
   const openMs = Number(process.hrtime.bigint() - t) / 1e6;
-  const hover = [], completion = [];
+  const hover = [], completion = [], labels = [];
   for (let i = 0; i < 21; ++i) {
     const line = 50000 + i * 10 + 1;
     t = process.hrtime.bigint();
     await c.sendRequest('textDocument/hover', { textDocument: { uri }, position: { line, character: 8 } });
     hover.push(Number(process.hrtime.bigint() - t) / 1e6);
     t = process.hrtime.bigint();
-    await c.sendRequest('textDocument/completion', { textDocument: { uri }, position: { line: line + 2, character: 0 } });
+    await c.sendRequest('textDocument/completion', { textDocument: { uri }, position: { line: line + 3, character: 0 } });
     completion.push(Number(process.hrtime.bigint() - t) / 1e6);
+    t = process.hrtime.bigint();
+    await c.sendRequest('textDocument/completion', { textDocument: { uri }, position: { line: line + 4, character: 6 } });
+    labels.push(Number(process.hrtime.bigint() - t) / 1e6);
   }
   console.log(`open+diagnostics ${openMs.toFixed(1)} ms; hover median ${median(hover).toFixed(2)} ms; ` +
-    `completion median ${median(completion).toFixed(2)} ms (goal < 50 ms)`);
+    `completion of a command median ${median(completion).toFixed(2)} ms, of a label after GOSUB ` +
+    `${median(labels).toFixed(2)} ms (goal < 50 ms)`);
   await c.sendRequest('shutdown');
   c.sendNotification('exit');
 })();

@@ -23,6 +23,15 @@ bool CheckResult::HasErrors() const {
                        [](const Finding& f) { return f.severity == Severity::Error; });
 }
 
+int32_t FindingExtent(TextView line, int32_t column) {
+    size_t end = size_t(std::max(column, 1) - 1);
+    const size_t start = std::min(end, line.size());
+    end = start;
+    while (end < line.size() && TextView(U" ,();\t").find(line[end]) == TextView::npos)
+        ++end;
+    return std::max<int32_t>(1, int32_t(end - start));
+}
+
 std::string FormatFinding(const std::string& file, const Finding& f) {
     return file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " +
            (f.severity == Severity::Error ? "error: " : "warning: ") + f.message;

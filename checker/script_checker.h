@@ -54,5 +54,9 @@ struct CheckResult {
 // whenever it runs it.
 CheckResult CheckScript(const std::vector<Text>& lines);
 
+// How many characters of a finding's line an editor marks from its column (1-based): the
+// word there, up to a blank, comma, semicolon or bracket; at least one.
+int32_t FindingExtent(TextView line, int32_t column);
+
 // "FILE:LINE:COLUMN: error: MESSAGE" (or warning), as compilers print them.
 std::string FormatFinding(const std::string& file, const Finding& finding);

@@ -1,6 +1,8 @@
 // The read-only view of a run's state.
 #include "engine/engine_state.h"
 
+#include <algorithm>
+
 #include "engine/script_engine.h"
 
 namespace {
@@ -55,4 +57,13 @@ int32_t EngineStateView::CurrentLine() const {
 
 bool EngineStateView::Finished() const {
     return engine_.Finished();
+}
+
+int EngineStateView::GosubDepth() const {
+    return std::clamp(engine_.Stacks().gosubDepth, 0, kStackLimit - 1);
+}
+
+int32_t EngineStateView::GosubLine(int n) const {
+    if (n < 1 || n > GosubDepth()) return -1;
+    return engine_.Stacks().gosubStack[size_t(n)].lineIndex;
 }

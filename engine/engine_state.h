@@ -26,6 +26,10 @@ class EngineStateView {
     int ListPosition(int n) const;
 
     bool Status() const;
+    // The open subroutine calls: how many, and the 0-based line of the GOSUB of call n
+    // (1 the outermost .. GosubDepth() the innermost); -1 for any other n.
+    int GosubDepth() const;
+    int32_t GosubLine(int n) const;
     // 0-based index of the line that runs next.
     int32_t CurrentLine() const;
     bool Finished() const;

@@ -23,13 +23,14 @@ bool FindCommand(TextView word, Command& command) {
     finished_ = false;
     stopRequest_ = false;
     breakpointSeen_ = false;
-    // A pass that resumes on a breakpoint's line runs that line (the first pass of a run
-    // stops there), and so does a pass that continues a line the stop request interrupted
-    // (a WAIT that waits again).
+    // A pass that resumes on a breakpoint's line runs that line once (the first pass of a
+    // run stops there, and a loop that comes back to the line stops there again), and so
+    // does a pass that continues a line the stop request interrupted (a WAIT that waits
+    // again).
     resumingLine_ = freshRun_ ? -1 : resumeLine_;
     resumeLine_ = -1;
     repeatOnResume_ = false;
-    const int32_t resumedAt =
+    int32_t resumedAt =
         !freshRun_ && (pausedAtBreakpoint_ || resumingLine_ == currentLine_) ? currentLine_ : -1;
     freshRun_ = false;
     pausedAtBreakpoint_ = false;
@@ -55,6 +56,7 @@ bool FindCommand(TextView word, Command& command) {
             return;
         }
         lastLineRun_ = currentLine_;
+        resumedAt = -1;
         RunLine(decoded);
 
         ++currentLine_;

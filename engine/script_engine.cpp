@@ -52,6 +52,32 @@ void ScriptEngine::CloseDialogForRun() {
     }
 }
 
+bool ScriptEngine::EvaluateWhilePaused(TextView expression, Text& value, int32_t& error) {
+    if (running_) return false;
+    const LineCursor savedCursor = cursor_;
+    const int32_t savedError = errorCode_;
+    const Text savedDetail = errorDetail_;
+    const bool savedStatus = statusFlag_;
+    const Text text(expression);
+    cursor_ = LineCursor{};
+    // The text is no script line (line index -1), but it is the line the scan positions
+    // are counted in.
+    cursor_.text = text.data();
+    cursor_.lineStart = text.data();
+    cursor_.length = int(text.size());
+    cursor_.position = 1;
+    errorCode_ = 0;
+    running_ = true;  // a call that serves messages cannot start a pass meanwhile
+    ReadParameter(value);
+    running_ = false;
+    error = errorCode_;
+    cursor_ = savedCursor;
+    errorCode_ = savedError;
+    errorDetail_ = savedDetail;
+    statusFlag_ = savedStatus;
+    return true;
+}
+
 bool ScriptEngine::PrepareRun(TextView commandLine) {
     if (running_) return false;
     for (Text& slot : valueSlots_)

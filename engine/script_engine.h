@@ -160,6 +160,12 @@ class ScriptEngine {
     void LinesInserted(int32_t at, int32_t count);
     void LinesRemoved(int32_t at, int32_t count);
     EngineStateView State() const { return EngineStateView(*this); }
+    // Scans expression as one parameter (quotes removed, %-references and @ calls
+    // expanded) while the run is paused, and gives the value and the error code it set;
+    // the line under the cursor, the run's error and the status flag are as before.
+    // Calls run as they would in the script: a host that promises a read-only evaluation
+    // admits only calls that change nothing. Refused (false) while a pass is active.
+    bool EvaluateWhilePaused(TextView expression, Text& value, int32_t& error);
 
     // --- What commands change in the run ---
 

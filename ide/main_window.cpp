@@ -1,5 +1,6 @@
 // TMainWin: menus, toolbar, the File operations and history, tools, and the run control.
 #include "ide/main_window.h"
+#include "ide/script_checking.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,6 +92,7 @@ TMainWin::TMainWin(SettingsStore& settings, ExternalTools tools, IdePrompts prom
     setWindowIcon(ToolbarGlyph(ToolbarIcon::Program));
 
     scriptWin_ = new TScriptWin(settings_, tools_, prompts_);
+    checking_ = new ScriptChecking(*scriptWin_);
     scriptWin_->setWindowIcon(windowIcon());
     // The engine follows the document's line edits, so a paused run, its returns and its
     // breakpoints stay on their script lines.
@@ -223,6 +225,8 @@ void TMainWin::BuildMenus() {
     actReset = Command(runMenu_, QStringLiteral("R&eset"), {}, paused, [this] { Reset(); });
     actRunToCursor = Command(runMenu_, QStringLiteral("Run to C&ursor"), Qt::Key_F4, startable,
                              [this] { RunHandler(RunKind::RunToCursor); });
+    actCheckScript = runMenu_->addAction(QStringLiteral("Chec&k Script"), this,
+                                         &TMainWin::ShowCheckWindow);
     runMenu_->addSeparator();
     actDebugWindow = Command(runMenu_, QStringLiteral("Debug &Window"), Qt::Key_F6, inUse,
                              [this] { ToggleDebugWindow(); });
@@ -944,4 +948,11 @@ void TMainWin::Preferences() {
     settings_.Write(settings::kDebugFont, {chosen.debugFont, chosen.debugColor});
     settings_.Write(settings::kDebugLists, chosen.showLists ? 1 : 0);
     settings_.Write(settings::kDebugOnTop, chosen.debugOnTop ? 1 : 0);
+}
+
+void TMainWin::ShowCheckWindow() {
+    if (checkWin_ == nullptr) checkWin_ = new TCheckWin(*checking_, *scriptWin_, this);
+    checkWin_->show();
+    checkWin_->raise();
+    checkWin_->activateWindow();
 }

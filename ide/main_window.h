@@ -22,6 +22,8 @@ class QMenu;
 class QToolButton;
 class SettingsStore;
 class TScriptWin;
+class ScriptChecking;
+class TCheckWin;
 
 // The thin strip at the top of the screen with the menu bar and the toolbar. It owns
 // the script window, the run control (and through it the engine) and, while it is
@@ -37,6 +39,11 @@ class TMainWin : public QMainWindow, public RunWindows {
     ~TMainWin() override;
 
     TScriptWin* ScriptWindow() const { return scriptWin_; }
+    // The checker's marks in the script window, and Run > Check Script's window (null until
+    // first opened).
+    ScriptChecking* Checking() const { return checking_; }
+    TCheckWin* CheckWindow() const { return checkWin_; }
+    void ShowCheckWindow();
     TWatchWin* WatchWindow() const { return watchWin_; }
     RunControl& Run() { return *run_; }
     RunSession& Session() { return *session_; }
@@ -126,6 +133,7 @@ class TMainWin : public QMainWindow, public RunWindows {
     QAction* actContinue;
     QAction* actStep;
     QAction* actReset;
+    QAction* actCheckScript;
     QAction* actRunToCursor;
     QAction* actDebugWindow;
     QAction* actCommandLine;
@@ -165,6 +173,8 @@ class TMainWin : public QMainWindow, public RunWindows {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    ScriptChecking* checking_ = nullptr;
+    TCheckWin* checkWin_ = nullptr;
     // The run states in which a command is enabled, as a set of bits.
     using StateSet = unsigned;
     static constexpr StateSet In(RunSession::State state) { return 1u << unsigned(state); }

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -58,9 +59,26 @@ void Reply(const QJsonValue& id, const QJsonValue& result) {
     Send({{"id", id}, {"result", result}});
 }
 
-QJsonObject Range(int line, int column, int length) {
-    return {{"start", QJsonObject{{"line", line}, {"character", column}}},
-            {"end", QJsonObject{{"line", line}, {"character", column + length}}}};
+// LSP counts a line's characters in UTF-16 units; the engine's text counts code points, so
+// a character above U+FFFF is two units there and one here.
+int Utf16Column(TextView line, int column) {
+    int units = 0;
+    for (int i = 0; i < column; ++i)
+        units += size_t(i) < line.size() && line[size_t(i)] > 0xFFFF ? 2 : 1;
+    return units;
+}
+int CodePointColumn(TextView line, int units) {
+    int column = 0;
+    for (int seen = 0; seen < units && size_t(column) < line.size(); ++column)
+        seen += line[size_t(column)] > 0xFFFF ? 2 : 1;
+    return column;
+}
+
+// The range of length characters from column (both in code points) of line.
+QJsonObject Range(TextView text, int line, int column, int length) {
+    return {
+        {"start", QJsonObject{{"line", line}, {"character", Utf16Column(text, column)}}},
+        {"end", QJsonObject{{"line", line}, {"character", Utf16Column(text, column + length)}}}};
 }
 
 struct Document {
@@ -137,7 +155,11 @@ class Server {
         doc.check = CheckScript(doc.lines);
         QJsonArray diagnostics;
         for (const Finding& f : doc.check.findings) {
-            QJsonObject d{{"range", Range(f.line - 1, f.column - 1, 1)},
+            const TextView lineText = size_t(f.line - 1) < doc.lines.size()
+                                          ? TextView(doc.lines[size_t(f.line - 1)])
+                                          : TextView();
+            const int32_t extent = FindingExtent(lineText, f.column);
+            QJsonObject d{{"range", Range(lineText, f.line - 1, f.column - 1, extent)},
                           {"severity", f.severity == Severity::Error ? 1 : 2},
                           {"source", "gvrun --check"},
                           {"message", QString::fromStdString(f.message)}};
@@ -168,10 +190,10 @@ class Server {
     static bool WordAt(const Document& doc, const QJsonObject& params, Word& word, bool before) {
         const QJsonObject position = params["position"].toObject();
         const int line = position["line"].toInt();
-        int column = position["character"].toInt();
         if (line < 0 || line >= int(doc.lines.size())) return false;
         const Text& text = doc.lines[size_t(line)];
-        column = std::min(column, int(text.size()));
+        const int column =
+            std::clamp(CodePointColumn(text, position["character"].toInt()), 0, int(text.size()));
         int start = column, end = column;
         while (start > 0 && WordCharacter(text[size_t(start - 1)]))
             --start;
@@ -206,7 +228,8 @@ class Server {
         QString value = "**" + page->title + "**\n\n" + page->summary;
         if (!page->syntax.isEmpty()) value += "\n\n```\n" + page->syntax + "\n```";
         return QJsonObject{{"contents", QJsonObject{{"kind", "markdown"}, {"value", value}}},
-                           {"range", Range(word.line, word.start, int(word.text.size()))}};
+                           {"range", Range(doc->lines[size_t(word.line)], word.line, word.start,
+                                           int(word.text.size()))}};
     }
 
     QJsonValue Completion(const QJsonObject& params) const {
@@ -240,17 +263,33 @@ class Server {
             addWords(kFunctionsUandAbove, kCompletionFunction, true);
             return items;
         }
+        for (char v : doc->check.outline.variables)
+            add(QString("%") + v, kCompletionVariable, "variable");
         if (word.first) {
+            // A line's first word: a command (or a variable to assign).
             addWords(kCommandGroup1, kCompletionKeyword, false);
             addWords(kCommandGroup2, kCompletionKeyword, false);
             addWords(kCommandGroup3, kCompletionKeyword, false);
             addWords(kCommandGroup4, kCompletionKeyword, false);
             addWords(kCommandGroup5, kCompletionKeyword, false);
+            return items;
         }
-        for (const LabelMention& label : doc->check.outline.labels)
-            add(ToQString(label.name), kCompletionReference, "label");
-        for (char v : doc->check.outline.variables)
-            add(QString("%") + v, kCompletionVariable, "variable");
+        // Labels that begin with what is typed, at most kLabelLimit of them: a client asks
+        // again as the word grows (the list is marked incomplete), so a script with tens of
+        // thousands of labels still answers at once.
+        constexpr int kLabelLimit = 200;
+        const QString prefix = ToQString(UpperAsciiCopy(word.text));
+        int offered = 0;
+        bool incomplete = false;
+        for (const LabelMention& label : doc->check.outline.labels) {
+            const QString name = ToQString(label.name);
+            if (!name.startsWith(prefix)) continue;
+            if (++offered > kLabelLimit) {
+                incomplete = true;
+                break;
+            }
+            add(name, kCompletionReference, "label");
+        }
         QStringList styles;
         for (const Keyword<ElementType>& type : kElementTypeNames) {
             const QString name = QString::fromLatin1(type.word.data(), int(type.word.size()));
@@ -262,7 +301,7 @@ class Server {
         }
         for (const QString& keyword : styles)
             add(keyword, kCompletionProperty, "element style");
-        return items;
+        return QJsonObject{{"isIncomplete", incomplete}, {"items", items}};
     }
 
     QJsonValue Signature(const QJsonObject& params) const {
@@ -272,7 +311,8 @@ class Server {
         const int line = position["line"].toInt();
         if (line < 0 || line >= int(doc->lines.size())) return QJsonValue::Null;
         const Text& text = doc->lines[size_t(line)];
-        int column = std::min(position["character"].toInt(), int(text.size()));
+        const int column =
+            std::clamp(CodePointColumn(text, position["character"].toInt()), 0, int(text.size()));
         // The innermost call still open before the position, and its argument number.
         int depth = 0, argument = 0;
         for (int p = column - 1; p >= 0; --p) {
@@ -316,8 +356,9 @@ class Server {
         if (name.empty()) return places;
         const QString uri = params["textDocument"].toObject()["uri"].toString();
         const auto place = [&](const LabelMention& m) {
-            places.append(
-                QJsonObject{{"uri", uri}, {"range", Range(m.line, m.column - 1, m.length)}});
+            places.append(QJsonObject{
+                {"uri", uri},
+                {"range", Range(doc->lines[size_t(m.line)], m.line, m.column - 1, m.length)}});
         };
         for (const LabelMention& l : doc->check.outline.labels)
             if (l.name == name) {
@@ -335,14 +376,15 @@ class Server {
         QJsonArray symbols;
         if (doc == nullptr) return symbols;
         for (const LabelMention& l : doc->check.outline.labels) {
-            const QJsonObject range = Range(l.line, 0, l.length + 1);
+            const QJsonObject range = Range(doc->lines[size_t(l.line)], l.line, 0, l.length + 1);
             symbols.append(QJsonObject{{"name", ToQString(doc->lines[size_t(l.line)]).mid(1)},
                                        {"kind", kSymbolKey},
                                        {"range", range},
                                        {"selectionRange", range}});
         }
         for (int32_t line : doc->check.outline.dialogLines) {
-            const QJsonObject range = Range(line, 0, int(doc->lines[size_t(line)].size()));
+            const QJsonObject range =
+                Range(doc->lines[size_t(line)], line, 0, int(doc->lines[size_t(line)].size()));
             symbols.append(QJsonObject{{"name", "DIALOG CREATE"},
                                        {"detail", ToQString(doc->lines[size_t(line)]).trimmed()},
                                        {"kind", kSymbolObject},
@@ -364,7 +406,7 @@ int main(int argc, char** argv) {
     QString docs;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--docs") docs = QString::fromLocal8Bit(argv[i + 1]);
-    if (docs.isEmpty()) docs = DefaultReferenceFolder(QString::fromLocal8Bit(argv[0]));
+    if (docs.isEmpty()) docs = DefaultReferenceFolder();
     Server server(ReferencePages::Load(docs));
     QJsonObject message;
     while (ReadMessage(message))

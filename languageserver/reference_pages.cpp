@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "platform/install_layout.h"
+
 namespace {
 
 ReferencePage ReadPage(const QString& path) {
@@ -84,8 +86,11 @@ const ReferencePage* ReferencePages::Element(TextView type) const {
     return Find(elements_, type);
 }
 
-QString DefaultReferenceFolder(const QString& program) {
-    const QString installed = QFileInfo(program).absolutePath() + "/../share/grovane/docs";
-    if (QDir(installed + "/commands").exists()) return installed;
+QString DefaultReferenceFolder() {
+    const std::string shared = platform::SharedDataFolder();
+    if (!shared.empty()) {
+        const QString installed = QString::fromStdString(shared) + "docs";
+        if (QDir(installed + "/commands").exists()) return installed;
+    }
     return QStringLiteral(GROVANE_SOURCE_DOCS);
 }

@@ -30,6 +30,6 @@ class ReferencePages {
     QMap<QString, ReferencePage> commands_, functions_, elements_;
 };
 
-// The docs folder next to the program (share/grovane/docs of an installed tree), else
-// the source tree's.
-QString DefaultReferenceFolder(const QString& program);
+// The reference pages installed with the program (share/grovane/docs beside the running
+// executable's folder), else the source tree's.
+QString DefaultReferenceFolder();

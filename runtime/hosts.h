@@ -2,6 +2,7 @@
 // runtime/desktop_host.h, shared with the environment.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -13,6 +14,10 @@ class ScriptEngine;
 // pause a run only where someone can continue it, so here the run goes straight on.
 // Gives the result of the pass that ended the run.
 RunResult RunAsProgram(ScriptEngine& engine, const std::vector<Text>& lines);
+
+// One command line for PrepareRun from the program's parameters: a parameter holding a
+// blank is quoted.
+Text JoinParameters(const std::vector<std::string>& parameters);
 
 // gvrun --console: INFO to standard output, WARN to standard error, no windows and no
 // pause after a message; Qt, when a dialog needs it, runs on its offscreen platform.

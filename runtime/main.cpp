@@ -17,6 +17,7 @@
 #include "platform/gui/application.h"
 #include "platform/program_version.h"
 #include "platform/terminal_text.h"
+#include "runtime/dap_adapter.h"
 #include "runtime/hosts.h"
 #include "runtime/libraries.h"
 #include "runtime/script_source.h"
@@ -35,12 +36,17 @@ std::string Usage(const std::string& name) {
            "       " +
            name +
            " --check FILE...\n"
+           "       " +
+           name +
+           " --dap\n"
            "Runs the script FILE; the parameters become %1 to %9.\n"
            "  --console      run in the terminal: INFO writes to standard output, WARN to\n"
            "                 standard error, and a script error is reported on standard error\n"
            "  --check        run nothing: report the mistakes the scripts' text shows, as\n"
            "                 FILE:LINE:COLUMN: error|warning: message (exit 0 without errors,\n"
            "                 1 with errors, 2 when a file cannot be read)\n"
+           "  --dap          be a debug adapter: the Debug Adapter Protocol on standard\n"
+           "                 input and output (an editor starts it to debug a script)\n"
            "  -h, --help     show this text\n"
            "  -v, --version  show the release and the licence\n"
            "  --             ends the options: the next word is FILE even if it begins with -\n";
@@ -61,10 +67,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, bool& console,
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption consoleOption(QStringLiteral("console"));
     const QCommandLineOption checkOption(QStringLiteral("check"));
+    const QCommandLineOption dapOption(QStringLiteral("dap"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOption(
         QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({consoleOption, checkOption, helpOption, versionOption});
+    parser.addOptions({consoleOption, checkOption, dapOption, helpOption, versionOption});
     if (!parser.parse(words)) {
         std::fprintf(stderr, "%s: %s\n%s", name.c_str(), qPrintable(parser.errorText()),
                      Usage(name).c_str());
@@ -78,6 +85,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, bool& console,
         std::fputs(platform::VersionText(name).c_str(), stdout);
         return 0;
     }
+    if (parser.isSet(dapOption)) return RunDebugAdapter();
     console = parser.isSet(consoleOption);
     // The positional words are the last ones of the command line, FILE first.
     const int positional = int(parser.positionalArguments().size());
@@ -102,23 +110,6 @@ int CheckStandardOutput(int status) {
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n",
                  platform::ProgramFileName(nullptr).c_str(), std::strerror(errno));
     return status == 0 ? kExitIoError : status;
-}
-
-// One command line from the parameters: a parameter holding a blank is quoted.
-Text JoinParameters(const std::vector<std::string>& parameters) {
-    Text line;
-    for (const std::string& parameter : parameters) {
-        if (!line.empty()) line.push_back(U' ');
-        Text value = FromUtf8(parameter);
-        if (value.find(U' ') != Text::npos) {
-            line.push_back(U'"');
-            line += value;
-            line.push_back(U'"');
-        } else {
-            line += value;
-        }
-    }
-    return line;
 }
 
 int ExitStatusFor(int code) {

@@ -12,3 +12,20 @@ RunResult RunAsProgram(ScriptEngine& engine, const std::vector<Text>& lines) {
         return result;
     }
 }
+
+// One command line from the parameters: a parameter holding a blank is quoted.
+Text JoinParameters(const std::vector<std::string>& parameters) {
+    Text line;
+    for (const std::string& parameter : parameters) {
+        if (!line.empty()) line.push_back(U' ');
+        Text value = FromUtf8(parameter);
+        if (value.find(U' ') != Text::npos) {
+            line.push_back(U'"');
+            line += value;
+            line.push_back(U'"');
+        } else {
+            line += value;
+        }
+    }
+    return line;
+}

@@ -14,7 +14,7 @@ at-spi2-core python3-pyatspi
 fonts-dejavu-core fonts-liberation2
 tcl tk libsqlite3-tcl time
 binutils-mingw-w64-x86-64 locales
-neovim
+neovim python3-gi gir1.2-gtksource-4 libkf5syntaxhighlighting-tools
 dpkg-dev lintian desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info libxml2-utils gtk-update-icon-cache
 weston qt6-wayland
 "

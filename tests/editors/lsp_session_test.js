@@ -2,6 +2,11 @@
 // language client: initialise, open, diagnostics, change, hover, completion, signature
 // help, definition, references, symbols, shutdown. Exit 0 when every answer is right.
 'use strict';
+// A session that stalls (a promise nobody resolves) must not pass by emptying the loop.
+process.on('beforeExit', () => {
+  console.error('FAIL: the session stopped half-way');
+  process.exit(1);
+});
 const assert = require('assert');
 const path = require('path');
 const { spawn } = require('child_process');
@@ -55,9 +60,21 @@ function waitFor(count) {
   const error = published.diagnostics.find((d) => d.severity === 1);
   assert.ok(error && error.code === 12 && /Label not found/.test(error.message),
     JSON.stringify(published));
+  // The whole label is marked.
+  assert.deepStrictEqual([error.range.start, error.range.end],
+    [{ line: 1, character: 5 }, { line: 1, character: 8 }]);
+  // A character above U+FFFF is two UTF-16 units, as LSP counts columns.
+  connection.sendNotification('textDocument/didChange', {
+    textDocument: { uri, version: 3 },
+    contentChanges: [{ text: script.replace('GOTO done', '%Z = \u{1F600}@FOO(1)') }],
+  });
+  published = await waitFor(3);
+  const wide = published.diagnostics.find((d) => d.code === 7);
+  assert.ok(wide, JSON.stringify(published));
+  assert.strictEqual(wide.range.start.character, 7);
   connection.sendNotification('textDocument/didChange',
-    { textDocument: { uri, version: 3 }, contentChanges: [{ text: script }] });
-  await waitFor(3);
+    { textDocument: { uri, version: 4 }, contentChanges: [{ text: script }] });
+  await waitFor(4);
 
   const hover = await connection.sendRequest('textDocument/hover',
     { textDocument: { uri }, position: { line: 0, character: 7 } });
@@ -67,11 +84,19 @@ function waitFor(count) {
     { textDocument: { uri }, position: { line: 1, character: 1 } });
   assert.match(commandHover.contents.value, /GOTO label/);
 
+  // A line's first word: commands and variables; further on: labels, elements, styles.
   const completion = await connection.sendRequest('textDocument/completion',
     { textDocument: { uri }, position: { line: 2, character: 0 } });
-  const labels = completion.map((item) => item.label);
-  for (const want of ['INFO', 'DIALOG', 'DONE', '%A', 'BUTTON', 'PASSWORD'])
-    assert.ok(labels.includes(want), `completion lacks ${want}`);
+  const words = completion.map((item) => item.label);
+  for (const want of ['INFO', 'DIALOG', '%A'])
+    assert.ok(words.includes(want), `completion lacks ${want}`);
+  assert.ok(!words.includes('DONE'));
+  const target = await connection.sendRequest('textDocument/completion',
+    { textDocument: { uri }, position: { line: 1, character: 5 } });
+  const targets = target.items.map((item) => item.label);
+  for (const want of ['DONE', 'BUTTON', 'PASSWORD'])
+    assert.ok(targets.includes(want), `completion after GOTO lacks ${want}`);
+  assert.ok(!targets.includes('INFO'));
   const functions = await connection.sendRequest('textDocument/completion',
     { textDocument: { uri }, position: { line: 0, character: 6 } });
   assert.ok(functions.some((item) => item.label === 'SUBSTR'));

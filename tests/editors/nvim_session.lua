@@ -34,8 +34,11 @@ end
 
 local hover = request('textDocument/hover', 1, 1)
 if hover then result.hover = hover.contents.value end
-local items = request('textDocument/completion', 2, 0) or {}
-for _, item in ipairs(items.items or items) do table.insert(result.completion, item.label) end
+-- At a line's start (commands) and after GOTO (labels, elements).
+for _, place in ipairs({ { 2, 0 }, { 1, 5 } }) do
+  local items = request('textDocument/completion', place[1], place[2]) or {}
+  for _, item in ipairs(items.items or items) do table.insert(result.completion, item.label) end
+end
 local definition = request('textDocument/definition', 1, 6)
 if definition and definition[1] then result.definition = definition[1].range.start.line end
 finish()

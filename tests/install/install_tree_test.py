@@ -15,7 +15,12 @@ from install_support import (SKIP, check_hidden, clean_env, hiding_prefix, progm
 
 # Paths below the prefix that every build installs.
 EXPECTED = [
-    "bin/gvrun", "bin/gvrun16", "bin/gvmakeexe",
+    "bin/gvrun", "bin/gvrun16", "bin/gvmakeexe", "bin/gvls", "share/man/man1/gvls.1.gz",
+    "share/grovane/docs/commands/GOTO.md", "share/grovane/docs/functions/LEN.md",
+    "share/grovane/editors/grovane.tmLanguage.json",
+    "share/gtksourceview-4/language-specs/grovane.lang",
+    "share/gtksourceview-5/language-specs/grovane.lang",
+    "share/org.kde.syntax-highlighting/syntax/grovane.xml",
     "libexec/grovane/gvrun", "libexec/grovane/gvrun16",
     "share/grovane/help/grovane.qch", "share/grovane/help/tutorial.qch",
     "share/grovane/examples/backup.gvc", "share/grovane/examples/welcome.gvc",

@@ -18,6 +18,12 @@ from install_support import (SKIP, check_hidden, clean_env, hiding_prefix, progm
 # Every path of the package matches one of these (directories are listed by dpkg-deb too).
 ALLOWED = [
     "./", "./usr/", "./usr/bin/", "./usr/bin/grovane", "./usr/bin/gvmakeexe", "./usr/bin/gvrun", "./usr/bin/gvrun16",
+    "./usr/bin/gvls",
+    "./usr/share/gtksourceview-4/", "./usr/share/gtksourceview-4/language-specs/",
+    "./usr/share/gtksourceview-5/", "./usr/share/gtksourceview-5/language-specs/",
+    "./usr/share/gtksourceview-*/language-specs/grovane.lang",
+    "./usr/share/org.kde.syntax-highlighting/", "./usr/share/org.kde.syntax-highlighting/syntax/",
+    "./usr/share/org.kde.syntax-highlighting/syntax/grovane.xml",
     "./usr/libexec/", "./usr/libexec/grovane/", "./usr/libexec/grovane/*",
     "./usr/include/", "./usr/include/grovane_extension.h",
     "./usr/lib/", "./usr/lib/grovane/", "./usr/lib/grovane/examples/", "./usr/lib/grovane/examples/extension/",
@@ -33,7 +39,9 @@ ALLOWED = [
     "./usr/share/doc/grovane/changelog.Debian.gz",
     "./usr/share/dbus-1/", "./usr/share/dbus-1/services/", "./usr/share/dbus-1/services/org.grovane.DDE.*.service",
 ]
-REQUIRED = ["./usr/bin/gvrun", "./usr/bin/gvrun16", "./usr/share/grovane/help/grovane.qch",
+REQUIRED = ["./usr/bin/gvrun", "./usr/bin/gvrun16", "./usr/bin/gvls",
+            "./usr/share/gtksourceview-4/language-specs/grovane.lang",
+            "./usr/share/org.kde.syntax-highlighting/syntax/grovane.xml", "./usr/share/grovane/help/grovane.qch",
             "./usr/share/grovane/examples/backup.gvc", "./usr/share/man/man1/gvrun.1.gz",
             "./usr/share/applications/org.grovane.Grovane.desktop",
             "./usr/share/icons/hicolor/scalable/apps/grovane.svg", "./usr/share/doc/grovane/copyright"]
