@@ -225,8 +225,8 @@ void TMainWin::BuildMenus() {
     actReset = Command(runMenu_, QStringLiteral("R&eset"), {}, paused, [this] { Reset(); });
     actRunToCursor = Command(runMenu_, QStringLiteral("Run to C&ursor"), Qt::Key_F4, startable,
                              [this] { RunHandler(RunKind::RunToCursor); });
-    actCheckScript = runMenu_->addAction(QStringLiteral("Chec&k Script"), this,
-                                         &TMainWin::ShowCheckWindow);
+    actCheckScript =
+        runMenu_->addAction(QStringLiteral("Chec&k Script"), this, &TMainWin::ShowCheckWindow);
     runMenu_->addSeparator();
     actDebugWindow = Command(runMenu_, QStringLiteral("Debug &Window"), Qt::Key_F6, inUse,
                              [this] { ToggleDebugWindow(); });
@@ -333,6 +333,7 @@ void TMainWin::BuildToolbar() {
             return b;
         }
         action->setIcon(ToolbarGlyph(glyph));
+        toolbarGlyphs_.emplace_back(action, glyph);
         action->setToolTip(QString::fromLatin1(hint));
         b->setDefaultAction(action);
         // A screen reader names the button by its hint and describes it by the menu
@@ -420,6 +421,14 @@ void TMainWin::showEvent(QShowEvent* event) {
     if (!scriptInUse_ && !arguments_.isEmpty() && QFileInfo(arguments_.first()).isFile())
         OpenPath(arguments_.first());
     UpdateHistoryMenu();
+}
+
+void TMainWin::changeEvent(QEvent* event) {
+    // A dark theme chosen while the environment runs: the glyphs are drawn again in its colours.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        for (const auto& [action, glyph] : toolbarGlyphs_)
+            action->setIcon(ToolbarGlyph(glyph));
+    QMainWindow::changeEvent(event);
 }
 
 bool TMainWin::eventFilter(QObject* watched, QEvent* event) {

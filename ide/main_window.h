@@ -14,6 +14,7 @@
 #include "ide/ide_hooks.h"
 #include "ide/run_control.h"
 #include "ide/run_session.h"
+#include "ide/toolbar_glyphs.h"
 #include "ide/watch_window.h"
 
 class QAction;
@@ -171,8 +172,11 @@ class TMainWin : public QMainWindow, public RunWindows {
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    // The toolbar's glyphs, drawn again when the palette changes.
+    std::vector<std::pair<QAction*, ToolbarIcon>> toolbarGlyphs_;
     ScriptChecking* checking_ = nullptr;
     TCheckWin* checkWin_ = nullptr;
     // The run states in which a command is enabled, as a set of bits.

@@ -1,15 +1,23 @@
 // Toolbar glyphs: small vector drawings on a 20 x 20 grid.
 #include "ide/toolbar_glyphs.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 
 #include "platform/gui/painted_icon.h"
 
 namespace {
 
-const QColor kInk(0x20, 0x20, 0x20);
+// The outlines: near-black on a light palette, the palette's own button text on a dark one,
+// where near-black would vanish into the background.
+QColor Ink() {
+    const QPalette palette = QGuiApplication::palette();
+    if (palette.color(QPalette::Button).lightness() >= 128) return QColor(0x20, 0x20, 0x20);
+    return palette.color(QPalette::ButtonText);
+}
 const QColor kPaper(0xFF, 0xFF, 0xFF);
 const QColor kGreen(0x18, 0x9A, 0x30);
 const QColor kRed(0xC8, 0x20, 0x20);
@@ -25,7 +33,7 @@ void Page(QPainter& p, QRectF r) {
     path.lineTo(r.left(), r.bottom());
     path.closeSubpath();
     p.setBrush(kPaper);
-    p.setPen(QPen(kInk, 1.2));
+    p.setPen(QPen(Ink(), 1.2));
     p.drawPath(path);
 }
 
@@ -49,10 +57,10 @@ void Triangle(QPainter& p, double left, double top, double size, const QColor& c
 }
 
 void Lens(QPainter& p, double x, double y, double r) {
-    p.setPen(QPen(kInk, 2));
+    p.setPen(QPen(Ink(), 2));
     p.setBrush(QColor(0xD8, 0xE8, 0xFF));
     p.drawEllipse(QPointF(x, y), r, r);
-    p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(Ink(), 3, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(x + r * 0.7, y + r * 0.7), QPointF(x + r * 1.8, y + r * 1.8));
 }
 
@@ -74,7 +82,7 @@ void Draw(QPainter& p, ToolbarIcon glyph) {
             Page(p, {4, 2, 12, 16});
             break;
         case ToolbarIcon::Open: {
-            p.setPen(QPen(kInk, 1.2));
+            p.setPen(QPen(Ink(), 1.2));
             p.setBrush(kYellow.darker(115));
             p.drawRect(QRectF(2, 5, 14, 11));
             QPainterPath front;
@@ -88,7 +96,7 @@ void Draw(QPainter& p, ToolbarIcon glyph) {
             break;
         }
         case ToolbarIcon::Save:
-            p.setPen(QPen(kInk, 1.2));
+            p.setPen(QPen(Ink(), 1.2));
             p.setBrush(kBlue);
             p.drawRoundedRect(QRectF(3, 3, 14, 14), 1.5, 1.5);
             p.setBrush(kPaper);
@@ -98,14 +106,14 @@ void Draw(QPainter& p, ToolbarIcon glyph) {
             break;
         case ToolbarIcon::Print:
             Page(p, {6, 2, 8, 7});
-            p.setPen(QPen(kInk, 1.2));
+            p.setPen(QPen(Ink(), 1.2));
             p.setBrush(QColor(0xB0, 0xB0, 0xB0));
             p.drawRoundedRect(QRectF(2, 8, 16, 7), 1.5, 1.5);
             p.setBrush(kPaper);
             p.drawRect(QRectF(6, 13, 8, 5));
             break;
         case ToolbarIcon::Cut:
-            p.setPen(QPen(kInk, 1.6));
+            p.setPen(QPen(Ink(), 1.6));
             p.drawLine(QPointF(6, 3), QPointF(13, 13));
             p.drawLine(QPointF(14, 3), QPointF(7, 13));
             p.setBrush(Qt::NoBrush);
@@ -120,7 +128,7 @@ void Draw(QPainter& p, ToolbarIcon glyph) {
             Lines(p, {8, 6, 10, 12}, 3);
             break;
         case ToolbarIcon::Paste:
-            p.setPen(QPen(kInk, 1.2));
+            p.setPen(QPen(Ink(), 1.2));
             p.setBrush(QColor(0xB0, 0x80, 0x40));
             p.drawRoundedRect(QRectF(3, 3, 12, 15), 1.5, 1.5);
             p.setBrush(QColor(0x90, 0x90, 0x90));
@@ -165,12 +173,12 @@ void Draw(QPainter& p, ToolbarIcon glyph) {
             head.lineTo(16, 13.5);
             head.closeSubpath();
             p.drawPath(head);
-            p.setPen(QPen(kInk, 2));
+            p.setPen(QPen(Ink(), 2));
             p.drawLine(QPointF(3, 17), QPointF(17, 17));
             break;
         }
         case ToolbarIcon::Watch:
-            p.setPen(QPen(kInk, 1.2));
+            p.setPen(QPen(Ink(), 1.2));
             p.setBrush(kPaper);
             p.drawRect(QRectF(2, 3, 16, 14));
             p.setPen(QPen(kBlue, 1.4));
@@ -180,7 +188,7 @@ void Draw(QPainter& p, ToolbarIcon glyph) {
             p.drawLine(QPointF(5, 7), QPointF(8, 7));
             break;
         case ToolbarIcon::MakeExe:
-            p.setPen(QPen(kInk, 1.2));
+            p.setPen(QPen(Ink(), 1.2));
             p.setBrush(QColor(0xC0, 0xC8, 0xE0));
             p.drawRoundedRect(QRectF(2, 3, 16, 14), 1.5, 1.5);
             p.setBrush(kBlue);
@@ -195,7 +203,7 @@ void Draw(QPainter& p, ToolbarIcon glyph) {
             Lens(p, 13, 13, 3.2);
             break;
         case ToolbarIcon::Program:
-            p.setPen(QPen(kInk, 1));
+            p.setPen(QPen(Ink(), 1));
             p.setBrush(QColor(0xE8, 0xEC, 0xF4));
             p.drawRoundedRect(QRectF(1, 2, 18, 16), 2, 2);
             p.setBrush(kBlue);

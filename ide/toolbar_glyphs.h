@@ -25,5 +25,7 @@ enum class ToolbarIcon {
 };
 
 // A 20 x 20 glyph (and its 40 x 40 form for scaled screens). The disabled state is the
-// greyed form Qt derives from it, which makes the two states of each button.
+// greyed form Qt derives from it, which makes the two states of each button. Its outlines
+// follow the application's palette as it is when the glyph is made: a dark palette gives
+// light outlines.
 QIcon ToolbarGlyph(ToolbarIcon glyph);

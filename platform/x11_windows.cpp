@@ -21,8 +21,10 @@ namespace {
 
 using x11::Connection;
 
-// How long a change may take the window manager before the script goes on regardless.
-constexpr int kChangeWaitMilliseconds = 500;
+// How long a change may take the window manager before the script goes on regardless: a
+// change done sooner ends the wait at once, so this only matters on a busy machine, where
+// a manager can take more than half a second to map a window again.
+constexpr int kChangeWaitMilliseconds = 2000;
 constexpr int kChangePollMilliseconds = 5;
 // How long a frame must keep still before a change counts as done.
 constexpr int kStillMilliseconds = 100;

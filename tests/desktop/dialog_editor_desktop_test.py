@@ -145,8 +145,16 @@ def check_copy_in_front(checks, demo, run, tmp, env, shot):
             return wait_for(name, lambda: run(
                 ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name]).stdout.split())[0]
         behind, window, copy = (int(find(n)) for n in ("Script Window", "Dialog Editor", "Front Copy"))
-        time.sleep(0.8)
-        order = stacking(run)
+        # The manager restacks when it gets to it: on a busy machine that can take a while,
+        # so the order is read until it settles on the copy in front (or 5 s have passed).
+        deadline = time.monotonic() + 5
+        while True:
+            time.sleep(0.2)
+            order = stacking(run)
+            settled = copy in order and window in order and behind in order and \
+                order.index(copy) > max(order.index(window), order.index(behind))
+            if settled or time.monotonic() > deadline:
+                break
         checks.check(behind in order and copy in order and window in order,
                      "the three windows are managed: %s" % order)
         if copy in order and window in order and behind in order:

@@ -5,12 +5,16 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QIcon>
+#include <QImage>
 #include <QPalette>
+#include <QToolButton>
 #include <QStyle>
 #include <cstdlib>
 #include <Qsci/qsciscintilla.h>
 
 #include "ide/script_lexer.h"
+#include "ide_fixture.h"
 
 namespace {
 
@@ -24,6 +28,8 @@ QPalette DarkPalette() {
     palette.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
     palette.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
     palette.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
     palette.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9E));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     return palette;
@@ -76,6 +82,41 @@ TEST(EditorPaletteTest, TheEditorFollowsALightOrADarkPalette) {
     // A colour the user chose that shows on the base is kept.
     lexer->SetEditorFont(QFont(QStringLiteral("Courier New")), QColor(0xFF, 0xD0, 0x40));
     EXPECT_EQ(Read(editor).text, QColor(0xFF, 0xD0, 0x40));
+}
+
+}  // namespace
+
+namespace {
+
+// Opaque pixels that are near black: the outlines of a glyph on a light palette.
+int NearBlackPixels(const QIcon& icon) {
+    const QImage image = icon.pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 128 && c.lightness() < 50) ++count;
+        }
+    return count;
+}
+
+class ToolbarPaletteTest : public IdeTest {};
+
+TEST_F(ToolbarPaletteTest, TheToolbarGlyphsAreDrawnAgainInADarkPalette) {
+    Main();
+    QToolButton* open = nullptr;
+    for (QToolButton* button : main->findChildren<QToolButton*>())
+        if (button->accessibleName() == QStringLiteral("Open File")) open = button;
+    ASSERT_NE(open, nullptr);
+    EXPECT_GT(NearBlackPixels(open->icon()), 10) << "outlines in ink on the light palette";
+
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    QApplication::processEvents();
+    EXPECT_EQ(NearBlackPixels(open->icon()), 0) << "no near-black outline on a dark palette";
+    QApplication::setPalette(light);
+    QApplication::processEvents();
+    EXPECT_GT(NearBlackPixels(open->icon()), 10);
 }
 
 }  // namespace

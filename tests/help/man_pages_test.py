@@ -24,7 +24,7 @@ def main():
     folder = sys.argv[1]
     expectations = {
         "gvrun.1": ["gvrun - run a Visual Grovane script on the desktop or in a terminal",
-                    "SYNTAX", "IN THE TERMINAL", "EXIT STATUS", "gvrun --console FILE [PARAMETER...]",
+                    "IN THE TERMINAL", "-v, --version", "GROVANE_CONSOLE", "EXIT STATUS", "gvrun [--console] [--] FILE [PARAMETER...]",
                     "backup.gvc:5: error 12: Label not found"],
         "grovane.1": ["grovane - the Visual Grovane development environment",
                       "grovane [--no-splash] [--] [FILE]", "grovane --create-exe SCRIPT.gvc",
@@ -35,7 +35,7 @@ def main():
     standard = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT", "EXIT STATUS",
                 "SEE ALSO"]
     failures = []
-    for name in ("grovane.1", "gvmakeexe.1"):
+    for name in ("gvrun.1", "grovane.1", "gvmakeexe.1"):
         with open(os.path.join(folder, name), encoding="utf-8") as f:
             roff = f.read()
         title = re.search(r'^\.TH \S+ 1 "(\d{4}-\d\d-\d\d)"', roff, re.M)

@@ -37,6 +37,7 @@ ALLOWED = [
     "./usr/share/man/", "./usr/share/man/man1/", "./usr/share/man/man1/*.1.gz",
     "./usr/share/doc/", "./usr/share/doc/grovane/", "./usr/share/doc/grovane/copyright",
     "./usr/share/doc/grovane/changelog.Debian.gz",
+    "./usr/share/lintian/", "./usr/share/lintian/overrides/", "./usr/share/lintian/overrides/grovane",
     "./usr/share/dbus-1/", "./usr/share/dbus-1/services/", "./usr/share/dbus-1/services/org.grovane.DDE.*.service",
 ]
 REQUIRED = ["./usr/bin/gvrun", "./usr/bin/gvrun16", "./usr/bin/gvls",
