@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "ide/break_lines.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
+#include "platform/unicode.h"
 
 const QString ScriptDocument::kUntitled = QStringLiteral("Untitled.GVC");
 
@@ -57,16 +59,30 @@ void ScriptDocument::SetPath(const QString& path) {
 
 // --- File ---------------------------------------------------------------------------------
 
-void ScriptDocument::SetText(const QString& text, const QString& eol) {
-    const QsciScintilla::EolMode mode = eol == QStringLiteral("\r\n") ? QsciScintilla::EolWindows
-                                        : eol == QStringLiteral("\r") ? QsciScintilla::EolMac
-                                                                      : QsciScintilla::EolUnix;
+void ScriptDocument::SetText(std::string_view utf8) {
+    // The editor takes the text up to its first NUL, as it always has; the scan sees the
+    // same text.
+    const size_t nul = utf8.find('\0');
+    if (nul != std::string_view::npos) utf8 = utf8.substr(0, nul);
+    ScriptTextScan scan = ScanScriptText(utf8);
+    const QsciScintilla::EolMode mode = scan.eol == "\r\n" ? QsciScintilla::EolWindows
+                                        : scan.eol == "\r" ? QsciScintilla::EolMac
+                                                           : QsciScintilla::EolUnix;
     const bool wasModified = Modified();
     resetting_ = true;
-    eol_ = eol;
+    eol_ = QString::fromLatin1(scan.eol.data(), qsizetype(scan.eol.size()));
+    breakLines_ = std::move(scan.breakLines);
     editor_.setEolMode(mode);
-    editor_.setText(text);
-    editor_.convertEols(mode);
+    // The bytes go to the editor as they are (it holds UTF-8), without a round trip
+    // through QString; a read-only editor (a run is going on) takes them too.
+    const bool readOnly = editor_.isReadOnly();
+    if (readOnly) editor_.SendScintilla(QsciScintilla::SCI_SETREADONLY, 0UL);
+    const std::string text(utf8);
+    editor_.SendScintilla(QsciScintilla::SCI_SETTEXT, text.c_str());
+    if (readOnly) editor_.SendScintilla(QsciScintilla::SCI_SETREADONLY, 1UL);
+    // A file with one kind of line break is kept as it is; only mixed ones are made
+    // uniform, to the kind of the first.
+    if (scan.mixedLineEnds) editor_.convertEols(mode);
     editor_.setModified(false);
     forcedModified_ = false;
     editor_.SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
@@ -86,17 +102,17 @@ bool ScriptDocument::Load(const QString& path, QString* error) {
         if (error != nullptr) *error = QString::fromStdString(reason);
         return false;
     }
-    // The first line break decides the file's line ending; new files get LF.
-    QString eol = QStringLiteral("\n");
-    const size_t at = bytes->find_first_of("\r\n");
-    if (at != std::string::npos && (*bytes)[at] == '\r') {
-        const bool crlf = at + 1 < bytes->size() && (*bytes)[at + 1] == '\n';
-        eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    // UTF-8 (a leading byte-order mark dropped) goes to the editor as read; any other
+    // file is read as Windows-1252 throughout.
+    std::string_view utf8 = *bytes;
+    if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+    std::string converted;
+    if (!platform::IsValidUtf8(utf8)) {
+        converted = platform::Windows1252ToUtf8(utf8);
+        utf8 = converted;
     }
-    const Text text = DecodeFileText(*bytes);
-    bytes.reset();
     SetPath(path);
-    SetText(ToQString(text), eol);
+    SetText(utf8);
     RememberDiskState();
     return true;
 }
@@ -115,7 +131,7 @@ bool ScriptDocument::Reload(QString* error) {
 
 void ScriptDocument::Clear() {
     SetPath(QString());
-    SetText(QString(), QStringLiteral("\n"));
+    SetText({});
     editor_.markerDeleteAll();
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <climits>
+#include <string_view>
 #include <vector>
 
 #include "base/text.h"
@@ -79,6 +80,9 @@ class ScriptDocument : public QObject {
     int LineCount() const;
     // The line ending of the file ("\n", "\r\n" or "\r").
     QString LineEnding() const { return eol_; }
+    // The BREAK lines of the text as the last Load, Reload or Clear set it, found while
+    // it was read (the margin marks them on textReset without reading the lines back).
+    const std::vector<int>& BreakLinesAtReset() const { return breakLines_; }
     // Replaces the count lines from first on with lines, as one undo step. Lines at the
     // start and the end of the range that stay the same are not touched (their marks and
     // a paused run on them stay where they are); a replacement that changes nothing
@@ -104,13 +108,16 @@ class ScriptDocument : public QObject {
     void OnModified(int position, int type, int length);
     void FlushInsertion();
     int LineStart(int line) const;
-    void SetText(const QString& text, const QString& eol);
+    // Makes utf8 the text: line ending from its first line break, BREAK lines found,
+    // nothing to undo, not modified.
+    void SetText(std::string_view utf8);
     void RememberDiskState();
     bool WriteFile(QString* problem);
 
     QsciScintilla& editor_;
     QString path_;
     QString eol_ = QStringLiteral("\n");
+    std::vector<int> breakLines_;
     bool resetting_ = false;
     bool forcedModified_ = false;
     int editedFrom_ = INT_MAX;

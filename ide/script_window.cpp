@@ -18,6 +18,7 @@
 #include <climits>
 #include <string>
 
+#include "ide/break_lines.h"
 #include "ide/check_marks.h"
 #include "ide/dialog_editor_command.h"
 #include "ide/find_dialog.h"
@@ -37,11 +38,6 @@ constexpr int kMarkMargin = 1;
 bool IsWordChar(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
-}
-
-// The context menu's test: the trimmed line begins with "BREAK", ignoring case.
-bool TrimmedStartsWithBreak(const QString& line) {
-    return line.trimmed().left(5).compare(QStringLiteral("BREAK"), Qt::CaseInsensitive) == 0;
 }
 
 // Clear All's test: the line's first five characters, trimmed, are "BREAK" (so an
@@ -224,7 +220,9 @@ TScriptWin::TScriptWin(SettingsStore& settings, const ExternalTools& tools,
     connect(document_, &ScriptDocument::textReset, this, [this] {
         errorLine_ = -1;
         mmScript->markerDeleteAll();
-        UpdateBreakMarks(0, mmScript->lines() - 1);
+        // The document found the BREAK lines while it read the text.
+        for (int line : document_->BreakLinesAtReset())
+            mmScript->markerAdd(line, kBreakMarker);
     });
     checks_ = new CheckMarks(*mmScript, *document_, *statusBar_, this);
     connect(mmScript, &QsciScintilla::cursorPositionChanged, this,
@@ -506,7 +504,7 @@ void TScriptWin::SetErrorLine(int lineIndex) {
 void TScriptWin::UpdateBreakMarks(int fromLine, int toLine) {
     const int count = mmScript->lines();
     for (int line = std::max(fromLine, 0); line <= toLine && line < count; ++line) {
-        const bool isBreak = TrimmedStartsWithBreak(LineText(line));
+        const bool isBreak = IsBreakLine(LineText(line));
         const bool marked = (mmScript->markersAtLine(line) & (1 << kBreakMarker)) != 0;
         if (isBreak && !marked) mmScript->markerAdd(line, kBreakMarker);
         // Deleting a line moves its mark to the line that takes its place, so a line may
@@ -549,7 +547,7 @@ std::vector<int> TScriptWin::LineBreakpointMarks() const {
 }
 
 bool TScriptWin::CursorLineIsBreakpoint() const {
-    return TrimmedStartsWithBreak(LineText(cursorLine_));
+    return IsBreakLine(LineText(cursorLine_));
 }
 
 void TScriptWin::BreakpointAtCursor() {

@@ -1,9 +1,18 @@
 // UTF-8 sequences and the Windows-1252 code page.
 #include "platform/unicode.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 
 namespace {
+
+uint64_t Word(const char* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
 
 constexpr char32_t kWindows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -48,6 +57,10 @@ size_t DecodeUtf8Sequence(std::string_view s, size_t i, char32_t& out) {
 bool IsValidUtf8(std::string_view s) {
     char32_t cp;
     for (size_t i = 0; i < s.size();) {
+        // Runs of ASCII, most of any script, are passed over eight bytes at a time.
+        while (i + 8 <= s.size() && (Word(s.data() + i) & 0x8080808080808080ULL) == 0)
+            i += 8;
+        if (i >= s.size()) break;
         const size_t length = DecodeUtf8Sequence(s, i, cp);
         if (length == 0) return false;
         i += length;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "ide/break_lines.h"
 #include "ide/find_dialog.h"
 #include "ide/script_lexer.h"
 #include "ide_fixture.h"
@@ -135,6 +136,82 @@ TEST_F(EditorTest, BreakLinesCarryAMarginMark) {
     Script().actClearBreakpoints->trigger();
     for (int line = 0; line < Script().LineCount(); ++line)
         EXPECT_FALSE(marked(line)) << line;
+}
+
+// A file opens with its bytes as they were (the line ending of a file with one kind kept,
+// mixed ones made the kind of the first, a byte-order mark dropped, Windows-1252 read
+// when the bytes are not UTF-8), its BREAK lines marked, not modified, nothing to undo.
+TEST_F(EditorTest, OpenedFilesKeepTheirTextAndMarkTheirBreakLines) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string text;
+        std::vector<int> marked;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF, a BOM, BREAK last without a line end",
+         "\xEF\xBB\xBFREM a\r\n  break here\r\nREM b\r\nBREAK",
+         "REM a\r\n  break here\r\nREM b\r\nBREAK",
+         {1, 3}},
+        {"CR", "BREAK\rREM\r\tBReak\r\rBREA", "BREAK\rREM\r\tBReak\r\rBREA", {0, 2}},
+        {"LF, blank lines, controls",
+         "\n\nBREAKPOINT\n %B BREAK\nREM some words\tthen\f BREAK\nbreak\n",
+         "\n\nBREAKPOINT\n %B BREAK\nREM some words\tthen\f BREAK\nbreak\n",
+         {2, 5}},
+        {"mixed, first CR LF",
+         "REM a\r\nBREAK\nREM b\rBREAK\r\nREM c",
+         "REM a\r\nBREAK\r\nREM b\r\nBREAK\r\nREM c",
+         {1, 3}},
+        {"mixed, first LF", "BREAK\nREM\r\rbreak\r\n", "BREAK\nREM\n\nbreak\n", {0, 3}},
+        {"Windows-1252",
+         "REM the caf\xE9\r\n\xA0"
+         "BREAK\r\nBREAK \x93x\x94\r\n\x80",
+         "REM the caf\u00E9\r\n\u00A0BREAK\r\nBREAK \u201Cx\u201D\r\n\u20AC",
+         {1, 2}},
+        {"UTF-8 spaces before BREAK",
+         "\u3000BREAK\n\u2003\tbreak\nx\u00A0BREAK\n\u00E9BREAK",
+         "\u3000BREAK\n\u2003\tbreak\nx\u00A0BREAK\n\u00E9BREAK",
+         {0, 1}},
+    };
+    for (const Case& c : cases) {
+        Load(c.file);
+        EXPECT_EQ(All(), c.text) << c.name;
+        std::vector<int> marked;
+        for (int line = 0; line < Script().LineCount(); ++line)
+            if (Ed()->markersAtLine(line) != 0) marked.push_back(line);
+        EXPECT_EQ(marked, c.marked) << c.name;
+        EXPECT_FALSE(Script().Document().Modified()) << c.name;
+        EXPECT_FALSE(Ed()->isUndoAvailable()) << c.name;
+    }
+}
+
+// The marks of a loaded file follow the rule of edited lines and of the context menu's
+// breakpoint command, for every character before BREAK and in place of its letters
+// (Unicode spaces, case folding).
+TEST_F(EditorTest, OpenedFilesMarkBreakLinesByTheRuleOfEditedOnes) {
+    std::string file;
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        if (c == U'\r' || c == U'\n' || (c >= 0xD800 && c <= 0xDFFF)) continue;
+        const QString ch = QString::fromUcs4(&c, 1);
+        for (const QString& line :
+             {ch + QStringLiteral("BREAK"), QStringLiteral("BRE") + ch + QStringLiteral("K"),
+              QStringLiteral("BREA") + ch})
+            file += line.toStdString() + "\r\n";
+    }
+    Load("\xEF\xBB\xBF" + file);
+    ASSERT_EQ(Script().LineCount(), 3 * (0xFFFF - 2 - 0x800) + 1);
+    int marks = 0;
+    std::vector<std::string> wrong;
+    for (int line = 0; line < Script().LineCount(); ++line) {
+        const bool marked = Ed()->markersAtLine(line) != 0;
+        marks += marked ? 1 : 0;
+        if (marked != IsBreakLine(Script().LineText(line)) && wrong.size() < 10)
+            wrong.push_back(Line(line));
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    // Among them: tab, the Unicode spaces, lower-case letters.
+    EXPECT_GT(marks, 25);
+    EXPECT_NE(Ed()->markersAtLine(3 * (U'\t' - 1)), 0);  // "\tBREAK"
 }
 
 TEST_F(EditorTest, ClearAllRemovesEveryBreakLineButIndentedOnes) {
