@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // First-occurrence search in packed keyword strings.
 #include "base/packed_keyword_table.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyword sets written as one packed text, recognised by where a word first occurs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text conversions: UTF-8 with a Windows-1252 fallback, ASCII case folding, integers.
 #include "base/text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the checker takes over a 100,000-line script of every kind of line (labels,
 // jumps, IF blocks, loops, calls, dialog descriptions). Not a test: prints medians.
 #include <algorithm>

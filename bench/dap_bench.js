@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvrun --dap: the single-step round trip (next request to stopped event) on a loop,
 // through @vscode/debugadapter-testsupport's DebugClient (scripts/install-node-tools.sh).
 // Run: node bench/dap_bench.js build/runtime/gvrun [STEPS]. Not a test: prints medians.

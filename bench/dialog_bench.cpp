@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long DIALOG CREATE takes for a dialog of 200 elements, run through the engine as a
 // script runs it (offscreen), and how long closing it takes. Not a test: prints medians.
 #include <QApplication>

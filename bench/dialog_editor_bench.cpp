@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the dialog editor takes (offscreen) to open on a dialog of 200 elements, to
 // follow one mouse-move step of a drag, and to Refresh. Not a test: prints medians.
 #define QTEST_QPA_MOUSE_HANDLING

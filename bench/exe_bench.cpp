@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building a 10,000-line script into a launcher and an integrated program, and the start-up
 // of a built program beside gvrun starting the same script (build on request: ninja
 // exe_bench, then bench/exe_bench GVRUN [ROUNDS]).

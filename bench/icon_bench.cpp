@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the icon editor takes per mouse move while a shape is dragged (the inverted
 // outline erased and drawn again, and the enlarged view repainted) and for a flood fill of
 // the whole picture. Offscreen; not a test: prints medians. Goals: under 4 ms per move,

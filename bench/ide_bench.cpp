@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmarks of the environment on Qt's offscreen platform: opening a 100,000-line script,
 // typing into it, the check after a pause in typing (10,000 and 100,000 lines), Run of the
 // interpreter's counting loop, and a traced run with the debug window showing 26 variables and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening one script in the environment's script window on Qt's offscreen platform: the
 // milliseconds from File > Open to the text painted, printed alone on one line, for
 // bench/run_ide_open.py to compare with a Tk text widget reading the same file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Instructions executed by gvrun for each interpreter benchmark, counted by callgrind: a
 # measure of the interpreter's work that the machine's load does not disturb.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a dialog's list box behaves with 400,000 rows: the time to fill it, to select its
 // last row, and to scroll and repaint it a page or a jump at a time. Not a test: prints
 // medians. Runs on the platform QT_QPA_PLATFORM names (offscreen when unset).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvls on a 100,000-line script: how long opening (check and diagnostics), hover and
 // completion take, answered through vscode-jsonrpc (scripts/install-node-tools.sh).
 // Run: node bench/lsp_bench.js build/languageserver/gvls. Not a test: prints medians.

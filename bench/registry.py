@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The registry benchmark in Python with its sqlite3 module: 100,000 single-value writes,
 each its own transaction (autocommit), then 100,000 reads, on a table laid out like the
 registry's values with the registry's settings (WAL, synchronous=NORMAL, a busy

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The registry benchmark in Tcl with the sqlite3 package: 100,000 single-value writes,
 # each its own transaction, then 100,000 reads, on a table laid out like the registry's
 # values with the registry's settings (WAL, synchronous=NORMAL, a busy timeout).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registry store throughput: single-value writes (one transaction each) and reads per second.
 //
 //   registry_bench [WRITES]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Benchmarks of gvrun beside its peers, measured in one run on this machine.
 
 Builds gvrun in Release mode (build-release/), runs every row several times and prints the

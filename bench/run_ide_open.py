@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Opening a 100,000-line script: the environment's script window beside a Tk text widget.
 
 Builds ide_open_bench in Release mode (build-bench/), writes the script with LF and with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Benchmarks of the string lists and of file listing: each job is done by a .gvc script
 # run with gvrun, and the same work by tclsh and by python3. Builds gvrun in Release
 # (build-release/ beside the sources), makes the data once, runs each side three times

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The registry benchmark: gvrun's REGISTRY WRITE and @REGREAD (bench/registry.gvc) beside
 # the same work in tclsh with the sqlite3 package and in python3 with its sqlite3 module,
 # each write its own transaction. Builds gvrun in Release mode (build-release/), runs

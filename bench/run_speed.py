@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Benchmarks of the INI files, appending, sorted lists, big list files and an idle dialog,
 gvrun beside tclsh, python3, lua5.4, perl and bash, measured in one run on this machine.
 

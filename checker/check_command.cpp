@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvrun --check: reading the files, printing the findings, the exit status.
 #include "checker/check_command.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvrun --check: the checker over script files, reported as compilers report.
 #pragma once
 

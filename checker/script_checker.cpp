@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The script checker: one pass over the lines as the run loop would meet them, then the
 // label, block, loop, reachability and variable findings over the whole script.
 #include "checker/script_checker.h"

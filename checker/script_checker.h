@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The script checker: what a script's text shows about its run before anything runs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TAddEleDlg: choosing the type and the name of a new element, the name checks and the
 // starting descriptions.
 #include "dialogeditor/add_element_dialog.h"

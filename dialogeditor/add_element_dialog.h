@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TAddEleDlg: the Add Dialog Element dialog, which proposes a free name for a new element
 // of a chosen type and gives its starting description.
 #pragma once

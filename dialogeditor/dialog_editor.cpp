@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TDlgEditor: reading a description into the design copy and the element list, the
 // property pages, the element commands, and writing the description back.
 #include "dialogeditor/dialog_editor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TDlgEditor: the dialog editor, which shows a live design copy of one DIALOG CREATE
 // description, edits its elements on property pages and on the copy, and writes the
 // description's lines back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dialog_editor_demo: opens the dialog editor on the first dialog description of a script
 // file and, when the editor ends with OK, writes the script back (for the desktop tests).
 //

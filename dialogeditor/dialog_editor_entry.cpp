@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The environment's entry points into the dialog editor and the dialog wizard.
 #include "dialogeditor/dialog_editor_entry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the development environment calls to edit a script's dialog description, to run
 // the dialog wizard, and to put edited lines back into a script.
 #pragma once

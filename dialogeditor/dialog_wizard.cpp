@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TDlgWizForm: the wizard's pages, the title and design checks, and the closing question.
 #include "dialogeditor/dialog_wizard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TDlgWizForm: the dialog wizard's four pages, which ask for a title and have the user
 // design the dialog in the dialog editor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TStretchHandle: attaching, painting the squares, the hit zones and the grid arithmetic
 // of moving and sizing a control with the mouse.
 #include "dialogeditor/stretch_handle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TStretchHandle: the eight squares around the selected control of a design copy, and
 // the moving and sizing of that control on a grid.
 #pragma once

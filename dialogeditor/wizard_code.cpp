@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog wizard's script template and the generated handlers.
 #include "dialogeditor/wizard_code.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog wizard's code generator: a complete event-loop script around a designed
 // dialog, with one handler per event the dialog raises.
 #pragma once

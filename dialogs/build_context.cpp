@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two build contexts of dialog forms: the script's dialog and a design copy.
 #include "dialogs/build_context.h"
 

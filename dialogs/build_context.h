@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What building a dialog form takes from whoever builds it: where errors go, the script's
 // folder, the settings key, design mode, and the run the dialog belongs to.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of control kinds: per element type its builder, how its fields are shown on
 // the control, and DIALOG SET, CLEAR and @DLGTEXT on it.
 #include "dialogs/control_kinds.h"

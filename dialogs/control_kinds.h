@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widget half of the element kinds: per element type, how its control is built,
 // shown, set, cleared and read, and how the design surface selects it. The other half
 // (fields, sizes, keywords, new elements) is element_kinds.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DIALOG command: creating the script's dialog and acting on its controls.
 #include <QCursor>
 #include <QMenu>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The element controls, and SET, CLEAR and DLGTEXT through the control kinds.
 #include "dialogs/dialog_controls.h"
 

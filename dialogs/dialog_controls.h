@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls of dialog elements and the operations DIALOG SET, CLEAR and @DLGTEXT do
 // on them.
 #pragma once

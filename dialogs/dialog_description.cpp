@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a DIALOG CREATE description from script lines into its model and writing it back.
 #include "dialogs/dialog_description.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model of one DIALOG CREATE description, read from script lines without expanding
 // anything, and the script lines written from it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Waiting for dialog events (WAIT) and reading them: @EVENT, @DLGTEXT and @CLICK.
 #include <QCoreApplication>
 

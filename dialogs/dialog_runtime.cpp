@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog runtime: the one dialog of a run, its life cycle and its lists.
 #include "dialogs/dialog_runtime.h"
 #include "dialogs/dialogs_library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog runtime of one engine: the script's one dialog, its session state and the
 // application it needs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list of the dialog runtime's families.
 #include "dialogs/dialogs_library.h"
 

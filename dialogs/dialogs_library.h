@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog runtime's families and the call that opens them.
 #pragma once
 

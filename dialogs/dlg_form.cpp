@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog form: placement, showing, closing, dropped files, focus and design hooks.
 #include "dialogs/dlg_form.h"
 

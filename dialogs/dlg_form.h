@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TDlgForm: the script's dialog window, built from element descriptions.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The element builder: one element description becomes a control of the dialog form.
 #include <QApplication>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keywords of element style fields and DLGTYPE options, as named tables.
 #pragma once
 

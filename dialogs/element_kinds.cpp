@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of element kinds: one entry per element type.
 #include "dialogs/element_kinds.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The element kinds: one entry per element type with everything about the type that is
 // not a widget (its fields, default size, style keywords, the starting description and
 // name of a new element, where the editor puts it). The widget half is control_kinds.h.

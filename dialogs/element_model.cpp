@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing element descriptions into their model, the field rules, and writing them back.
 #include "dialogs/element_model.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model of one dialog element description, without widgets: its fields as written,
 // the field rules the builder reads them by, and writing the description back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the fields of an element description, and component names.
 #include "dialogs/element_spec.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialog element descriptions TYPE(field;field;...): the type word and the field reader.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TErrorDlg: the fixed layout of the script error report and its two fills.
 #include "dialogs/error_dialog.h"
 

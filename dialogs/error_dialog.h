@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TErrorDlg: the "Script Error" window that both the environment and gvrun show.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picture and icon files for BITMAP and TASKICON elements.
 #include "dialogs/load_picture.h"
 

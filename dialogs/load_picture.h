@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading pictures and icons from files: BMP, ICO, PNG, JPEG, GIF, SVG and executables.
 #pragma once
 

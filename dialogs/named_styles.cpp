@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Named styles: the STYLE element, the colour names and ApplyStyle.
 #include "dialogs/named_styles.h"
 

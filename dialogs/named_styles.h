@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Named text styles (STYLE elements), the sixteen colour names and applying a style.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the icon resources of PE executables, every offset checked.
 #include "dialogs/pe_icons.h"
 

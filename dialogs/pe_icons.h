@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first icon stored in a Windows executable (PE file), read from its resources.
 #pragma once
 

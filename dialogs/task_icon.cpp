@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system-tray icon on QSystemTrayIcon.
 #include "dialogs/task_icon.h"
 

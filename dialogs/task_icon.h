@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TTaskIcon: one icon with a tooltip in the desktop's system tray.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How IF/ELSE/END skipping classifies a script line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CLIPBOARD: emptying the clipboard, setting its text and appending a line to it.
 #include "engine/engine_library.h"
 #include "engine/script_engine.h"

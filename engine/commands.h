@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command words of the language and the five tables that recognise them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Control flow on line indexes: labels, GOTO, GOSUB/EXIT, IF/ELSE/END, REPEAT/UNTIL.
 #include <algorithm>
 

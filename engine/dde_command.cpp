@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DDE LINK, POKE, EXECUTE and TERMINATE over the dialog form's conversation.
 #include "engine/engine_library.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's host header: what a program or a test includes to run scripts.
 //
 // A host builds one ScriptEngine on its EngineHost (engine/host.h), opens the libraries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list of the engine library's command families.
 #include "engine/engine_library.h"
 

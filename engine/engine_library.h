@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine library's command families and the call that opens them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read-only view of a run's state.
 #include "engine/engine_state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read-only view of a run's state that hosts, the debug window and tests use.
 #pragma once
 

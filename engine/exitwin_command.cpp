@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EXITWIN: shutting the machine down, powering it off or restarting it.
 #include "engine/engine_library.h"
 #include "engine/script_engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EXTERNAL: loading an extension library, calling its command word, and its event
 // callback.
 #include "engine/external_command.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EXTERNAL, the engine's record of the loaded extension library and the calls into it.
 #pragma once
 

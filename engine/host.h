@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the engine needs from the program that runs it: the host boundary.
 #pragma once
 

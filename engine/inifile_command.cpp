@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // INIFILE OPEN and INIFILE WRITE: choosing the INI file of the run and writing values.
 #include "engine/inifile_command.h"
 #include "engine/engine_library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // INIFILE and the section rule it shares with @INIREAD.
 #pragma once
 

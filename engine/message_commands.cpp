@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // INFO, WARN, TITLE, BEEP and OPTION.
 #include "engine/engine_library.h"
 #include "engine/script_engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RUN, RUNH, RUNM, RUNZ and SHELL.
 #include "engine/engine_library.h"
 #include "engine/program_starting.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program-starting layer: starting programs and documents, priorities, the command
 // line split, and finding and running the runtime program.
 #include "engine/program_starting.h"

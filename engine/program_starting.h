@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting programs: the layer behind RUN and SHELL that the environment's tools menu,
 // Create EXE's Test and the runtime contract use as well.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one pass of a run tells its host.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run loop: fetch a line, recognise its command word, run the command, decide.
 #include <utility>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parameter scanner: commas, quotes, blanks, % references and the hand-over at @.
 #include <algorithm>
 

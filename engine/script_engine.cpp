@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Engine state: preparing a run, running a pass, and the operations every command shares.
 #include "engine/script_engine.h"
 

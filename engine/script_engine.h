@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single run state of the interpreter and the operations on it.
 #pragma once
 

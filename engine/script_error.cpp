@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message table of the script error codes.
 #include "engine/script_error.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Script error codes and their fixed messages.
 #pragma once
 

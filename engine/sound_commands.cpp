@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PLAY: wave sounds, played while the script goes on or, with WAIT, to their end.
 #include "engine/engine_library.h"
 #include "engine/script_engine.h"

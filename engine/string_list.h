@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one interface of every string list a script can name: the nine numbered lists of a
 // run and the list and combo boxes of its dialog.
 #pragma once

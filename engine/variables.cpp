@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Variables: assignment, ParseFields, SHIFT and PARSE.
 #include "engine/engine_library.h"
 #include "engine/script_engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WINDOW: acting on other programs' windows, typing keys into them and clicking them.
 #include "engine/window_command.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WINDOW and the window naming it shares with the window functions.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WINHELP file,keyword and WINHELP file,=identifier.
 #include "engine/winhelp_command.h"
 #include "engine/engine_library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WINHELP: opens a help collection at an index keyword or a topic identifier.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // grovane --create-exe: option reading, the build and the stored choices.
 #include "exebuilder/create_exe_command.h"
 

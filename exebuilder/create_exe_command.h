@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line form of Create EXE: grovane --create-exe (and gvmakeexe).
 #pragma once
 

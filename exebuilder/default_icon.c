@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The built-in default icon image as data in the ".gvicon" section (see default_icon.h). */
 #include "exebuilder/default_icon.h"
 

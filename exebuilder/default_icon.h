@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The built-in default icon image, compiled into gvrun, the launcher stubs and the builder. */
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BuildExe: the base image, the icon patch and the script trailer of a built program.
 #include "exebuilder/exe_builder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BuildExe: writes a launcher or an integrated program with the script appended.
 #pragma once
 

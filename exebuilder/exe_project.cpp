@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Create EXE choices in the project section of the settings.
 #include "exebuilder/exe_project.h"
 

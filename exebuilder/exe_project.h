@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Create EXE choices a script keeps in its project section of the settings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The launcher stub of built programs: starts the runtime with its own path and arguments.
    Built twice: gvlaunch starts "gvrun", gvlaunch16 (GV_SIXTEEN_BIT) starts "gvrun16".
    Uses libc and Xlib only, so that it stays small enough to be carried as data. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvmakeexe: the command-line form of Create EXE by itself (grovane --create-exe), and
 // the Create EXE dialog for a saved script (gvmakeexe --dialog SCRIPT.gvc).
 #include <QApplication>

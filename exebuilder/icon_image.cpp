@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon image of a built program: the signature and the searches for it.
 #include "exebuilder/icon_image.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon image of a built program: the icon signature, the search for the image after
 // the search start, and reading an icon file. No Qt.
 #pragma once

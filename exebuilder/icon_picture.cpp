@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns a 744-byte icon image into a QImage.
 #include "exebuilder/icon_picture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture of a 32 x 32, 16-colour icon image, for windows and the Create EXE dialog.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes default_icon_image.inc: the built-in 32 x 32, 16-colour icon image (744 bytes:
 BITMAPINFOHEADER, the standard 16-colour palette, the colour bitmap and the mask) as C
 initialiser bytes. Run it again after changing the picture below."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TMakeEXEDlg: presets, the two Browse dialogs, Create, Test and Help.
 #include "exebuilder/make_exe_dlg.h"
 

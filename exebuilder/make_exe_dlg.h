@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TMakeEXEDlg: the Create EXE dialog of the environment.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The script trailer: building the block, ScrambleBlock, and the distrustful reader.
 #include "exebuilder/script_trailer.h"
 

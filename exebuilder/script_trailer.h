@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The script trailer of a built program: the script block, ScrambleBlock, and the reader
 // that finds a packaged script from the end of a file. No Qt: the builder and gvrun share it.
 #pragma once

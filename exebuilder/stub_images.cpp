@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher stubs gvlaunch and gvlaunch16, carried in the builder as data.
 #include "exebuilder/exe_builder.h"
 

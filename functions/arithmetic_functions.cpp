@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Integer and floating-point arithmetic, FORMAT, comparisons and tests.
 #include <cmath>
 

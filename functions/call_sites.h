@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the function evaluator remembers about the calls of each script line.
 #pragma once
 

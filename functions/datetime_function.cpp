@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DATETIME: reading dates and packed file times, and formatting them in the user's locale.
 #include <QDate>
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // @DDEITEM(item): the data of an item from the dialog's DDE conversation.
 #include "functions/functions_library.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The function side of an extension library: @WORD(...) calls its function entry.
 #include "functions/functions_library.h"
 

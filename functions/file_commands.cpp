@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FILE and DIRECTORY: copying, renaming, deleting, dates, attributes, folders; and @FILE.
 #include <ctime>
 

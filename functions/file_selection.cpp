@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Selection letters, the search rule and item texts shared by @FILE and LIST FILELIST.
 #include "functions/file_selection.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The selection letters of @FILE and LIST FILELIST, and the item text of one found file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recognising @NAME( calls, reading their arguments and putting results in their place.
 #include "functions/function_evaluator.h"
 

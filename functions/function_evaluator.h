@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The @ function evaluator: recognising a call, reading its arguments, replacing it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list of the function library's families.
 #include "functions/functions_library.h"
 

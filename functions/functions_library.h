@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The function library's families and the call that opens them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // INIREAD: a value from the run's INI file, by the section rule of INIFILE.
 #include <optional>
 #include <string>

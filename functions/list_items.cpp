@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The item store of a numbered list: UTF-8 in one buffer, spans moved on the shorter side.
 #include "functions/list_items.h"
 

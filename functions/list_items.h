@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The item store of a numbered list: the items' UTF-8 bytes in one buffer, free room before the
 // first.
 #pragma once

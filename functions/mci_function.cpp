@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // @MCI: device command strings for wave sounds (the waveaudio device) over SoundChannel.
 //
 // Understood: open FILE [type waveaudio] [alias NAME] [wait], play NAME [from N] [to N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The float rule, the general number format and FORMAT's fixed-point format.
 #include "functions/number_format.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing floating-point numbers the way the language always has.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numbered string lists and the sorted placement of their items.
 #include "functions/numbered_list.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The nine numbered string lists of a run.
 #pragma once
 

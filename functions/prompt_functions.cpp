@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The functions that ask the user: message boxes with buttons, the input box, the file
 // and folder dialogs.
 #include "functions/prompt_functions.h"

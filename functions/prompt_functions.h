@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The functions that ask the user: ASK, QUERY, MSGBOX, INPUT, FILEDLG, DIRDLG.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // REGISTRY WRITE and DELETE, and @REGREAD: scripts' access to the registry store.
 //
 // Key and value names come from scripts and reach the store only as the names of its

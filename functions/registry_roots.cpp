@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Root keywords of the registry commands and functions, and the script area DEFAULT.
 #include "functions/registry_roots.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arguments that built-in functions refuse to go without.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text functions: length, case, trimming, substrings, character codes, keys, paths.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // String lists: the LIST command and the functions COUNT, ITEM, NEXT, INDEX and MATCH.
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine and its environment: SYSINFO, WINDIR, CURDIR, ENV, SHORTNAME, VOLINFO, RETCODE.
 #include <optional>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding text files into lines chunk by chunk, and encoding lines as UTF-8.
 #include "functions/text_file_lines.h"
 

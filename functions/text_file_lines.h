@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text files as lists of lines: decoding their bytes and encoding lines to write.
 #pragma once
 

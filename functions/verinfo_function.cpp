@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VERINFO: the type of an executable and the strings of its version resource.
 #include <array>
 

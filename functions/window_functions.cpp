@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window and mouse functions: @WINEXISTS, @WINPOS, @WINTEXT, @WINCLASS, @WINACTIVE,
 // @WINATPOINT and @MOUSEPOS.
 #include "functions/functions_library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pages, style sheets and pictures of the help window, read from the help engine.
 #include "help/help_browser.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page view of the help window: a text browser that reads pages from the help engine.
 #pragma once
 

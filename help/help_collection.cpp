@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the shipped help collections and registering collections by absolute path.
 #include "help/help_collection.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the help collections are, and the per-user help engine file that registers them.
 #pragma once
 

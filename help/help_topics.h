@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The topic identifiers of the help collection that the programs open by name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help window on QHelpEngine, and the program-wide calls that open it.
 #include "help/help_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help window, and the calls the programs use to open it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP files for import: the length check of uncompressed pixel data and a decoder of the
 // run-length compressed kinds.
 #include "iconeditor/bitmap_file.h"

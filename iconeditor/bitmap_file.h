@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the picture files the icon editor imports, refusing bitmaps that are cut short.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour grid: cells in palette order, marked "FG", "BG" or "FB" for both.
 #include "iconeditor/colour_grid.h"
 

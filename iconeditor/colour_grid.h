@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 16-colour grid of the icon editor: 8 columns by 2 rows, the left mouse button picks
 // the foreground colour and the right one the background colour.
 #pragma once

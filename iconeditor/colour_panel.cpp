@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The coloured panel.
 #include "iconeditor/colour_panel.h"
 

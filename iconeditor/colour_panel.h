@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small framed panel filled with one colour that reports the button of a click.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvicon: the icon editor on its own, the same program as `grovane --icon-editor [FILE]`.
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon editor window: its parts, menus and tool buttons, drawing with the mouse,
 // colours, undo, importing bitmaps for positioning, the preview and the files.
 #include "iconeditor/ico_editor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TICOEditor: the icon editor window, a paint program for one 32 x 32, 16-colour icon.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The .ico writer (the fixed 766-byte layout) and a bounds-checked .ico image reader.
 #include "iconeditor/ico_file.h"
 

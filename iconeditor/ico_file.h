@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the editor's 766-byte .ico files and reading the images of .ico files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scanning a picture into icon buffers and turning buffers back into an image.
 #include "iconeditor/icon_bits.h"
 

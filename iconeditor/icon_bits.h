@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two pixel buffers of a 32 x 32, 16-colour icon: colour bits and AND mask.
 #pragma once
 

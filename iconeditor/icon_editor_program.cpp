@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon editor's two ways in: a window of the environment and a program of its own.
 #include "iconeditor/icon_editor_program.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening the icon editor: as a window of the environment, and as a program of its own.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour index rule of saved icons.
 #include "iconeditor/icon_palette.h"
 

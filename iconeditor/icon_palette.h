@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard 16-colour palette of saved icons and the rule that maps any colour to it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel-exact shapes and flood fill on the working picture.
 #include "iconeditor/icon_shapes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's drawing on the 32 x 32 working picture: pixels, lines, rectangles,
 // ellipses and flood fill, in copy or inverting mode.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The enlarged pixel view.
 #include "iconeditor/pixel_view.h"
 

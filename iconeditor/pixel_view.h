@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A widget that shows a small image enlarged by a whole factor, pixel for pixel, and
 // reports mouse presses, moves and releases in the image's coordinates.
 #pragma once

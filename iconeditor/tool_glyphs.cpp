@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tool-button glyphs and the preview's fixed picture, drawn with QPainter.
 #include "iconeditor/tool_glyphs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures of the icon editor's tool buttons and its fixed "rebuilding" icon, drawn
 // in code so that they stay sharp at any display scaling.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BREAK lines: the QString rule and the byte scan of loaded text that agrees with it.
 #include "ide/break_lines.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BREAK lines: the rule the margin's marks and the context menu follow, and the one-pass
 // scan of a loaded script's text that finds them with its line ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CheckMarks: checking after a pause, the margin marks, underlines, tooltips and status panel.
 #include "ide/check_marks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CheckMarks: the checker's findings on the script as it is typed, shown in the editor.
 #pragma once
 

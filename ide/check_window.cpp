@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCheckWin: the list of findings and the jump from a row to its line.
 #include "ide/check_window.h"
 

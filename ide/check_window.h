@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCheckWin: the Check Script window, every finding of the checker in a list.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RunDialogEditor and PasteDialog: the dialog editor over the script document.
 #include "ide/dialog_editor_command.h"
 

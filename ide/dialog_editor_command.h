@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The environment's one way through the dialog editor: read a description from the
 // script, edit it, put the result back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FindReplaceDialog: its controls and the three search buttons.
 #include "ide/find_dialog.h"
 

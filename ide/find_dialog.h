@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FindReplaceDialog: the one find-and-replace window of the script editor.
 #pragma once
 

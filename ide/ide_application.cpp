@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IdeApplication: notify() as the boundary where escaping exceptions are reported.
 #include "ide/ide_application.h"
 

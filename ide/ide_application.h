@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IdeApplication: the environment's QApplication with the application-wide exception
 // handler.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seams of the environment: the other tools it opens, and the modal prompts it shows.
 #pragma once
 

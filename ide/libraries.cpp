@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one list of what the environment's engine contains.
 #include "ide/libraries.h"
 

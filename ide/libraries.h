@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the development environment contains.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // grovane: the development environment's start-up.
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TMainWin: menus, toolbar, the File operations and history, tools, and the run control.
 #include "ide/main_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TMainWin: the environment's main window strip, its menus, toolbar and run control.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TPrefsFrm: the controls of the Preferences dialog and its two font samples.
 #include "ide/preferences_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TPrefsFrm: the Preferences dialog of the environment.
 #pragma once
 

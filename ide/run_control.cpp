@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RunControl: the engine, the desktop host it runs in, and the run-control calls.
 #include "ide/run_control.h"
 

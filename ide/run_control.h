@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RunControl: the environment's one door to the embedded script engine.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RunSession: starting, pausing, resuming and ending runs, and the state they leave.
 #include "ide/run_session.h"
 

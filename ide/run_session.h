@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RunSession: the state of the environment's run, from which every run control follows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AskYesNo: a QMessageBox that ignores Escape and the close button.
 #include "ide/save_question.h"
 

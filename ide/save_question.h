@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The environment's questions that must be answered: Yes or No, never dismissed.
 #pragma once
 

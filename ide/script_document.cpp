@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ScriptDocument: loading, saving with the backup, the lines and their notifications.
 #include "ide/script_document.h"
 

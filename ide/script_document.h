@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ScriptDocument: the open script's text, file, name and modified flag, in one object.
 #pragma once
 

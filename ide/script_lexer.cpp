@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ScriptLexer: classifying script lines and handing the styles to QScintilla.
 #include "ide/script_lexer.h"
 

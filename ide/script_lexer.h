@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ScriptLexer: syntax colouring of scripts in the editor, by the engine's own keywords.
 #pragma once
 

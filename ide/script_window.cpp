@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TScriptWin: the editor, its status bar, Edit and context menus, Tab and Smart Enter,
 // breakpoint lines, Find and Replace, and the dialog lines the dialog editor exchanges.
 #include "ide/script_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TScriptWin: the window in which the one open script is edited.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TSplashScreen and TAboutBox.
 #include "ide/splash_screen.h"
 

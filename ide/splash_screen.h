@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TSplashScreen and TAboutBox: the start-up picture and the About box.
 #pragma once
 

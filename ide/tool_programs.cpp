@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the environment's tool programs in its folder.
 #include "ide/tool_programs.h"
 

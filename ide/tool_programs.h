@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The environment's tool programs (Tip of the Day, Window Spy, the tool manager): scripts
 // packaged as programs in the environment's folder, which the environment runs through
 // the runtime.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Toolbar glyphs: small vector drawings on a 20 x 20 grid.
 #include "ide/toolbar_glyphs.h"
 

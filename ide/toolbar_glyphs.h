@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's toolbar glyphs, drawn in code so that they need no image files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWatchWin: building the debug window's rows and changing only those that differ.
 #include "ide/watch_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWatchWin: the debug window with the parameters, variables and lists of a run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The C interface between Visual Grovane and an extension library loaded by EXTERNAL.
  *
  * An extension library is a shared object that exports the four entries below with C

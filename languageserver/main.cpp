@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvls: the language server for scripts, LSP over standard input and output.
 #include <QByteArray>
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the reference pages' title, first paragraph and syntax line.
 #include "languageserver/reference_pages.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference pages of docs/ as the language server shows them: each command's,
 // function's and element type's title, first paragraph and syntax line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvrendericon: renders an SVG icon into a square PNG of a given size (for the hicolor
 // theme's fixed-size icons, made at build time from the one drawing).
 #include <QImage>

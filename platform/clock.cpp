@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Monotonic clocks and sleeping.
 #include "platform/clock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cheap monotonic clocks for the run loop's message-pump throttle and for waits.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Locating and creating the per-user configuration folder.
 #include "platform/config_folder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-user configuration folder (where bare INI names live, what @WINDIR names) and
 // the system's program folder.
 #pragma once

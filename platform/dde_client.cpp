@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DDE conversations as D-Bus calls on the session bus.
 #include "platform/dde_client.h"
 

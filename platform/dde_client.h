@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DDE client conversations over the D-Bus session bus.
 #pragma once
 

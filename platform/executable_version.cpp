@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PE and NE headers, their resource tables and the version resource inside them.
 //
 // A file is never read whole: the parser reads the handful of header fields, table

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Version resources of Windows executables (PE and NE), read without the Windows API.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading extension libraries and the fault guard around every call into them.
 #include "platform/extension_library.h"
 #include "platform/path_guard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Extension libraries: loading a shared object and calling its four entries under the
 // fault guard.
 #pragma once

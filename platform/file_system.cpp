@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files and folders with plain POSIX calls: listings, attributes, times, copies, moves.
 #include "platform/file_system.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files and folders as scripts see them: wildcard listings, attributes, packed file times,
 // copying, moving, deleting, folders, and whole text files read and written safely.
 #pragma once

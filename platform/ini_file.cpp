@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // INI files: line model, Windows profile rules, text decoding and atomic rewriting.
 #include "platform/ini_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // INI files: reading and rewriting [section] / key=value text files with Windows semantics.
 #pragma once
 

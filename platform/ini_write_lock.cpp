@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-user lock of INI rewrites: one lock file per INI file, in a private folder.
 #include "platform/ini_write_lock.h"
 

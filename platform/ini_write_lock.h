@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lock that serialises rewrites of one INI file between the processes of one user.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed layout, found from the running program's own location.
 #include "platform/install_layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where an installed program finds what ships with it, relative to its own file: the
 // environment's folder (launchers, tool programs) and the shared data folder (help,
 // examples). Nothing here names a build folder; programs run from the build tree keep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Locale date and time formats from the C library, and reading dates and times by them.
 #include "platform/locale_dates.h"
 

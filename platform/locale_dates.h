@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dates and times of day written in the user's locale: reading them from script text.
 #pragma once
 

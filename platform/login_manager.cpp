@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logind Manager's Halt, PowerOff and Reboot methods, called with QtDBus.
 #include "platform/login_manager.h"
 

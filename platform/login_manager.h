@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shutting the machine down or restarting it through systemd-logind.
 #pragma once
 

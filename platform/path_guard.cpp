@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The path guard: the confining folder and the test every file operation asks.
 #include "platform/path_guard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The path guard: one place where a host can confine every file operation to a folder.
 #pragma once
 

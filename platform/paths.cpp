@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Path conversion and existence checks.
 #include "platform/paths.h"
 

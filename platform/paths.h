@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File-system paths as scripts give them.
 #pragma once
 

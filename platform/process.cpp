@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Programs started with posix_spawn, waited for through a pidfd, and looked up on PATH.
 #include "platform/process.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting programs without a shell, waiting for them to end, and finding them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program groups as XDG menu files: directory entries, merged menus, application entries.
 #include "platform/program_groups.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program groups and their items as desktop menu entries (the XDG desktop-menu rules).
 #pragma once
 

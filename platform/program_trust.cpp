@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a program may be taken from: owners, write bits and sticky folders.
 #include "platform/program_trust.h"
 

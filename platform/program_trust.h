@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Programs the system starts or copies on the user's behalf (the runtime, the tool
 // programs): taken only from where nobody but the user or the system could have put them.
 #pragma once

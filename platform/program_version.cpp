@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The --version text of the programs.
 #include "platform/program_version.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every program prints for --version.
 #pragma once
 

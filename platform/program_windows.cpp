@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Showing a started program's first window as RUNH, RUNM and RUNZ ask, through Xlib and
 // the EWMH conventions, from a short-lived watcher thread per program.
 //

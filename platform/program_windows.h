@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a started program's first window is shown: hidden, minimised or maximised (X11).
 #pragma once
 

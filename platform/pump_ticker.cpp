@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pump ticker: one thread that raises a flag a period after it was taken, and sleeps until
 // then.
 #include "platform/pump_ticker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A flag raised every couple of milliseconds while someone takes it: when to serve window messages.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry store: the SQLite schema, opening and checking the file, and the key and
 // value operations as short transactions over prepared statements.
 #include "platform/registry_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry: keys and typed values of five hives, kept in one SQLite database file.
 #pragma once
 

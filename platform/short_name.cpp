@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Absolute paths for @SHORTNAME.
 #include "platform/short_name.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a short (8.3) file name becomes on Linux, where there are none.
 #pragma once
 

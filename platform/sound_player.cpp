@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SoundChannel on SDL2: SDL_LoadWAV, conversion to the device format, SDL_QueueAudio on
 // the one audio device of the process.
 #include "platform/sound_player.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wave sounds played on the default audio output through SDL2's audio subsystem.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kernel version from uname, free memory from /proc/meminfo, the environment, the cwd.
 #include "platform/system_info.h"
 

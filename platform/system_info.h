@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the machine says about itself: kernel version, free memory, environment variables.
 #pragma once
 

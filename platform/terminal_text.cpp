@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Control characters in terminal output written out as escapes.
 #include "platform/terminal_text.h"
 

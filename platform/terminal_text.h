@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text on its way to a terminal: control characters made visible instead of obeyed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-file reading with plain POSIX calls.
 #include "platform/text_file.h"
 

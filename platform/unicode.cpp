@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 sequences and the Windows-1252 code page.
 #include "platform/unicode.h"
 

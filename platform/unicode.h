@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 and Windows-1252 at the byte level, shared by every reader and writer of text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Volume figures: statvfs for space, FS_IOC_GETFSLABEL or /dev/disk/by-label for the
 // label, /proc/self/mountinfo and sysfs for the kind of drive.
 #include "platform/volume_info.h"

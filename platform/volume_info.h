@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The volume (mounted file system) a path lies on: space, label and kind of drive.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XTest key and mouse events for window automation: the keymap lookup of characters,
 // spare keycodes for characters the keymap lacks, modifiers, and the pointer.
 #include "platform/x11_input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typing keys and clicking the mouse into other programs' windows on X11, through XTest.
 // No X11 type crosses this header.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Xlib helpers shared by the X11 services: error handling, properties, EWMH atoms and
 // the candidates for top-level windows.
 #include "platform/x11_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Xlib helpers that the X11 services of platform/ share: ignoring errors on a connection,
 // reading window properties, the EWMH atoms, and the top-level windows of a screen.
 #pragma once

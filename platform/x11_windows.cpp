@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Other programs' windows on X11: the window naming, reading and changing of window
 // automation, through Xlib and the EWMH and ICCCM conventions.
 #include "platform/x11_windows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Other programs' windows on the X11 desktop: finding, inspecting and changing them, for
 // the WINDOW command and the window functions. No X11 type crosses this header.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal host: messages on standard output and standard error.
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvrun --dap: the debug adapter, a second host of the engine that speaks the Debug
 // Adapter Protocol on standard input and output.
 #include "runtime/dap_adapter.h"

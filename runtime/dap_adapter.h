@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvrun --dap: the debug adapter on standard input and output.
 #pragma once
 

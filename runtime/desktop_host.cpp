@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop host: message boxes and prompts as windows, the clipboard, the help window.
 #include "runtime/desktop_host.h"
 

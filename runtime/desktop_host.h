@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop host: the one EngineHost of gvrun's windows and of the environment.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvrun's terminal host, and how gvrun runs a script; the desktop host is
 // runtime/desktop_host.h, shared with the environment.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one list of what gvrun contains.
 #include "runtime/libraries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What gvrun contains.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvrun: runs a script as a desktop program, or in a terminal with --console.
 #include <QCommandLineParser>
 #include <QFileInfo>

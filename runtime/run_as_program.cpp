@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How gvrun's hosts run a script: from the first line to its end, without pauses.
 #include "engine/engine.h"
 #include "runtime/hosts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading gvrun's script: plain script files, built programs and gvrun's own trailer.
 #include "runtime/script_source.h"
 

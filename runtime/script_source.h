@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where gvrun's script comes from: a script file, a built program named on the command
 // line, or the script appended to gvrun's own file (an integrated program).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window icon from the icon image in the program file.
 #include "runtime/window_icon.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window icon of gvrun's windows: the icon image of the program's own file.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the project into build/ (or the folder given as $1, with further CMake options).
 # TARGETS, when set, names the targets to build (all of them otherwise).
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds one fuzz target into build-fuzz/ and runs it for MINUTES minutes, printing
 # libFuzzer's own output: scripts/fuzz.sh TARGET MINUTES [LIBFUZZER OPTION...]
 # Targets: run_loop ini pe picture registry trailer ico progman dialog (see tests/fuzz/README.md).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages the build, the tests and the benchmarks need.
 # Only packages that are missing are asked for, so a prepared machine spends no time here.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the npm packages of the editor packages and their tests into project-local
 # folders (never globally), at the versions pinned in each package.json:
 # tests/editors/node_modules (the test clients, the grammar tester, the .vsix packager)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the Debian package in build-package/ (or the folder given as $1) and prints its path.
 # Installs what is missing first, as the other scripts do.
 #

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and starts the main program, the environment grovane,
 # on the welcome example (or on the script given).
 set -eu

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The licence line at the top of every source file of the tree.
 
   scripts/spdx.py --check   lists the source files without it (exit 1 when there are any)
@@ -55,8 +56,12 @@ def add(full, prefix):
 
 
 def main():
-    root = subprocess.run(["git", "rev-parse", "--show-toplevel"], capture_output=True, text=True,
-                          cwd=os.path.dirname(os.path.abspath(__file__)), check=True).stdout.strip()
+    found = subprocess.run(["git", "rev-parse", "--show-toplevel"], capture_output=True, text=True,
+                           cwd=os.path.dirname(os.path.abspath(__file__)))
+    if found.returncode != 0:
+        print("skipped: not a git checkout, so the tree's files are not known")
+        return 77
+    root = found.stdout.strip()
     mode = sys.argv[1] if len(sys.argv) > 1 else "--check"
     missing = []
     for path in sources(root):

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Opens a file in a Tk text widget and prints the milliseconds it took, shown: the peer
 # of ide_open_bench. Run as: wish open_text.tcl FILE
 set path [lindex $argv 0]

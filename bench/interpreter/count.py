@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The script's counter is text and @EQUAL compares texts, as tclsh's eq does: the loop
 # adds one and compares the counter's text.
 a = 0

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 proc count {} {
     set a 0
     while 1 {

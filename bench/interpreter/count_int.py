@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # For reference: the counter compared as a number, which neither the script nor tclsh does.
 a = 0
 while True:

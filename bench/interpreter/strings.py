@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 s = "abcdefghijklmnopqrstuvwxyz0123456789"
 t = 0
 n = 0

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 proc strings {} {
     set s abcdefghijklmnopqrstuvwxyz0123456789
     set t 0

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: list every file and folder below a folder, depth first, links not followed.
 import os
 import sys

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: append 1,000,000 short items to a list, then walk it with a cursor.
 import sys
 

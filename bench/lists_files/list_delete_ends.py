@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: read the lines of a 400,000-line file (argv 1), then delete the first or the
 # last item (argv 2: FIRST or LAST) argv 3 times.
 import sys

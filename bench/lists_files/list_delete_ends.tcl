@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: read the lines of a 400,000-line file (argv 0), then delete the first or the
 # last item (argv 1: FIRST or LAST) argv 2 times.
 proc main {source where count} {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: a Tk listbox filled with the lines of a 400,000-line file (argv 0), then
 # shown at its last item.
 package require Tk

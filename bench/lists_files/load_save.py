@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: read the lines of a text file (argv 1), then write them to argv 2 when given.
 import sys
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: read the lines of a text file (argv 0), then write them to argv 1 when given.
 proc main {source target} {
     set f [open $source r]

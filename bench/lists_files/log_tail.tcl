@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: a log of 200,000 lines (argv 0) read into a list, its last 100 lines kept
 # (with lrange, as a Tcl programmer keeps them) and shown in a Tk listbox.
 package require Tk

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: argv 1 rounds of ten appends of one character to a string.
 import sys
 

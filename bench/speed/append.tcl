@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: argv 0 rounds of ten appends of one character to a string.
 proc main {rounds} {
     set a ""

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Benchmark: set arg 2 keys one by one in a table saved as an INI file to arg 1, then read
 -- the file back and look each key up.
 local path, count = arg[1], tonumber(arg[2])

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: set $ARGV[1] keys one by one in a hash saved as an INI file to $ARGV[0], then
 # read the file back and look each key up.
 use strict;

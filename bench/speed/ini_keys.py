@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: set argv 2 keys one by one in a configparser document saved to argv 1, then
 # read the file back and look each key up.
 import configparser

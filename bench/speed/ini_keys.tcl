@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: set argv 1 keys one by one in a dict saved as an INI file to argv 0, then read
 # the file back and look each key up.
 proc main {path count} {

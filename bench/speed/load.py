@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: the lines of a file (argv 1) read into a list.
 import sys
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: the lines of a file (argv 0) read into a list.
 proc main {path} {
     set f [open $path r]

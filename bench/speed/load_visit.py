@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: read the lines of a file (argv 1) one by one, as a stream.
 import sys
 

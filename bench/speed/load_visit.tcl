@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: read the lines of a file (argv 0) one by one.
 proc main {path} {
     set f [open $path r]

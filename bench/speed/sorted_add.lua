@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Benchmark: arg 1 items (each twice, in two cases) sorted case-insensitively without duplicates.
 local n = tonumber(arg[1])
 local seen, keys = {}, {}

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: $ARGV[0] items (each twice, in two cases) sorted case-insensitively without duplicates.
 my $n = $ARGV[0];
 my %seen;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: argv 1 items (each twice, in two cases) sorted case-insensitively without duplicates.
 import sys
 

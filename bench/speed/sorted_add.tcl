@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Benchmark: argv 0 items (each twice, in two cases) sorted case-insensitively without duplicates.
 proc main {n} {
     set items {}

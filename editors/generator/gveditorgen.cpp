@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gveditorgen: writes the editor packages' syntax files with the word lists taken from the
 // engine's keyword tables, so a new command, function or element type is never missing:
 // a TextMate grammar, a GtkSourceView language file and a KSyntaxHighlighting definition.

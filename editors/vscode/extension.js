@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Visual Grovane extension: starts the gvls language server for .gvc files and
 // hands debug sessions of type "grovane" to gvrun --dap.
 'use strict';

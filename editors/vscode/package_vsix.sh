@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Packages the VS Code extension: SOURCE's files, the generated GRAMMAR and LICENSE are
 # staged in STAGE with the extension's npm dependencies, then @vscode/vsce (from TOOLS,
 # the project-local node_modules of tests/editors) writes VSIX.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* filesum: an example extension library for Visual Grovane.
  *
  *   EXTERNAL extension/filesum.so

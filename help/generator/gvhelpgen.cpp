@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvhelpgen: builds the help projects and the manual pages from the Markdown pages.
 //
 //   gvhelpgen qhp --out DIR --style CSS --part NAME NAMESPACE SOURCE TITLE [--part ...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the HTML pages, the contents, the index keywords and the .qhp of a help part.
 #include "help/generator/help_project.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Qt Help project (.qhp) built from a folder of Markdown pages.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Markdown to man-macro roff through md4c's parser callbacks.
 #include "help/generator/man_page.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A manual page (roff, man macros) written from a Markdown page.
 #pragma once
 

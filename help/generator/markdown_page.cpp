@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Markdown to HTML through md4c's renderer, with heading ids, links and page notes.
 #include "help/generator/markdown_page.h"
 

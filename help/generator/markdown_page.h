@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One reference page: its Markdown source turned into an HTML page of the help collection.
 #pragma once
 

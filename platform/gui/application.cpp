@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Creating the QApplication on demand, on the offscreen platform for the console host.
 #include "platform/gui/application.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one QApplication of the program, created when windows are first needed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing the windowing platform: X11 where an X server answers, Wayland otherwise, and a
 // plain message when there is neither.
 #include "platform/gui/desktop_platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing how a desktop program reaches the screen, before its QApplication exists.
 #pragma once
 

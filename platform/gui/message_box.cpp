@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QMessageBox with the Windows message-box style values decoded.
 #include "platform/gui/message_box.h"
 #include "platform/gui/plain_text.h"

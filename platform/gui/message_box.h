@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes on the desktop, with the Windows style values scripts use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes sized to their caption and the screen, without a maximise button.
 #include "platform/gui/message_box_fit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fitting a message box to its caption and to the screen, and its title-bar buttons.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PaintedIcon: glyph pictures at two densities from one drawing function.
 #include "platform/gui/painted_icon.h"
 

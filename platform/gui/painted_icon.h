@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icons drawn in code: the one painter behind the environment's and the icon editor's glyphs.
 #pragma once
 

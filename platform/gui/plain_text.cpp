@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain text in labels, message boxes, window titles and tooltips.
 #include "platform/gui/plain_text.h"
 

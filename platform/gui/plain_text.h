@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Script text in widgets: shown exactly as written, never as markup.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QDialog input box and QFileDialog file and folder choosers.
 #include "platform/gui/prompts.h"
 #include "platform/gui/plain_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's input box and file and folder dialogs.
 #pragma once
 

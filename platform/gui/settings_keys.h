@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every setting of the environment, declared once: its section, value name, type and default.
 #pragma once
 

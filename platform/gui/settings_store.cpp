@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SettingsStore: typed reads and writes of the environment's registry settings.
 #include "platform/gui/settings_store.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SettingsStore: the environment's settings, window placements and fonts in the registry.
 #pragma once
 

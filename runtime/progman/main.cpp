@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // grovane-progman: the "progman" DDE service on the session bus, started by D-Bus
 // activation, that keeps program groups as desktop menu entries.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing and running the program-group commands of the "progman" service.
 #include "runtime/progman/progman_commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The classic program-group commands of the "progman" DDE service.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """gvrun --check on small scripts: each finding at its place, with its severity and code,
 and every error confirmed by running the script from that line under gvrun --console."""
 import argparse

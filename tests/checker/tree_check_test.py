@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """gvrun --check over every script of the tree reports no error the run would not give.
 
 The programs in examples/ and tools/ must check without errors. The docs' example blocks,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The programs' command lines: -h/--help and -v/--version answer on standard output with
 status 0 (also without a display), an unknown option is a usage error on standard error with
 status 64, each program names itself by the file name it was started under, `--` ends the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Guards runtime/main.cpp and runtime/console_host.cpp: the parts of the console host's
 contract that a script cannot show itself (usage, unreadable files, Ctrl+C, parameters
 passed from a real command line)."""

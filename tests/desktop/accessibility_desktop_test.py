@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Walks the accessibility tree of a script's dialog and message box the way a screen
 reader does: gvrun runs a script on a private X server (Xvfb) with a private session bus
 and the AT-SPI bus on it, and the tree is read over AT-SPI (pyatspi). The EDIT and the

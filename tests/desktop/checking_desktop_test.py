@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The environment's checking as a person sees it, on a private X server (Xvfb + openbox)
 driven by xdotool: a label mistyped in the editor is marked with a red mark in the margin
 after the pause, the mark goes when the label is fixed, and Run > Check Script (Alt+R, K)

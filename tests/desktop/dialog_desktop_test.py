@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs real dialog scripts with gvrun on a private X server (Xvfb + openbox + trayer).
 
 Clicks the dialog's buttons and types into its edit box with xdotool, clicks its tray

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the dialog editor (dialog_editor_demo) on a script on a private X server (Xvfb +
 openbox): a button of the design copy is dragged with xdotool (real X pointer events), the
 screen is saved with the editor and its design copy (dialog_editor.png, or the path given)

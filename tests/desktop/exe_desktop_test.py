@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Built programs and the tool programs on a private X server (Xvfb + openbox).
 
 - a launcher and an integrated program built with an icon made by icotool show that icon

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """WINHELP in a script run by gvrun on a private X server (Xvfb + openbox): the help window
 opens at a function's page, stays after the script has ended, and gvrun ends cleanly when it
 is interrupted. A screenshot of the screen is left for a person to look at.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs gvicon on a private X server (Xvfb + openbox): a bitmap that xclip holds on the
 clipboard as image/png is pasted with Ctrl+V, saved through the file dialog (typing the
 name, as a user does), and the saved icon is read back with ImageMagick's convert. The

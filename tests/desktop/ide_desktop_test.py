@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Drives the environment (grovane --no-splash SCRIPT) on a private X server (Xvfb +
 openbox) with xdotool keys, as a person would.
 

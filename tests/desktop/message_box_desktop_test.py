@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """A message box of gvrun on a private X server with openbox: a short INFO box is wide
 enough for its caption, offers no maximise action, and a run without XDG_RUNTIME_DIR
 writes nothing to standard error. A script error raised on a continuation line of DIALOG

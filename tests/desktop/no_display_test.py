@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The desktop programs without any display: each says "PROGRAM: cannot open display",
 naming DISPLAY and WAYLAND_DISPLAY (and gvrun its --console), and exits with status 1; none
 aborts.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Window placement on a real desktop (Xvfb + openbox): for every window that remembers
 where it was, a placement is stored in the settings, the window is opened, its frame's
 corner (and, for windows stored with their size, its client size) is read from the X

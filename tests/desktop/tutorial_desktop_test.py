@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The tutorial's seven steps followed through the environment on a private desktop (Xvfb +
 openbox), with keys and menus as a user does, checking what each step's page says happens:
 the scripts of examples/tutorial are opened with File > Open (Ctrl+O, the path typed into the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """gvrun on a Wayland session. With both an X server (DISPLAY) and a compositor
 (WAYLAND_DISPLAY), as on every Wayland desktop with XWayland, gvrun takes X11, so a script
 finds its own dialog with @WINEXISTS and moves it. With a compositor alone (weston's

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """gvrun --dap with "console": false, on a private X server (Xvfb): the desktop host runs
 the script, the run stops at its breakpoint and ends (dap_session_test.js's desktop case).
 Exit 77 when Xvfb, node or the npm package is missing."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gvrun --dap driven by @vscode/debugadapter-testsupport's DebugClient, the protocol's
 // own test client: breakpoints and BREAK lines, continue, next, the GOSUB stack,
 // parameters, variables, lists and the status flag, a read-only evaluate, INFO and WARN

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The generated grovane.lang loaded by GtkSourceView 4 (through python3-gi) and a sample
 coloured with it: each word gets the style the grammar gives it. Exit 77 when the
 GObject bindings or GtkSourceView are not installed."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The generated KSyntaxHighlighting definition (Kate's) run over a sample by the
 framework's own command-line highlighter: the definition loads, *.gvc files select it,
 and each line gets the formats it should. Exit 77 when the highlighter is not installed."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives gvls through vscode-jsonrpc, the JSON-RPC library of a widely used editor's
 // language client: initialise, open, diagnostics, change, hover, completion, signature
 // help, definition, references, symbols, shutdown. Exit 0 when every answer is right.

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Neovim's built-in LSP client on gvls: opens the script named by GVLS_SCRIPT, waits for
 -- diagnostics, asks for hover, completion and the definition of a label, and writes what
 -- it got as JSON to GVLS_RESULT. Run by nvim_session_test.py with nvim --headless.

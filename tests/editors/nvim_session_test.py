@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """gvls under Neovim's built-in LSP client, headless: diagnostics, hover, completion and
 a label's definition as the editor receives them. Exit 77 when nvim is not installed."""
 import json

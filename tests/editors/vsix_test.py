@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The VS Code extension packaged by @vscode/vsce: the .vsix holds the generated grammar,
 the language configuration, the client and its library, and contributes the language,
 the grammar and the debugger that starts gvrun --dap. Exit 77 without the npm tools."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extension library across runs and the fault guard itself. Run by
 // tests/system/extension_test.py with EXTENSION_FIXTURES naming the folder of the
 // fixture libraries it built.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target dialog: any bytes as script lines must read into a dialog description
 // and its elements and be written back stably (tests/fuzz/dialog_round_trip.h says what
 // that means); a broken promise aborts with the lines that broke it.

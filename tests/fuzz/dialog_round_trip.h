@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What reading and writing a DIALOG CREATE description promises, as one check over any
 // lines: the dialog_description fuzz target runs it on every input, the unit tests on a
 // table of malformed descriptions.

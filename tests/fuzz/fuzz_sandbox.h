@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder the fuzz targets run in: nothing they do reaches anything outside it.
 #pragma once
 

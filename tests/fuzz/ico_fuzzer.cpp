@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target ico: any bytes as an .ico file opened in the icon editor give the one
 // image the editor takes, of a size an icon can have, or a message, never a fault.
 #include <QByteArray>

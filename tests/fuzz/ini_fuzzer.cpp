@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target ini: any bytes as an INI file parse, come back byte for byte, and take
 // a change that reads back as written; a changed document kept in memory behaves as its
 // bytes read back do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target pe: any bytes as an executable give a type and version strings, never
 // a fault or a read outside the bytes.
 #include <cstddef>

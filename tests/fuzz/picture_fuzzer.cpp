@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target picture: any bytes as an icon file, a bitmap or an executable's icons
 // decode to pictures or to nothing, never a fault.
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target progman: any bytes as a DDE service or topic name give a D-Bus name
 // that only that name (up to ASCII case) gives, and any bytes as a progman EXECUTE string
 // parse to commands or to nothing; the commands then run on program groups inside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target registry: any type and bytes stored as a registry value are read back
 // by @REGREAD, LIST REGVALS and REGISTRY WRITE as their type says, never a fault.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target run_loop: any bytes as a script must run or fail with a code, never
 // crash, inside the fuzz sandbox with an inert host. One sandbox (and one registry,
 // emptied between inputs) serves every input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs arbitrary bytes as a script in a quiet engine, for the fuzz targets and their tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer entry point: any bytes as the end of a built program must decode to a script or
 // give a fault, never read outside the bytes (the fuzzer's sanitizers check that) or crash.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards dialogs/build_context.cpp and the form's use of its context: a design copy built
 // while a run is paused keeps its errors, its events and its closing to itself.
 #include <QCloseEvent>

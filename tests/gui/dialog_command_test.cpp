@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards dialogs/dialog_command.cpp, dialogs/dialog_controls.cpp and the life cycle in
 // dialogs/dialog_runtime.cpp: DIALOG CREATE with continuation lines, the sub-commands and
 // their errors, SET/CLEAR/CLEARSEL/DLGTEXT per control type, closing, SAVEPOS.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog editor on Qt's offscreen platform for the editor tests: an editor opened on
 // some lines with its messages, questions and beeps recorded, and mouse helpers that go
 // through the window system, so mouse grabs count as on a desktop.

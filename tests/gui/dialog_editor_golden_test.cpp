@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards the Dialog Editor command (ide/dialog_editor_command.cpp through the script
 // window, with dialogeditor/dialog_editor_entry.cpp) and the wizard: scripts in
 // tests/fixtures/dialog_editor/<case>/ before an editing action and after it, compared

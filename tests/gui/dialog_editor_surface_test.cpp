@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards dialogeditor/stretch_handle.cpp and the editor's design-surface calls: the grid
 // arithmetic of moving and sizing, and selecting, dragging and sizing controls of the
 // design copy with the mouse.

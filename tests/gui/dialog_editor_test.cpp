@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards dialogeditor/dialog_editor.cpp: reading a description into the design copy and
 // writing it back unchanged, the rewriting of a changed element, the field checks and
 // the element list's commands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards the event wiring of dialogs/element_builder.cpp and dialogs/dlg_form.cpp and the
 // functions of dialogs/dialog_events.cpp: what simulated clicks, keys, focus changes,
 // menu choices, close requests and drops leave in the pending event, and @EVENT, @CLICK.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A script engine with the dialog runtime, for the dialog tests: scripts run through the
 // engine as gvrun runs them, and a dialog stays open while its script is paused.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards the string-list interface of engine/string_list.h as dialogs/dialog_runtime.cpp
 // implements it for list and combo boxes: finding a box, items, sorted adding, the cursor
 // as the visible selection, and the dropped files.

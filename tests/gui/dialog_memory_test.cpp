@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards the life cycle of dialogs/dialog_runtime.cpp against leaks: a dialog of 200
 // elements of every kind is created and closed 1,000 times in one run, and the live heap
 // must not grow once the first rounds have warmed Qt's caches. Under AddressSanitizer the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards dialogeditor/add_element_dialog.cpp, dialogeditor/dialog_wizard.cpp and
 // dialogeditor/wizard_code.cpp: proposed names and their checks, the wizard's pages and
 // questions, and the generated script.

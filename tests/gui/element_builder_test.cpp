@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards dialogs/element_spec.cpp, dialogs/control_kinds.cpp and dialogs/element_builder.cpp: what
 // each element description builds (type recognition, fields, defaults, style fields, keywords,
 // errors), DLGTYPE, POPUP, first focus, the default button and DesignMode.

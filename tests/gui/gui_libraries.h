@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the GUI tests' engines contain: everything gvrun contains.
 #pragma once
 

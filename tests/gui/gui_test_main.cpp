@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the dialog tests in one QApplication on Qt's offscreen platform, with the settings
 // in a temporary folder.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards iconeditor/icon_palette.cpp, icon_bits.cpp and ico_file.cpp: the colour index
 // rule, the 766-byte layout against the golden files of tests/fixtures/icons (written by
 // a second implementation of the layout), damaged files, and icon files checked by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An icon editor window on the offscreen platform for the icon editor tests, with its
 // questions and file dialogs answered by the test, and helpers that press, move and
 // release the mouse on the enlarged view in icon coordinates.

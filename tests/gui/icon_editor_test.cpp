@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards iconeditor/ico_editor.cpp and its widgets through the window: drawing with the
 // mouse on the enlarged view, the tool buttons and menus, colours, the transparent colour,
 // undo, Change FG to BG, importing bitmaps for positioning, the clipboard, the preview,

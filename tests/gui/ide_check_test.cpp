@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards the checker in the environment (ide/check_marks.cpp, ide/check_window.cpp): the
 // marks a pause after typing, the underline, the tooltip and the status bar, Run > Check
 // Script's list and its jump to a line, and runs that the marks leave alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards the checker in the environment (ide/check_marks.cpp, ide/check_window.cpp) as a
 // person types with the mouse and the keys: a mistake typed into
 // the script window is marked in the margin and underlined after the pause, its message

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards the script window (ide/script_window.cpp, ide/find_dialog.cpp, ide/script_lexer.cpp):
 // Tab and Smart Enter, help at the cursor, breakpoint lines, Find and Replace, the status
 // bar, the dialog lines of the dialog editor, and the colouring by the engine's keywords.

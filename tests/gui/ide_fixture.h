@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The environment's main window on Qt's offscreen platform, with its own settings file and
 // every modal prompt answered by the test: message boxes and error reports are recorded.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards ide/main_window.cpp's File menu and start-up: the history list and menu, Save and
 // its backup, Save As, QuerySave, the command-line script, user tools and the window rules.
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards the script editor's colours against the palette (ide/script_lexer.cpp): a dark
 // palette gives a dark editor whose text and colouring can be read, a light one the light
 // set, and a palette changed while the editor is open takes effect at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards the Preferences dialog (ide/preferences_dialog.cpp) and how the main window takes
 // its results: OK stores every value and applies it at once, Cancel changes nothing.
 #include <QCheckBox>

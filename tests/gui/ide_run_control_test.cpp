@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards the run control of ide/main_window.cpp and ide/run_control.cpp: the run handler
 // and its enable patterns, Stop, Continue, Reset, errors, BREAK, breakpoints added while
 // paused, Command Line quoting, MinimizeForRun and the exception handler.

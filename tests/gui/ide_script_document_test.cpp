@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards ide/script_document.cpp: ReplaceLines over every place in the text (as one undo
 // step, touching only what changes, with the line notifications the engine follows), the
 // name and modified notifications, and Load/Save with the backup as a second name.

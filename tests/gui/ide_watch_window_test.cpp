@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards ide/watch_window.cpp: the rows of the debug window for parameters, variables and
 // lists, the status bar, bold rows for changed values, and refreshes that keep what did
 // not change.

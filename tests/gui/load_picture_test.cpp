@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards dialogs/load_picture.cpp and dialogs/pe_icons.cpp: pictures by extension (BMP,
 // ICO with bitmap and PNG images, PNG, JPEG, GIF, SVG), the first icon of a PE
 // executable, damaged executables, and BITMAP/TASKICON elements loading them.

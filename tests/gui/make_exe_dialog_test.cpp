@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TMakeEXEDlg (exebuilder/make_exe_dlg.cpp) offscreen: presets from the project section,
 // the stored choices of a build, "Unsupported icon type", Test and Help.
 #include <QApplication>

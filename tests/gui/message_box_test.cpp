@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards platform/gui/message_box_fit.cpp through ShowMessageBox: the box is wide enough
 // for its caption, never taller than the screen (a long text scrolls, the buttons stay in
 // view), fixed in size and without maximise or minimise buttons.

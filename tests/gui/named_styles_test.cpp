@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards dialogs/named_styles.cpp: STYLE elements, the colour names with their substring
 // rule, and the three parts of ApplyStyle as the element types use them.
 #include <QLineEdit>

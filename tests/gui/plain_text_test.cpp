@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards platform/gui/plain_text.cpp and its users (platform/gui/message_box.cpp,
 // platform/gui/prompts.cpp, dialogs/task_icon.cpp, the dialog's title) and the error
 // report window (dialogs/error_dialog.cpp): text from scripts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards ide/tool_programs.cpp: the environment finds its tool programs in its folder of
 // the installed layout (libexec/grovane beside bin/) and of the build tree (its own), by
 // the names they have on Linux and had on Windows, and takes none that someone else could

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A large dialog for the memory test and the dialog benchmark: one DIALOG CREATE line
 // with a style, a popup menu and 200 controls, cycling through the first kinds of
 // element in the order below.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards WAIT in dialogs/dialog_events.cpp: every form, the single pending event, TIMER,
 // the stop request, the close box, and that waiting sleeps instead of spinning.
 #include <QPushButton>

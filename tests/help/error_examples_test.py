@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Each example of the error messages page gives its error, reported as the page shows.
 
 A section "### CODE MESSAGE" holds a script in its first code block and what

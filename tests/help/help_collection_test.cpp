@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards the collections built from docs/: a page and a topic for every keyword of the
 // engine's tables, the fixed topics, the error messages, upper-case index keywords and links.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the help tests in one QApplication on Qt's offscreen platform, with the settings and
 // the help window's own files in temporary folders, and the collections of this build.
 #include <QApplication>

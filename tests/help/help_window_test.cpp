@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards help/help_window and WINHELP: opening by identifier, by keyword, the partial-key
 // search, the links and history of the page, full-text search, and a script's own collection.
 #include <gtest/gtest.h>

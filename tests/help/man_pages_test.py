@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The manual pages built from docs/running render without complaints and say what the pages
 say: the NAME line, the sections, the options. Every page has the usual sections of a manual
 page in the usual order, and the release date in its title line."""

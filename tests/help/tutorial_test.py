@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The tutorial's scripts run under gvrun --console with the output its pages show.
 
 Every page of docs/tutorial shows a script in a code block and, in the next code block, a

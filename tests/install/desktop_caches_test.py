@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """cmake --install straight into a prefix updates the desktop's caches there (the MIME
 database, the icon cache), as no package manager will; a staged install (DESTDIR, as the
 package build makes) leaves them to the package manager."""

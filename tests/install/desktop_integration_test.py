@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The desktop integration files against the freedesktop.org validators, and the script
 file type and its default program as the desktop sees them once installed into a
 temporary XDG_DATA_HOME; the rendered icons have their sizes."""

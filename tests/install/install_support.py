@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shared steps of the install tests: an environment of their own, running a program with
 the build and source folders hidden, and the example backup run that proves an installed
 runtime works."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """cmake --install into a temporary DESTDIR, then the installed programs run from another
 working folder with the build and source folders hidden: gvrun --console on an example,
 gvrun16 (the link), the launchers' runtime links, and grovane --create-exe when the build's

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The Debian package built by CPack from the build: two package builds give the same bytes,
 lintian reports no error, the package holds only the product's own paths, its dependencies come from dpkg-shlibdeps plus the
 libraries loaded at run time, and the unpacked gvrun --console runs an example."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Fails when a file includes a header of a layer its target may not see.
 
 Every target compiles against the include trees of its own library and of what it links

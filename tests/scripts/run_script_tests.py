@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs .gvc scripts through `gvrun --console` and checks them against the
 expectations written beside the code as REM directives (see README.md).
 

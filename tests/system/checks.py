@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The pass/fail bookkeeping of the system tests: every failed check is printed at once,
 and the run ends with the count of failures as its exit status (0 or 1)."""
 

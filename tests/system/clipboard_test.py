@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """CLIPBOARD on a real X11 desktop: gvrun's desktop host under Xvfb, read back and
 written with xclip, which we did not write.
 

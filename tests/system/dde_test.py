@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """DDE, @DDEITEM and the "progman" service on a private D-Bus session bus.
 
 Usage: dde_test.py --gvrun GVRUN --server DDE_TEST_SERVER --services DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A DDE server for the tests: one service and topic on the session bus.
 //
 // dde_test_server SERVICE TOPIC [--no-interface]

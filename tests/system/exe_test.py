@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Built programs from end to end: gvmakeexe builds launchers and integrated programs of
 scripts, and they run with gvrun as users run them.
 

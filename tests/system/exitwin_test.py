@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """EXITWIN against a fake logind on a private D-Bus bus.
 
 Usage: exitwin_test.py --gvrun PATH/TO/gvrun --fake-login1 PATH/TO/fake_login1

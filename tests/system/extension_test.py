@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Extension libraries built at test time and loaded by scripts.
 
 Usage: extension_test.py --gvrun GVRUN --tests EXTENSION_TESTS --harness RUN_SCRIPT_TESTS

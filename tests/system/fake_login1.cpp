@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for systemd-logind on a private bus: it owns org.freedesktop.login1, answers
 // the Manager's Halt, PowerOff and Reboot methods, and appends "METHOD interactive" for
 // every call to a log file, so a test can see which request arrived.

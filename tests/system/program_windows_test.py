@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """How RUN, RUNH, RUNM and RUNZ show a started program's first window, under Xvfb with
 and without a window manager (openbox), read back with xdotool, xprop and xwininfo.
 

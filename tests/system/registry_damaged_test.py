@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """REGISTRY and @REGREAD when the registry database cannot be used: a file that is no
 database, a damaged registry, somebody else's SQLite database, a file where the
 registry's folder should be, a registry file the user may only read (in a writable and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Two gvrun --console scripts write thousands of registry values each at the same time,
 starting on a registry that does not exist yet, into the same key: no write may fail
 and none may be lost.

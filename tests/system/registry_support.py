@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the registry drivers in this folder share: running a script through
 gvrun --console with a configuration home of the test's own, and the registry tool."""
 

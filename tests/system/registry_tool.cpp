@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test tool that writes and shows registry values with any type and bytes, on the
 // user's registry file ($XDG_CONFIG_HOME/grovane/registry.sqlite), through the same
 // store the interpreter uses. Scripts can create only string values; the registry

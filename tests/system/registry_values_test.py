@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """REGISTRY WRITE and @REGREAD on values of every type, end to end: number, binary and
 other values are seeded with registry_tool (scripts can create only strings), a script
 works on them through gvrun --console, and registry_tool shows the type and bytes the

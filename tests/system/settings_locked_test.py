@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The settings store while another program holds the registry database locked: python3's
 sqlite3 in a process of its own holds an exclusive lock (nobody may even read) or an open
 write transaction (readers go on, writers wait). gvrun, keeping a SAVEPOS dialog's

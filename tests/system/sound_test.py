@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """PLAY and @MCI on real sounds, through SDL's disk audio driver (which writes what it
 plays to a file) and its dummy driver (which plays in real time into nothing).
 

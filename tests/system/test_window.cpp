@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain resizable top-level window titled by its first argument, for the drivers that
 // check how other programs' windows are shown and driven. Qt gives the window its
 // _NET_WM_PID. With "--edit" before the title the window holds a line edit with the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """WINDOW and the window functions against other programs' real windows, under Xvfb with
 openbox and a German keymap (so that AltGr has characters), read back with xprop,
 xwininfo, xdotool, xkbcomp and the programs themselves: xev reports exactly which key and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private X server for the desktop and system drivers: Xvfb on a free display number
 (chosen by Xvfb itself through -displayfd), optionally with openbox as the window manager
 (with its defaults, or the rc.xml given) and trayer as the system tray. All are stopped by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards the atomic writer of platform/file_system.cpp (SAVEFILE, FILE COPY, INI files):
 // the temporary file is never readable by more people than the finished file, planted
 // links in shared folders are refused, a replaced file keeps its owner, group and mode,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a piece of a test in a child process and taking back what it reports.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards engine/clipboard_command.cpp: what CLEAR, APPEND and SET leave on the host's
 // clipboard, and the sub-command words.
 #include <gtest/gtest.h>

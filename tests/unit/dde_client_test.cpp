@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The D-Bus names of DDE services and topics, which servers written elsewhere must match.
 #include "platform/dde_client.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards dialogs/element_model.* and dialogs/dialog_description.*: element descriptions
 // parse into their model and are written back byte for byte (golden folders under
 // tests/fixtures/dialogs), the field rules the builder reads by, and the reading and

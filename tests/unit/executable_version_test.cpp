@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PE and NE version-resource reader: handmade files, the file types, and damaged files.
 #include "platform/executable_version.h"
 

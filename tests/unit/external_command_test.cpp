@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument block of calls into an extension library.
 #include "engine/external_command.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards platform/file_system.cpp and platform/locale_dates.cpp: the wildcard matcher,
 // the packed file time, reading dates and times, and the file operations that must
 // never lose data or hang.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of platform/ini_file: the profile reading rules, rewriting against golden files,
 // atomic replacement and failures that must leave the old file whole.
 #include "platform/ini_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed layout as the programs find it from their own folder: the environment's
 // folder and the shared data folder, installed and in the build tree.
 #include "platform/install_layout.h"

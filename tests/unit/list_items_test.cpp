@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards functions/list_items.cpp and its use in functions/numbered_list.cpp: edits at
 // both ends and in the middle keep the items and their order, through the free room at
 // the front, its growth and its release, and the compaction of the UTF-8 buffer; every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards base/packed_keyword_table, engine/commands.h and the function tables.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards platform/path_guard.cpp and the fuzz sandbox built on it (tests/fuzz/): with the
 // paths confined, no path, relative, climbing or through a link, reaches outside the
 // folder, and a script run by the fuzz host touches nothing outside it, starts nothing

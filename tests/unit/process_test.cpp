@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards platform/process.cpp: arguments reach the program untouched (no shell), exit
 // codes, the working directory, nice values, waiting without spinning, and collecting
 // programs nobody waited for.

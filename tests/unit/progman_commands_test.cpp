@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progman service's command parser and its program groups as menu files.
 #include "runtime/progman/progman_commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards engine/program_commands.cpp: splitting a command line, priority words, what
 // each SHELL verb starts, waiting while serving window messages, and finding and
 // starting the runtime program.

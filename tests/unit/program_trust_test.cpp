@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards platform/program_trust.cpp: which runtime and tool program files may be taken,
 // and the search that skips the others and says where it looked. The cases that need a
 // second user run as root with the user nobody.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards functions/prompt_functions.cpp: script file filters in the file dialog's notation.
 #include <gtest/gtest.h>
 

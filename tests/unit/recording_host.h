@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host for engine tests: it shows nothing and records what the engine asked of it.
 #pragma once
 

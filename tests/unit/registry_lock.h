@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second process holding the registry database locked, for the tests of bounded waits.
 #pragma once
 

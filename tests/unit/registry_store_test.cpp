@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of platform/registry_store: keys, typed values, names, hives, two writing
 // processes, and damaged, foreign and read-only database files.
 #include "platform/registry_store.h"

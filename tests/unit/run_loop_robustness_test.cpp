@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards engine/run_loop.cpp, the scanner and the evaluator against malformed scripts:
 // generated scripts of keyword fragments, quotes, references, calls and stray bytes must
 // run or end with an error code, with the engine's state intact.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards engine/run_loop.cpp and engine/script_engine.cpp: passes, single steps, pauses,
 // the hook, PrepareRun and the message-box pause, as the environment drives them.
 #include <gtest/gtest.h>

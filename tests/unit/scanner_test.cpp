@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards engine/scanner.cpp and functions/function_evaluator.cpp: where the scan
 // position stands after each parameter and call, and what is never expanded.
 #include <gtest/gtest.h>

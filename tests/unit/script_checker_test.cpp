@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checker over hostile text: every line shape the scanner has edge cases for, at the
 // ends of lines and of the script, must check without reading outside the text.
 #include <gtest/gtest.h>

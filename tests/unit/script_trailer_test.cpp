@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program's layout (exebuilder/script_trailer.cpp, exe_builder.cpp, icon_image.cpp):
 // the bytes a launcher build writes, read back here by a reader of the documented layout of
 // this test's own, and the project's trailer reader on damaged files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of ide/settings_store: the registry layout of settings, fonts and window placements.
 #include "platform/gui/settings_store.h"
 #include "tests/unit/child_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // @SHORTNAME's absolute paths: the lexical tidy-up and when it may be used.
 #include "platform/short_name.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards functions/string_lists.cpp and functions/file_commands.cpp where a script test
 // cannot reach: the dialog lists behind the DialogRuntime seam, dropped files, the
 // registry listings, links that loop, huge files, and effects that outlive an error.

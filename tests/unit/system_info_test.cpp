@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kernel version and free-memory parsing, and the configuration folder's location.
 #include "platform/system_info.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files, folders and environment variables that a test sets up and puts back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the unit tests' engines contain: the engine's commands and the functions, no
 // dialog runtime (tests that need one attach a fake of their own).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards functions/text_file_lines.cpp: the chunked decoder must give exactly the lines
 // of SplitLines(DecodeFileText(bytes)), however the bytes are cut into chunks.
 #include <gtest/gtest.h>

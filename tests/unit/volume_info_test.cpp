@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mount table parsing, the kind of drive of a file system, sysfs removable flags, labels.
 #include "platform/volume_info.h"
 
