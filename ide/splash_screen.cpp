@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -15,6 +16,33 @@
 
 QString ProductNotice() {
     return QStringLiteral("Scripts that build dialog-based desktop utilities");
+}
+
+// The licence of the program and of what it is built with, as the About box shows it.
+QString LicenceNotices() {
+    return QStringLiteral(
+               "Copyright (c) 2024-2027 The Visual Grovane developers.\n\n"
+               "Visual Grovane is free software under the MIT licence:\n\n"
+               "Permission is hereby granted, free of charge, to any person obtaining a copy of "
+               "this software and associated documentation files (the \"Software\"), to deal in "
+               "the Software without restriction, including without limitation the rights to use, "
+               "copy, modify, merge, publish, distribute, sublicense, and/or sell copies of the "
+               "Software, and to permit persons to whom the Software is furnished to do so, "
+               "subject to the following conditions:\n\n"
+               "The above copyright notice and this permission notice shall be included in all "
+               "copies or substantial portions of the Software.\n\n"
+               "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR "
+               "IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS "
+               "FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE AUTHORS OR "
+               "COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN "
+               "AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION "
+               "WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.\n\n"
+               "This program, the development environment, links the QScintilla editing "
+               "component, which is under the GNU General Public License version 3; as a "
+               "combined work with it, the program is conveyed under the GPL-3.\n\n"
+               "Built with: Qt %1 (LGPL-3), QScintilla (GPL-3), SQLite (public domain), "
+               "SDL 2 (zlib), Xlib and XTest (MIT/X11); the help is made with md4c (MIT).")
+        .arg(QString::fromLatin1(qVersion()));
 }
 
 TSplashScreen::TSplashScreen()
@@ -75,6 +103,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     name->setFont(bold);
     auto* version = new QLabel(QStringLiteral("Version 2.10 (32-bit)"));
     auto* notice = new QLabel(ProductNotice());
+    auto* licence = new QPlainTextEdit(LicenceNotices());
+    licence->setObjectName(QStringLiteral("Licence"));
+    licence->setReadOnly(true);
+    licence->setAccessibleName(QStringLiteral("Licence"));
+    licence->setFixedSize(420, 180);
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -93,6 +126,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 12);
     layout->addLayout(top);
+    layout->addSpacing(8);
+    layout->addWidget(licence);
     layout->addSpacing(12);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

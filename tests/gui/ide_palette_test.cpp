@@ -2,6 +2,8 @@
 // Guards the script editor's colours against the palette (ide/script_lexer.cpp): a dark
 // palette gives a dark editor whose text and colouring can be read, a light one the light
 // set, and a palette changed while the editor is open takes effect at once.
+// Also Help > About (ide/splash_screen.cpp): the licence and the notices of what the
+// program is built with.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QStyle>
 #include <cstdlib>
@@ -118,6 +121,27 @@ TEST_F(ToolbarPaletteTest, TheToolbarGlyphsAreDrawnAgainInADarkPalette) {
     QApplication::setPalette(light);
     QApplication::processEvents();
     EXPECT_GT(NearBlackPixels(open->icon()), 10);
+}
+
+}  // namespace
+
+namespace {
+
+class AboutBoxTest : public IdeTest {};
+
+TEST_F(AboutBoxTest, HelpAboutShowsTheLicenceAndTheNotices) {
+    QString shown;
+    onDialog = [&shown](QDialog& dialog) {
+        for (auto* text : dialog.findChildren<QPlainTextEdit*>())
+            shown += text->toPlainText();
+        return int(QDialog::Accepted);
+    };
+    Main();
+    main->actAbout->trigger();
+    for (const char* part : {"MIT licence", "Permission is hereby granted", "QScintilla",
+                             "GNU General Public License version 3", "LGPL-3", "SQLite",
+                             "SDL 2 (zlib)", "md4c"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(part))) << part;
 }
 
 }  // namespace
