@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The language's text type and the small conversions every layer above the platform shares.
 #pragma once
 
