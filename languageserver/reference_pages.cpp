@@ -93,5 +93,9 @@ QString DefaultReferenceFolder() {
         const QString installed = QString::fromStdString(shared) + "docs";
         if (QDir(installed + "/commands").exists()) return installed;
     }
+#ifdef GROVANE_SOURCE_DOCS
     return QStringLiteral(GROVANE_SOURCE_DOCS);
+#else
+    return {};
+#endif
 }
