@@ -59,16 +59,13 @@ int Usage(const std::string& command, const QString& problem) {
 }
 
 // What ReadOptions found besides the choices.
-enum class Reading { Build, Help, Version, Problem };
-
-// Reads the options; the problem text says what is wrong with them.
-Reading ReadOptions(QStringList args, CommandChoices& choices, QString& problem) {
+// Reads the options into choices; the exit status when the command ends here (help,
+// version, wrong usage).
+std::optional<int> ReadOptions(QStringList args, const std::string& command,
+                               CommandChoices& choices) {
     if (!args.isEmpty() && args.front() == "--create-exe") args.pop_front();
     args.prepend(QStringLiteral("create-exe"));  // the parser skips the program's name
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                                     QString(), QStringLiteral("FILE"));
     const QCommandLineOption icon(QStringLiteral("icon"), QString(), QStringLiteral("FILE"));
@@ -77,14 +74,11 @@ Reading ReadOptions(QStringList args, CommandChoices& choices, QString& problem)
     const QCommandLineOption launcher(QStringLiteral("launcher"));
     const QCommandLineOption sixteen(QStringLiteral("16-bit"));
     const QCommandLineOption thirtyTwo(QStringLiteral("32-bit"));
-    parser.addOptions(
-        {help, version, output, icon, noIcon, integrated, launcher, sixteen, thirtyTwo});
-    if (!parser.parse(args)) {
-        problem = parser.errorText();
-        return Reading::Problem;
-    }
-    if (parser.isSet(help)) return Reading::Help;
-    if (parser.isSet(version)) return Reading::Version;
+    parser.addOptions({output, icon, noIcon, integrated, launcher, sixteen, thirtyTwo});
+    const std::string name = ProgramName(command);
+    if (const std::optional<int> status =
+            platform::ReadCommandLine(parser, args, name, UsageText(command), name == "grovane"))
+        return status;
     // Where an option and its opposite are both given, the later one counts.
     const QStringList names = parser.optionNames();
     auto later = [&names](const QString& a, const QString& b) {
@@ -99,16 +93,10 @@ Reading ReadOptions(QStringList args, CommandChoices& choices, QString& problem)
     if (parser.isSet(sixteen) || parser.isSet(thirtyTwo))
         choices.exeType = later(QStringLiteral("16-bit"), QStringLiteral("32-bit")) ? 0 : 1;
     const QStringList scripts = parser.positionalArguments();
-    if (scripts.isEmpty()) {
-        problem = "no script given";
-        return Reading::Problem;
-    }
-    if (scripts.size() > 1) {
-        problem = "unexpected " + scripts[1];
-        return Reading::Problem;
-    }
+    if (scripts.isEmpty()) return Usage(command, QStringLiteral("no script given"));
+    if (scripts.size() > 1) return Usage(command, "unexpected " + scripts[1]);
     choices.script = scripts.front();
-    return Reading::Build;
+    return std::nullopt;
 }
 
 std::string Absolute(const QString& path) {
@@ -121,19 +109,7 @@ int CreateExeCommandLine(const QStringList& args, const QString& commandName) {
     const std::string command = commandName.toStdString();
     const std::string name = ProgramName(command);
     CommandChoices given;
-    QString problem;
-    switch (ReadOptions(args, given, problem)) {
-        case Reading::Help:
-            std::fputs(UsageText(command).c_str(), stdout);
-            return 0;
-        case Reading::Version:
-            std::fputs(platform::VersionText(name, name == "grovane").c_str(), stdout);
-            return 0;
-        case Reading::Problem:
-            return Usage(command, problem);
-        case Reading::Build:
-            break;
-    }
+    if (const std::optional<int> status = ReadOptions(args, command, given)) return *status;
 
     const std::string script = given.script.toStdString();
     std::string reason;

@@ -18,7 +18,8 @@ namespace {
 constexpr int kExitUsage = 64;
 
 std::string Usage(const std::string& name) {
-    return "usage: " + name + " [--] [FILE]\n"
+    return "usage: " + name +
+           " [--] [FILE]\n"
            "Draws a 32 x 32, 16-colour icon. FILE is an .ico file to open (or to create\n"
            "when it does not exist yet) or a bitmap to import.\n"
            "  -h, --help     show this text\n"
@@ -29,28 +30,10 @@ std::string Usage(const std::string& name) {
 
 int main(int argc, char** argv) {
     const std::string name = platform::ProgramFileName(argv[0]);
-    QStringList words;
-    for (int i = 0; i < argc; ++i)
-        words.append(QString::fromLocal8Bit(argv[i]));
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption versionOption(
-        QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({helpOption, versionOption});
-    if (!parser.parse(words)) {
-        std::fprintf(stderr, "%s: %s\n%s", name.c_str(), qPrintable(parser.errorText()),
-                     Usage(name).c_str());
-        return kExitUsage;
-    }
-    if (parser.isSet(helpOption)) {
-        std::fputs(Usage(name).c_str(), stdout);
-        return 0;
-    }
-    if (parser.isSet(versionOption)) {
-        std::fputs(platform::VersionText(name).c_str(), stdout);
-        return 0;
-    }
+    if (const std::optional<int> status = platform::ReadCommandLine(
+            parser, platform::CommandLineWords(argc, argv), name, Usage(name)))
+        return *status;
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         std::fputs(Usage(name).c_str(), stderr);

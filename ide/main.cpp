@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr int kExitUsage = 64;
-
 const char kUsage[] =
     "usage: grovane [--no-splash] [--] [SCRIPT...]\n"
     "       grovane --icon-editor [FILE]\n"
@@ -109,28 +107,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    QStringList words;
-    for (int i = 0; i < argc; ++i)
-        words.append(QString::fromLocal8Bit(argv[i]));
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption noSplashOption(QStringLiteral("no-splash"));
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption versionOption(
-        QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({noSplashOption, helpOption, versionOption});
-    if (!parser.parse(words)) {
-        std::fprintf(stderr, "%s: %s\n%s", name.c_str(), qPrintable(parser.errorText()), kUsage);
-        return kExitUsage;
-    }
-    if (parser.isSet(helpOption)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (parser.isSet(versionOption)) {
-        std::fputs(platform::VersionText(name, true).c_str(), stdout);
-        return 0;
-    }
+    parser.addOption(noSplashOption);
+    if (const std::optional<int> status = platform::ReadCommandLine(
+            parser, platform::CommandLineWords(argc, argv), name, kUsage, true))
+        return *status;
     const bool splash = !parser.isSet(noSplashOption);
     const QStringList scripts = parser.positionalArguments();
 

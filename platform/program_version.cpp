@@ -4,6 +4,8 @@
 
 #include <errno.h>
 
+#include <cstdio>
+
 namespace platform {
 
 const char* ReleaseVersion() {
@@ -28,6 +30,36 @@ std::string ProgramFileName(const char* argv0) {
     const size_t slash = name.rfind('/');
     if (slash != std::string::npos) name.erase(0, slash + 1);
     return name;
+}
+
+QStringList CommandLineWords(int argc, char** argv) {
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    return words;
+}
+
+std::optional<int> ReadCommandLine(QCommandLineParser& parser, const QStringList& words,
+                                   const std::string& name, const std::string& usage,
+                                   bool withQScintilla) {
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({help, version});
+    if (!parser.parse(words)) {
+        std::fprintf(stderr, "%s: %s\n%s", name.c_str(), qPrintable(parser.errorText()),
+                     usage.c_str());
+        return 64;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(usage.c_str(), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::fputs(VersionText(name, withQScintilla).c_str(), stdout);
+        return 0;
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform

@@ -60,32 +60,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, bool& console,
                                     std::optional<ScriptSource>& source,
                                     std::vector<std::string>& parameters) {
     const std::string name = platform::ProgramFileName(argv[0]);
-    QStringList words;
-    for (int i = 0; i < argc; ++i)
-        words.append(QString::fromLocal8Bit(argv[i]));
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption consoleOption(QStringLiteral("console"));
     const QCommandLineOption checkOption(QStringLiteral("check"));
     const QCommandLineOption dapOption(QStringLiteral("dap"));
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption versionOption(
-        QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({consoleOption, checkOption, dapOption, helpOption, versionOption});
-    if (!parser.parse(words)) {
-        std::fprintf(stderr, "%s: %s\n%s", name.c_str(), qPrintable(parser.errorText()),
-                     Usage(name).c_str());
-        return kExitUsage;
-    }
-    if (parser.isSet(helpOption)) {
-        std::fputs(Usage(name).c_str(), stdout);
-        return 0;
-    }
-    if (parser.isSet(versionOption)) {
-        std::fputs(platform::VersionText(name).c_str(), stdout);
-        return 0;
-    }
+    parser.addOptions({consoleOption, checkOption, dapOption});
+    if (const std::optional<int> status = platform::ReadCommandLine(
+            parser, platform::CommandLineWords(argc, argv), name, Usage(name)))
+        return status;
     if (parser.isSet(dapOption)) return RunDebugAdapter();
     console = parser.isSet(consoleOption);
     // The positional words are the last ones of the command line, FILE first.
