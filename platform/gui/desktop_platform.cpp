@@ -3,7 +3,6 @@
 // plain message when there is neither.
 #include "platform/gui/desktop_platform.h"
 
-#include <errno.h>
 #include <sys/stat.h>
 
 #include <QByteArray>
@@ -14,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/program_version.h"
 #include "platform/x11_support.h"
 
 namespace platform {
@@ -22,7 +22,6 @@ namespace {
 
 std::string programName;
 bool platformSet = false;  // QT_QPA_PLATFORM was set here, and goes again afterwards
-bool waylandOnly = false;
 
 bool XServerAnswers() {
     return x11::DisplayAnswers();
@@ -50,7 +49,8 @@ bool WaylandPluginInstalled() {
 }
 
 void CannotOpenDisplay(const char* what, const char* hint) {
-    std::fprintf(stderr, "%s: cannot open display: %s", ProgramName(), what);
+    const std::string name = programName.empty() ? ProgramFileName(nullptr) : programName;
+    std::fprintf(stderr, "%s: cannot open display: %s", name.c_str(), what);
     if (hint != nullptr) std::fprintf(stderr, "; %s", hint);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -58,14 +58,8 @@ void CannotOpenDisplay(const char* what, const char* hint) {
 
 }  // namespace
 
-const char* ProgramName() {
-    return programName.empty() ? program_invocation_short_name : programName.c_str();
-}
-
 void SetProgramName(const char* name) {
-    programName = name;
-    const size_t slash = programName.rfind('/');
-    if (slash != std::string::npos) programName.erase(0, slash + 1);
+    programName = ProgramFileName(name);
 }
 
 bool ChooseDesktopPlatform(const char* hint) {
@@ -87,7 +81,6 @@ bool ChooseDesktopPlatform(const char* hint) {
                     hint);
                 return false;
             }
-            waylandOnly = true;
         }
         return true;
     }
@@ -106,7 +99,6 @@ bool ChooseDesktopPlatform(const char* hint) {
         }
         qputenv("QT_QPA_PLATFORM", "wayland");
         platformSet = true;
-        waylandOnly = true;
         return true;
     }
     CannotOpenDisplay(
@@ -121,10 +113,6 @@ void RestorePlatformChoice() {
     if (!platformSet) return;
     qunsetenv("QT_QPA_PLATFORM");
     platformSet = false;
-}
-
-bool OnWaylandWithoutX11() {
-    return waylandOnly;
 }
 
 }  // namespace platform

@@ -17,12 +17,8 @@ bool ChooseDesktopPlatform(const char* hint = nullptr);
 // programs a script starts choose their own platform.
 void RestorePlatformChoice();
 
-// Whether the program runs as a Wayland client (no X11 for window automation).
-bool OnWaylandWithoutX11();
-
-// The program's own file name, as it names itself in messages (its command's file name
-// unless set: a built program names itself, not the runtime that runs it).
-const char* ProgramName();
+// The name the "cannot open display" message gives the program: the file name it was
+// started under unless set (a built program names itself, not the runtime that runs it).
 void SetProgramName(const char* name);
 
 }  // namespace platform
