@@ -36,7 +36,7 @@ def main():
     standard = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT", "EXIT STATUS",
                 "SEE ALSO"]
     failures = []
-    for name in ("gvrun.1", "grovane.1", "gvmakeexe.1"):
+    for name in ("gvrun.1", "grovane.1", "gvmakeexe.1", "gvls.1"):
         with open(os.path.join(folder, name), encoding="utf-8") as f:
             roff = f.read()
         title = re.search(r'^\.TH \S+ 1 "(\d{4}-\d\d-\d\d)"', roff, re.M)
