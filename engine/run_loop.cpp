@@ -42,7 +42,7 @@ bool FindCommand(TextView word, Command& command) {
         if (platform::PumpTicker::Due()) ServeMessages();
 
         // Lines edited while the run was paused may have left the index behind the end.
-        if (currentLine_ < 0 || currentLine_ >= int32_t(scriptLines_.size())) {
+        if (currentLine_ < 0 || currentLine_ >= int32_t(decodedLines_.size())) {
             finished_ = true;
             return;
         }
@@ -59,7 +59,7 @@ bool FindCommand(TextView word, Command& command) {
 
         ++currentLine_;
         if (trace_ && traceHook_) traceHook_(currentLine_);
-        if (finished_ || currentLine_ >= int32_t(scriptLines_.size()) || errorCode_ > 0)
+        if (finished_ || currentLine_ >= int32_t(decodedLines_.size()) || errorCode_ > 0)
             finished_ = true;
         if (finished_ || singleStep_ || breakpointSeen_ || stopRequest_) {
             // An error names the line that was being read when it was raised: a command
@@ -113,16 +113,24 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
         decoded.kind = DecodedLine::Kind::Skipped;
         return;
     }
+    decoded.text = line.data();
     decoded.start = int32_t(trimmed.data() - line.data());
     decoded.length = int32_t(trimmed.size());
-    decoded.word.clear();
     int32_t p = 1;
+    bool capitals = true;
     for (; p <= decoded.length; ++p) {
         const char32_t ch = trimmed[size_t(p - 1)];
         if (ch == U' ') break;
-        decoded.word.push_back(UpperAscii(ch));
+        if (ch >= U'a' && ch <= U'z') capitals = false;
     }
     decoded.wordEnd = p;
+    const TextView written = trimmed.substr(0, size_t(p - 1));
+    if (capitals) {
+        decoded.word = written;
+    } else {
+        upperWords_.push_back(UpperAsciiCopy(written));
+        decoded.word = upperWords_.back();
+    }
     if (decoded.word[0] == U'%') {
         // Blanks and "=" signs lead to the value; at least one "=" must be among them.
         decoded.kind = DecodedLine::Kind::Assignment;
@@ -143,14 +151,14 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
 // Runs the line at the current index: skips empty, label and one-character lines,
 // assigns for a %-word, otherwise dispatches the command word.
 void ScriptEngine::RunLine(DecodedLine& decoded) {
-    const Text& line = scriptLines_[size_t(currentLine_)];
-    if (decoded.kind == DecodedLine::Kind::NotYet) DecodeLine(line, decoded);
+    if (decoded.kind == DecodedLine::Kind::NotYet)
+        DecodeLine(script_[size_t(currentLine_)], decoded);
     if (decoded.kind == DecodedLine::Kind::Skipped) return;
 
     lineParametersUsed_ = 0;
-    cursor_.text = line.data() + decoded.start;
+    cursor_.text = decoded.text + decoded.start;
     cursor_.length = decoded.length;
-    cursor_.lineStart = line.data();
+    cursor_.lineStart = decoded.text;
     cursor_.lineIndex = currentLine_;
     cursor_.position = decoded.wordEnd;
     cursor_.commandWord = decoded.word;

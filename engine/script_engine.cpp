@@ -116,9 +116,12 @@ bool ScriptEngine::PrepareRun(TextView commandLine) {
 }
 
 RunResult ScriptEngine::RunScript(const std::vector<Text>& lines) {
-    if (running_) return {};
-    SetScriptLines(lines);
-    if (scriptLines_.empty()) return {};
+    if (!LoadScript(ScriptText(lines))) return {};
+    return RunScript();
+}
+
+RunResult ScriptEngine::RunScript() {
+    if (running_ || script_.empty()) return {};
     Text caption = host_.ScriptCaption();
     scriptDirectory_ = Text(DirectoryPart(caption));
     scriptKey_ = Ascii("UserScripts\\");
@@ -354,7 +357,7 @@ Text ScriptEngine::ResolveScriptFileIn(TextView name, TextView directory) {
 }
 
 void ScriptEngine::LoadCursorLine(int lineIndex) {
-    const Text& line = scriptLines_[size_t(lineIndex)];
+    const Text& line = script_[size_t(lineIndex)];
     cursor_.text = line.data();
     cursor_.length = int(line.size());
     cursor_.lineStart = line.data();
@@ -370,25 +373,34 @@ void ScriptEngine::ContinueOnLine(int32_t lineIndex) {
     cursor_.position = 1;
 }
 
-void ScriptEngine::SetScriptLines(const std::vector<Text>& lines) {
-    scriptLines_ = lines;
-    decodedLines_.assign(scriptLines_.size(), DecodedLine{});
-    MarkBreakpointLines();
-    if (evaluator_ != nullptr) evaluator_->LinesReplaced(scriptLines_.size());
+bool ScriptEngine::LoadScript(ScriptText script) {
+    if (running_) return false;
+    script_ = std::move(script);
+    decodedLines_.assign(script_.size(), DecodedLine{});
+    upperWords_.clear();
+    for (int32_t line : breakpoints_)
+        if (line >= 0 && size_t(line) < decodedLines_.size())
+            decodedLines_[size_t(line)].breakpoint = true;
+    if (evaluator_ != nullptr) evaluator_->LinesReplaced(script_.size());
     labels_.clear();
     labelsKnown_ = false;
+    cursor_.text = nullptr;
+    cursor_.length = 0;
+    cursor_.commandWord = {};
     cursor_.lineStart = nullptr;
     cursor_.lineIndex = -1;
+    return true;
 }
 
 int32_t ScriptEngine::FindLabelLine(TextView upperName) {
     constexpr size_t kLabelNameLimit = 127;
     if (!labelsKnown_) {
-        // One pass over the lines; the first label line of a name wins.
-        for (size_t i = 0; i < scriptLines_.size(); ++i) {
-            const Text& line = scriptLines_[i];
-            if (line.size() < 2 || line[0] != U':') continue;
-            Text name = UpperAsciiCopy(TextView(line).substr(1, kLabelNameLimit));
+        // One pass over the lines, which decodes only the label lines; the first label
+        // line of a name wins.
+        const size_t count = script_.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (!script_.BeginsWithAndGoesOn(i, ':')) continue;
+            Text name = UpperAsciiCopy(TextView(script_[i]).substr(1, kLabelNameLimit));
             labels_.emplace(std::move(name), int32_t(i));
         }
         labelsKnown_ = true;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/script_text.h"
 #include "base/text.h"
 #include "engine/commands.h"
 #include "engine/engine_state.h"
@@ -112,13 +114,21 @@ class ScriptEngine {
     // Resets the engine for a run from the top; commandLine fills %1..%9. Refused (false)
     // while a pass is active.
     bool PrepareRun(TextView commandLine);
-    // Runs one pass over a copy of lines: until the run finishes, one line when
+    // Makes script the lines the passes run (ScriptLines) and forgets what was learned
+    // about the old ones; the run's place, stacks and breakpoints stay. A host that runs
+    // one script pass after pass (gvrun) loads it once; refused (false) while a pass is
+    // active.
+    bool LoadScript(ScriptText script);
+    // Runs one pass over the loaded lines: until the run finishes, one line when
     // single-stepping, or until BREAK, a breakpoint or the stop request pause it, and
-    // says what happened. Calls the RunEndedHook afterwards (not when lines is empty).
-    // This is where an exception that escapes a command stops: the pass ends at once,
-    // the hook is not called, and the result is Unexpected with the exception's text.
-    // A pass cannot be entered again while one is active (a second Run while WAIT serves
-    // window messages): such a call does nothing and gives NotRun.
+    // says what happened. Calls the RunEndedHook afterwards (not when there are no
+    // lines). This is where an exception that escapes a command stops: the pass ends at
+    // once, the hook is not called, and the result is Unexpected with the exception's
+    // text. A pass cannot be entered again while one is active (a second Run while WAIT
+    // serves window messages): such a call does nothing and gives NotRun.
+    RunResult RunScript();
+    // LoadScript with a copy of lines, then RunScript: a host whose lines may have been
+    // edited since the last pass (the environment) hands them for every pass.
     RunResult RunScript(const std::vector<Text>& lines);
     void SetRunEndedHook(RunEndedHook hook) { runEndedHook_ = std::move(hook); }
 
@@ -158,7 +168,7 @@ class ScriptEngine {
     // The host inserted count lines before index at, or removed the count lines from at,
     // while the run is paused: the current line, the REPEAT and GOSUB stacks and the
     // breakpoints stay on the same script lines (a removed current line leaves the run
-    // at the line that took its place). The next RunScript copies the edited lines.
+    // at the line that took its place). The host then loads the edited lines.
     void LinesInserted(int32_t at, int32_t count);
     void LinesRemoved(int32_t at, int32_t count);
     EngineStateView State() const { return EngineStateView(*this); }
@@ -196,7 +206,7 @@ class ScriptEngine {
     }
     void SetEvaluator(CallEvaluator* evaluator) {
         evaluator_ = evaluator;
-        if (evaluator_ != nullptr) evaluator_->LinesReplaced(scriptLines_.size());
+        if (evaluator_ != nullptr) evaluator_->LinesReplaced(script_.size());
     }
     CallEvaluator* Evaluator() const { return evaluator_; }
     void SetDialogRuntime(DialogRuntime* dialog) { dialog_ = dialog; }
@@ -315,10 +325,10 @@ class ScriptEngine {
     // position at its start: a command that reads on over continuation lines (DIALOG
     // CREATE) does this for each, so an error is reported at the line being read.
     void ContinueOnLine(int32_t lineIndex);
-    // Replaces ScriptLines (RunScript does this with the host's lines) and forgets what
-    // was learned about the old lines.
-    void SetScriptLines(const std::vector<Text>& lines);
-    const std::vector<Text>& ScriptLines() const { return scriptLines_; }
+    // LoadScript with a copy of lines.
+    void SetScriptLines(const std::vector<Text>& lines) { LoadScript(ScriptText(lines)); }
+    // The loaded lines; a line is decoded when it is first read.
+    const ScriptText& ScriptLines() const { return script_; }
 
     // The index of the first label line named name (upper-cased, at most 127
     // characters), or -1.
@@ -404,8 +414,8 @@ class ScriptEngine {
   private:
     // What the run loop has learned about one line of the current ScriptLines copy: where
     // its trimmed text lies and what its command word is. It depends on the line's text
-    // alone, so it is worked out the first time the line runs and kept until RunScript
-    // copies new lines.
+    // alone, so it is worked out the first time the line runs and kept until new lines are
+    // loaded. A line that never runs costs this small record and nothing else.
     struct DecodedLine {
         enum class Kind : uint8_t { NotYet, Skipped, Assignment, Word };
         Kind kind = Kind::NotYet;
@@ -418,7 +428,11 @@ class ScriptEngine {
         int32_t wordEnd = 1;      // scan position after the word
         int32_t valueStart = 1;   // an assignment's scan position at its value
         bool breakpoint = false;  // the host set a breakpoint on the line
-        Text word;                // the upper-cased command word
+        // The decoded line (ScriptLines()[i].data()), set with the rest.
+        const char32_t* text = nullptr;
+        // The upper-cased command word: in the line itself when it is written in capitals,
+        // else in upperWords_.
+        TextView word;
     };
 
     // %0, and a "%" that names nothing.
@@ -439,7 +453,7 @@ class ScriptEngine {
     // Moves every line index at or behind from by delta; indexes in [from, removedEnd)
     // (lines that were removed) go to from.
     void ShiftLineIndexes(int32_t from, int32_t delta, int32_t removedEnd);
-    static void DecodeLine(const Text& line, DecodedLine& decoded);
+    void DecodeLine(const Text& line, DecodedLine& decoded);
     void AfterFinishedRun();
     void DestroyLists();
     void CloseDialogForRun();
@@ -507,8 +521,10 @@ class ScriptEngine {
         int position = 0;
     };
     std::array<RememberedSubcommand, 32> rememberedSubcommands_{};
-    std::vector<Text> scriptLines_;
+    ScriptText script_;
     std::vector<DecodedLine> decodedLines_;
+    // The command words of the decoded lines that are not written in capitals.
+    std::deque<Text> upperWords_;
 
     // Hashes a Text or a TextView alike, so that a label is found by a view.
     struct TextHash {
