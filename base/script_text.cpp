@@ -16,11 +16,8 @@ ScriptText::ScriptText(const ScriptText& other)
       encoding_(other.encoding_),
       validUtf8_(other.validUtf8_),
       textBegin_(other.textBegin_),
-      lines_(other.lines_) {
-    // The spans point at the other's decoded lines.
-    for (Span& span : spans_)
-        span.decoded = nullptr;
-}
+      decodedOf_(other.fromBytes_ ? other.spans_.size() : 0),
+      lines_(other.lines_) {}
 
 ScriptText& ScriptText::operator=(const ScriptText& other) {
     if (this != &other) *this = ScriptText(other);
@@ -57,6 +54,7 @@ ScriptText ScriptText::FromUtf8Lines(const std::vector<std::string>& lines) {
         script.bytes_ += line;
         script.spans_.push_back({begin, uint32_t(script.bytes_.size())});
     }
+    script.decodedOf_.Reset(script.spans_.size());
     return script;
 }
 
@@ -75,6 +73,8 @@ ScriptText ScriptText::Split(std::string bytes, size_t begin, Encoding encoding)
     const size_t n = bytes.size();
     const bool hasCr = std::memchr(d + begin, '\r', n - begin) != nullptr;
     std::vector<Span>& spans = script.spans_;
+    // Room for a line every 8 bytes: what typical lines leave unused is never touched.
+    spans.reserve((n - begin) / 8 + 1);
     auto add = [&spans](size_t from, size_t to) {
         spans.push_back({uint32_t(from), uint32_t(to)});
     };
@@ -102,18 +102,8 @@ ScriptText ScriptText::Split(std::string bytes, size_t begin, Encoding encoding)
         start = lf + 1;
     }
     script.bytes_ = std::move(bytes);
+    script.decodedOf_.Reset(spans.size());
     return script;
-}
-
-bool ScriptText::BeginsWithAndGoesOn(size_t index, char c) const {
-    if (!fromBytes_) {
-        const Text& line = lines_[index];
-        return line.size() >= 2 && line[0] == char32_t(static_cast<unsigned char>(c));
-    }
-    // An ASCII character is one byte in either encoding, so one more byte is one more
-    // character.
-    const Span& span = spans_[index];
-    return span.end - span.begin >= 2 && bytes_[span.begin] == c;
 }
 
 bool ScriptText::ReadsAsWindows1252() const {
@@ -151,9 +141,10 @@ void ScriptText::DecodeInto(std::string_view bytes, Text& out) const {
 }
 
 const Text& ScriptText::Decode(size_t index) const {
-    Text& text = decoded_.emplace_back();
+    if (!decoded_) decoded_ = std::make_unique<std::deque<Text>>();
+    Text& text = decoded_->emplace_back();
     DecodeInto(BytesOf(index), text);
-    spans_[index].decoded = &text;
+    decodedOf_[index] = &text;
     return text;
 }
 

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/text.h"
+#include "base/zeroed_array.h"
 
 // A script of a hundred thousand lines that jumps between a few of them decodes those few:
 // loading it costs one pass over its bytes to find the line ends, and no Text per line.
@@ -40,12 +42,21 @@ class ScriptText {
     // Line index (below size()), decoded on first read.
     const Text& operator[](size_t index) const {
         if (!fromBytes_) return lines_[index];
-        const Text* decoded = spans_[index].decoded;
+        const Text* decoded = decodedOf_[index];
         return decoded != nullptr ? *decoded : Decode(index);
     }
     // True when line index begins with the ASCII character c and has at least one more
     // character, told without decoding the line.
-    bool BeginsWithAndGoesOn(size_t index, char c) const;
+    bool BeginsWithAndGoesOn(size_t index, char c) const {
+        if (!fromBytes_) {
+            const Text& line = lines_[index];
+            return line.size() >= 2 && line[0] == char32_t(static_cast<unsigned char>(c));
+        }
+        // An ASCII character is one byte in either encoding, so one more byte is one
+        // more character.
+        const Span& span = spans_[index];
+        return span.end - span.begin >= 2 && bytes_[span.begin] == c;
+    }
     // Every line, decoded.
     std::vector<Text> Lines() const;
 
@@ -53,8 +64,6 @@ class ScriptText {
     struct Span {
         uint32_t begin = 0;
         uint32_t end = 0;
-        // The line's Text in decoded_, once it is decoded.
-        mutable const Text* decoded = nullptr;
     };
     enum class Encoding : uint8_t { Utf8, FileText };
 
@@ -77,7 +86,10 @@ class ScriptText {
     mutable int8_t validUtf8_ = -1;
     size_t textBegin_ = 0;
     // The lines decoded so far, in the order they were read; a deque keeps them in place.
-    mutable std::deque<Text> decoded_;
+    // Made at the first decoded line, so that moving a ScriptText allocates nothing.
+    mutable std::unique_ptr<std::deque<Text>> decoded_;
+    // Each line's Text in decoded_, null until it is decoded.
+    mutable ZeroedArray<const Text*> decodedOf_;
     // The lines when they were given as Text.
     std::vector<Text> lines_;
 };

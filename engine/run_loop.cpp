@@ -108,6 +108,9 @@ bool ScriptEngine::AppendsToItself(TextView text, TextView word, int32_t valueSt
 }
 
 void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
+    const bool breakpoint = decoded.breakpoint;
+    decoded = DecodedLine{};
+    decoded.breakpoint = breakpoint;
     const TextView trimmed = TrimControl(line);
     if (trimmed.size() <= 1 || trimmed[0] == U':') {
         decoded.kind = DecodedLine::Kind::Skipped;

@@ -202,16 +202,14 @@ void ScriptEngine::SetBreakpoint(int32_t lineIndex, bool on) {
 }
 
 void ScriptEngine::ClearBreakpoints() {
+    MarkBreakpointLines(false);
     breakpoints_.clear();
-    MarkBreakpointLines();
 }
 
-void ScriptEngine::MarkBreakpointLines() {
-    for (DecodedLine& decoded : decodedLines_)
-        decoded.breakpoint = false;
+void ScriptEngine::MarkBreakpointLines(bool on) {
     for (int32_t line : breakpoints_)
         if (line >= 0 && size_t(line) < decodedLines_.size())
-            decodedLines_[size_t(line)].breakpoint = true;
+            decodedLines_[size_t(line)].breakpoint = on;
 }
 
 bool ScriptEngine::HasBreakpoint(int32_t lineIndex) const {
@@ -237,9 +235,10 @@ void ScriptEngine::ShiftLineIndexes(int32_t from, int32_t delta, int32_t removed
 void ScriptEngine::LinesInserted(int32_t at, int32_t count) {
     if (count <= 0 || at < 0) return;
     ShiftLineIndexes(at, count, at);
+    MarkBreakpointLines(false);
     for (int32_t& line : breakpoints_)
         if (line >= at) line += count;
-    MarkBreakpointLines();
+    MarkBreakpointLines(true);
 }
 
 void ScriptEngine::LinesRemoved(int32_t at, int32_t count) {
@@ -252,8 +251,9 @@ void ScriptEngine::LinesRemoved(int32_t at, int32_t count) {
         if (line >= at && line < end) continue;
         kept.push_back(line >= end ? line - count : line);
     }
+    MarkBreakpointLines(false);
     breakpoints_ = std::move(kept);
-    MarkBreakpointLines();
+    MarkBreakpointLines(true);
 }
 
 void ScriptEngine::AfterFinishedRun() {
@@ -376,11 +376,9 @@ void ScriptEngine::ContinueOnLine(int32_t lineIndex) {
 bool ScriptEngine::LoadScript(ScriptText script) {
     if (running_) return false;
     script_ = std::move(script);
-    decodedLines_.assign(script_.size(), DecodedLine{});
+    decodedLines_.Reset(script_.size());
     upperWords_.clear();
-    for (int32_t line : breakpoints_)
-        if (line >= 0 && size_t(line) < decodedLines_.size())
-            decodedLines_[size_t(line)].breakpoint = true;
+    MarkBreakpointLines(true);
     if (evaluator_ != nullptr) evaluator_->LinesReplaced(script_.size());
     labels_.clear();
     labelsKnown_ = false;

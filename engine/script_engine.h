@@ -16,6 +16,7 @@
 
 #include "base/script_text.h"
 #include "base/text.h"
+#include "base/zeroed_array.h"
 #include "engine/commands.h"
 #include "engine/engine_state.h"
 #include "engine/host.h"
@@ -415,7 +416,9 @@ class ScriptEngine {
     // What the run loop has learned about one line of the current ScriptLines copy: where
     // its trimmed text lies and what its command word is. It depends on the line's text
     // alone, so it is worked out the first time the line runs and kept until new lines are
-    // loaded. A line that never runs costs this small record and nothing else.
+    // loaded. The records start as zero bytes (NotYet, no breakpoint), and DecodeLine
+    // gives a record the values below before it fills it in; a line that never runs
+    // leaves its record untouched and costs no memory.
     struct DecodedLine {
         enum class Kind : uint8_t { NotYet, Skipped, Assignment, Word };
         Kind kind = Kind::NotYet;
@@ -446,8 +449,8 @@ class ScriptEngine {
     void RunLoop();
     void PumpMessages(int ms, bool endOnStop);
     void RunLine(DecodedLine& decoded);
-    // Marks the lines that hold a breakpoint in decodedLines_.
-    void MarkBreakpointLines();
+    // Sets or clears the flag of the lines in breakpoints_ in decodedLines_.
+    void MarkBreakpointLines(bool on);
     RunResult ResultOfPass() const;
     RunResult UnexpectedEnd(Text message);
     // Moves every line index at or behind from by delta; indexes in [from, removedEnd)
@@ -522,7 +525,7 @@ class ScriptEngine {
     };
     std::array<RememberedSubcommand, 32> rememberedSubcommands_{};
     ScriptText script_;
-    std::vector<DecodedLine> decodedLines_;
+    ZeroedArray<DecodedLine> decodedLines_;
     // The command words of the decoded lines that are not written in capitals.
     std::deque<Text> upperWords_;
 

@@ -210,6 +210,12 @@ std::vector<Text> ScriptDocument::Lines() {
     return SplitLines(FromUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))));
 }
 
+ScriptText ScriptDocument::Script() {
+    Flush();
+    const QByteArray bytes = editor_.text().toUtf8();
+    return ScriptText::FromUtf8Text(std::string(bytes.constData(), size_t(bytes.size())));
+}
+
 QString ScriptDocument::LineText(int line) const {
     if (line < 0 || line >= editor_.lines()) return {};
     return WithoutLineBreak(editor_.text(line));

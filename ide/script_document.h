@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/script_text.h"
 #include "base/text.h"
 
 class QsciScintilla;
@@ -77,6 +78,9 @@ class ScriptDocument : public QObject {
     // clean.
     void SetModified(bool modified);
     std::vector<Text> Lines();
+    // The same lines as the engine runs them: the editor's UTF-8 text, each line decoded
+    // when the run first reads it.
+    ScriptText Script();
     QString LineText(int line) const;
     int LineCount() const;
     // The line ending of the file ("\n", "\r\n" or "\r").
