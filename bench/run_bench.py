@@ -112,7 +112,7 @@ def main():
         ("<=", 2.0))
     add("strings (python3)", strings, strings_py, "python3", strings_py[0] / strings[0], None)
     row("GOTO across 10,000 lines", g("jumps_far.gvc"), g("jumps_near.gvc"), "10 lines",
-        ("<=", 1.5))
+        ("<=", 1.1))
     row("start-up, one INFO", g("startup.gvc"), [python, "-c", "print('hello')"], "python3 -c",
         ("<=", 1.0))
     share = cpu_of_idle(g("idle.gvc"), 10)
