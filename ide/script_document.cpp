@@ -230,8 +230,7 @@ QString ScriptDocument::RawLine(int line) const {
 
 ScriptText ScriptDocument::Script() {
     Flush();
-    const QByteArray bytes = editor_.text().toUtf8();
-    return ScriptText::FromUtf8Text(std::string(bytes.constData(), size_t(bytes.size())));
+    return ScriptText::FromUtf8Text(Bytes());
 }
 
 QString ScriptDocument::LineText(int line) const {

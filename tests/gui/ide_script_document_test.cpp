@@ -159,6 +159,8 @@ TEST_F(ScriptDocumentTest, ANulInTheFileIsKeptThroughEditsAndSave) {
     const std::vector<Text> lines = document.Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], U"INFO a\0b"s);
+    // A run reads the same lines.
+    EXPECT_EQ(document.Script().Lines(), lines);
     // A line with a NUL replaced by the dialog editor's path keeps what follows it, and
     // an untouched line with a NUL keeps its bytes.
     document.ReplaceLines(1, 1, {QString::fromUtf8("REM z\0w", 7)});
