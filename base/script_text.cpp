@@ -126,18 +126,8 @@ void ScriptText::DecodeInto(std::string_view bytes, Text& out) const {
             out.push_back(platform::Windows1252Char(static_cast<unsigned char>(bytes[i])));
         return;
     }
-    // What FromUtf8 does: an invalid sequence is read as Windows-1252, byte by byte.
-    while (i < bytes.size()) {
-        char32_t cp;
-        const size_t length = platform::DecodeUtf8Sequence(bytes, i, cp);
-        if (length == 0) {
-            out.push_back(platform::Windows1252Char(static_cast<unsigned char>(bytes[i])));
-            ++i;
-        } else {
-            out.push_back(cp);
-            i += length;
-        }
-    }
+    // An invalid sequence is read as Windows-1252, byte by byte.
+    AppendFromUtf8(out, bytes.substr(i));
 }
 
 const Text& ScriptText::Decode(size_t index) const {
