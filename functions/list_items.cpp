@@ -42,21 +42,21 @@ void Encode(std::string& out, char32_t c) {
 }
 
 // Decodes what Encode wrote (and so any valid UTF-8).
-void Decode(const unsigned char* p, const unsigned char* end, Text& out) {
+void DecodeBytes(const unsigned char* p, const unsigned char* end, Text& out) {
     out.resize(size_t(end - p));
     char32_t* o = out.data();
     while (p < end) {
-        if (end - p >= 8) {
+        // Runs of ASCII, most of most text, eight bytes at a time.
+        while (end - p >= 8) {
             uint64_t word;
             std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                for (int k = 0; k < 8; ++k)
-                    o[k] = p[k];
-                o += 8;
-                p += 8;
-                continue;
-            }
+            if ((word & 0x8080808080808080ULL) != 0) break;
+            for (int k = 0; k < 8; ++k)
+                o[k] = p[k];
+            o += 8;
+            p += 8;
         }
+        if (p == end) break;
         const unsigned char b0 = *p++;
         if (b0 < 0x80) {
             *o++ = b0;
@@ -75,8 +75,18 @@ void Decode(const unsigned char* p, const unsigned char* end, Text& out) {
 
 ItemSpan ListItems::Store(TextView text) {
     const uint64_t offset = bytes_.size();
-    for (char32_t c : text)
-        Encode(bytes_, c);
+    // ASCII goes in one byte per character; the rest is encoded from the first other
+    // character on.
+    bytes_.resize(size_t(offset) + text.size());
+    char* out = bytes_.data() + offset;
+    size_t i = 0;
+    for (; i < text.size() && text[i] < 0x80; ++i)
+        out[i] = char(text[i]);
+    if (i < text.size()) {
+        bytes_.resize(size_t(offset) + i);
+        for (; i < text.size(); ++i)
+            Encode(bytes_, text[i]);
+    }
     return {offset, uint32_t(bytes_.size() - offset)};
 }
 
@@ -98,9 +108,12 @@ void ListItems::Discard(const ItemSpan& span) {
 }
 
 void ListItems::ItemInto(size_t index, Text& out) const {
-    const ItemSpan& span = spans_[head_ + index];
-    const auto* first = reinterpret_cast<const unsigned char*>(bytes_.data()) + span.offset;
-    Decode(first, first + span.size, out);
+    Decode(Bytes(index), out);
+}
+
+void ListItems::Decode(std::string_view stored, Text& out) {
+    const auto* first = reinterpret_cast<const unsigned char*>(stored.data());
+    DecodeBytes(first, first + stored.size(), out);
 }
 
 void ListItems::Set(size_t index, TextView text) {
