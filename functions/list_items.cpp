@@ -56,7 +56,8 @@ void DecodeBytes(const unsigned char* p, const unsigned char* end, Text& out) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             if (_mm_movemask_epi8(bytes) != 0) break;
             const __m128i zero = _mm_setzero_si128();
-            const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+            const __m128i low = _mm_unpacklo_epi8(bytes, zero),
+                          high = _mm_unpackhi_epi8(bytes, zero);
             auto* to = reinterpret_cast<__m128i*>(o);
             _mm_storeu_si128(to, _mm_unpacklo_epi16(low, zero));
             _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
@@ -69,6 +70,17 @@ void DecodeBytes(const unsigned char* p, const unsigned char* end, Text& out) {
             for (int k = 0; k < 16; ++k)
                 o[k] = char32_t((words[k / 8] >> (8 * (k % 8))) & 0xFF);
 #endif
+        }
+        if (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                for (int k = 0; k < 8; ++k)
+                    o[k] = char32_t((word >> (8 * k)) & 0xFF);
+                o += 8;
+                p += 8;
+                continue;
+            }
         }
         if (p == end) break;
         const unsigned char b0 = *p++;

@@ -144,9 +144,17 @@ class SortKeys {
         if (a.head != b.head) return a.head < b.head ? -1 : 1;
         const uint32_t common = std::min(a.size, b.size);
         if (common > 8) {
-            const int order = std::memcmp(folded_.data() + a.at + 8,
-                                          other.folded_.data() + b.at + 8, common - 8);
-            if (order != 0) return order;
+            const auto* x = reinterpret_cast<const unsigned char*>(folded_.data() + a.at + 8);
+            const auto* y = reinterpret_cast<const unsigned char*>(other.folded_.data() + b.at + 8);
+            const uint32_t rest = common - 8;
+            // Most rests are short, where a call to memcmp costs more than the bytes.
+            if (rest > 16) {
+                const int order = std::memcmp(x, y, rest);
+                if (order != 0) return order;
+            } else {
+                for (uint32_t i = 0; i < rest; ++i)
+                    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+            }
         }
         // Equal heads and a text of at most eight bytes: that one is the start of the other.
         return a.size == b.size ? 0 : a.size < b.size ? -1 : 1;
@@ -198,8 +206,8 @@ class SortKeys {
 // The index at or after low at which the text of key belongs in the sorted items; found
 // tells whether an item there compares equal to it. Only the items the search looks at
 // get keys.
-size_t SortedPosition(const ListItems& items, size_t low, const SortKeys& keys,
-                      const SortKey& key, bool& found) {
+size_t SortedPosition(const ListItems& items, size_t low, const SortKeys& keys, const SortKey& key,
+                      bool& found) {
     size_t high = items.Size();
     found = false;
     SortKeys probe;

@@ -155,19 +155,19 @@ enum class LoadResult : uint8_t { Loaded, NotUtf8, Refused };
 
 // Reads the whole file into lines.bytes and splits it as UTF-8.
 LoadResult LoadUtf8Lines(platform::TextFileReader& reader, Utf8Lines& lines) {
-    // Room for the whole file: reading it never moves the bytes read so far.
-    lines.bytes.reserve(size_t(reader.Size()) + 64);
+    constexpr size_t kFirstPart = size_t(1) << 20;
+    lines.bytes.reserve(size_t(std::min<uint64_t>(reader.Size(), kFirstPart)) + 64);
     Utf8LineSplitter splitter(lines.spans);
-    bool reserved = false;
-    for (;;) {
+    for (bool first = true;; first = false) {
         const std::optional<size_t> got = reader.NextInto(lines.bytes);
         if (!got) return LoadResult::Refused;
         const bool last = *got == 0;
         if (!splitter.Split(lines.bytes, last)) return LoadResult::NotUtf8;
         if (last) return LoadResult::Loaded;
-        // Room for the spans too, once the first part tells how long the lines are.
-        if (!reserved && reader.Size() > lines.bytes.size()) {
-            reserved = true;
+        // Room for the whole file once its first part has proved to be text, so that the
+        // rest is read where it stays; and for its lines, judged by those of the first part.
+        if (first && reader.Size() > lines.bytes.size()) {
+            lines.bytes.reserve(size_t(reader.Size()) + 64);
             lines.spans.reserve(size_t(double(lines.spans.size()) * double(reader.Size()) /
                                        double(lines.bytes.size()) * 1.05) +
                                 16);

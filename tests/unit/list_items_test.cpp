@@ -178,8 +178,8 @@ int DefinedOrder(const Text& a, const Text& b) {
     auto folded = [](const Text& text) {
         QString out;
         for (char32_t c : text) {
-            const char32_t f = c < 0x80 ? (c >= U'A' && c <= U'Z' ? c + 32 : c)
-                                        : QChar::toCaseFolded(c);
+            const char32_t f =
+                c < 0x80 ? (c >= U'A' && c <= U'Z' ? c + 32 : c) : QChar::toCaseFolded(c);
             if (f < 0x10000) {
                 out.append(QChar(char16_t(f)));
             } else {
@@ -194,10 +194,9 @@ int DefinedOrder(const Text& a, const Text& b) {
 
 // Adding one by one: each text goes where it belongs unless an equal one is there.
 void AddInOrder(std::vector<Text>& model, const Text& text) {
-    const auto at = std::lower_bound(model.begin(), model.end(), text,
-                                     [](const Text& held, const Text& added) {
-                                         return DefinedOrder(held, added) < 0;
-                                     });
+    const auto at = std::lower_bound(
+        model.begin(), model.end(), text,
+        [](const Text& held, const Text& added) { return DefinedOrder(held, added) < 0; });
     if (at == model.end() || DefinedOrder(*at, text) != 0) model.insert(at, text);
 }
 
@@ -210,13 +209,15 @@ TEST(SortedListTest, BatchesOfAdditionsEqualAddingOneByOneInTheDefinedOrder) {
     if (std::getenv("GROVANE_EXPECT_COLLATION") != nullptr) {
         ASSERT_NE(QLocale::system().language(), QLocale::C);
     }
-    const std::vector<Text> starts = {U"", U"Key", U"key10000", U"KEY10000", U"abcdefghijklmnop",
-                                      U"ABCDEFGHIJKLMNOP", U"\u00c4rger"};
+    const std::vector<Text> starts = {
+        U"",          U"Key", U"key10000", U"KEY10000", U"abcdefghijklmnop", U"ABCDEFGHIJKLMNOP",
+        U"\u00c4rger"};
     const std::vector<char32_t> pieces = {
-        U'a', U'A', U'b', U'Z', U'z', U'@', U'[', U'`', U'{', U'0', U'9', U' ', U'-', 0x7F,
-        0x00, U'\u00e4', U'\u00c4', U'\u00df', U'\u03a3', U'\u03c3', U'\u03c2', U'\uff21',
-        U'\uff41', U'\U0001F600', U'\U00010400', U'\U00010428', U'\u212a', U'k', U'K', 0xD800,
-        0x110000};
+        U'a',      U'A',      U'b',          U'Z',          U'z',          U'@',      U'[',
+        U'`',      U'{',      U'0',          U'9',          U' ',          U'-',      0x7F,
+        0x00,      U'\u00e4', U'\u00c4',     U'\u00df',     U'\u03a3',     U'\u03c3', U'\u03c2',
+        U'\uff21', U'\uff41', U'\U0001F600', U'\U00010400', U'\U00010428', U'\u212a', U'k',
+        U'K',      0xD800,    0x110000};
     std::mt19937 random(26);
     auto word = [&] {
         Text w = starts[random() % starts.size()];
@@ -256,8 +257,8 @@ TEST(SortedListTest, BatchesOfAdditionsEqualAddingOneByOneInTheDefinedOrder) {
 
 // A file loaded into a sorted list is sorted as its lines added one by one would be.
 TEST(SortedListTest, LoadedLinesAreSortedAndUnique) {
-    const std::vector<Text> lines = {U"beta", U"Alpha", U"\u00e4", U"alpha", U"", U"Beta",
-                                     U"gamma", U"\u00c4", U""};
+    const std::vector<Text> lines = {U"beta", U"Alpha", U"\u00e4", U"alpha", U"",
+                                     U"Beta", U"gamma", U"\u00c4", U""};
     Utf8Lines utf8;
     for (const Text& line : lines) {
         const uint64_t at = utf8.bytes.size();

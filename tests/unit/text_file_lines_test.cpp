@@ -144,8 +144,15 @@ class LoadedLinesTest : public ::testing::Test {
 TEST_F(LoadedLinesTest, SamplesAndRandomTextsMatchTheReference) {
     for (const char* sample : kSamples)
         EXPECT_EQ(Loaded(sample), Reference(sample)) << sample;
-    const std::string alphabet[] = {"a",          "B",   "\r",       "\n",          "\xC3\xBC",
-                                    "\xEF\xBB\xBF", "\x80", "0123456789", "\xE2\x82\xAC",
+    const std::string alphabet[] = {"a",
+                                    "B",
+                                    "\r",
+                                    "\n",
+                                    "\xC3\xBC",
+                                    "\xEF\xBB\xBF",
+                                    "\x80",
+                                    "0123456789",
+                                    "\xE2\x82\xAC",
                                     "\xF0\x9F\x98\x80"};
     std::mt19937 random(2026);
     for (int round = 0; round < 300; ++round) {
@@ -164,8 +171,9 @@ TEST_F(LoadedLinesTest, SamplesAndRandomTextsMatchTheReference) {
 // to be UTF-8 or to hold a NUL only after it, and a last line without a line break.
 TEST_F(LoadedLinesTest, TheEndOfAPartCutsNothing) {
     constexpr size_t kPart = size_t(1) << 20;
-    const char* const across[] = {"\r\n", "\r\r", "\n\r", "\xC3\xBC", "\xE2\x82\xAC",
-                                  "\xF0\x9F\x98\x80", "\xC3(", "\xE2\x82"};
+    const char* const across[] = {"\r\n",     "\r\r",         "\n\r",
+                                  "\xC3\xBC", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                  "\xC3(",    "\xE2\x82"};
     for (const char* piece : across) {
         for (size_t before = 1; before <= 5; ++before) {
             std::string bytes = "first line\n" + std::string(kPart - 11 - before, 'x');
