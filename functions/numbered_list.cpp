@@ -191,9 +191,15 @@ class SortKeys {
     }
     void Made(size_t at) {
         const uint32_t size = uint32_t(folded_.size() - at);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(folded_.data() + at);
         uint64_t head = 0;
-        for (uint32_t k = 0; k < 8; ++k)
-            head = (head << 8) | (k < size ? static_cast<unsigned char>(folded_[at + k]) : 0);
+        if (size >= 8 && std::endian::native == std::endian::little) {
+            std::memcpy(&head, bytes, 8);
+            head = __builtin_bswap64(head);
+        } else {
+            for (uint32_t k = 0; k < 8; ++k)
+                head = (head << 8) | (k < size ? bytes[k] : 0);
+        }
         keys_.push_back({head, at, size, uint32_t(keys_.size())});
     }
 
