@@ -2,7 +2,8 @@
 // Guards functions/list_items.cpp and its use in functions/numbered_list.cpp: edits at
 // both ends and in the middle keep the items and their order, through the free room at
 // the front, its growth and its release, and the compaction of the UTF-8 buffer; every
-// character comes back.
+// character comes back; a sorted list's batches of additions end in the order of adding
+// them one by one.
 #include <gtest/gtest.h>
 
 #include <QChar>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Guards functions/text_file_lines.cpp: the chunked decoder must give exactly the lines
-// of SplitLines(DecodeFileText(bytes)), however the bytes are cut into chunks.
+// Guards functions/text_file_lines.cpp: the chunked decoder, and the reading of a file
+// into UTF-8 lines that LOADFILE uses, must give exactly the lines of
+// SplitLines(DecodeFileText(bytes)), however the bytes are cut into chunks.
 #include <gtest/gtest.h>
 
 #include <optional>
