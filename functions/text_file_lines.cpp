@@ -11,6 +11,10 @@
 #include <new>
 #include <stdexcept>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/file_system.h"
 #include "platform/unicode.h"
 
@@ -88,6 +92,28 @@ uint64_t SpecialBytes(uint64_t word) {
     return (word | ((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
 }
 
+// The first LF, CR or byte above 0x7F at or after p, found sixteen or eight bytes at a
+// time; where fewer than eight bytes are left before it, the first of them.
+const unsigned char* SkipPlainBytes(const unsigned char* p, const unsigned char* end) {
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr));
+        // The high bit of a byte above 0x7F, or of a line break's 0xFF.
+        if (const int special = _mm_movemask_epi8(_mm_or_si128(breaks, bytes)); special != 0)
+            return p + std::countr_zero(unsigned(special));
+    }
+#endif
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (const uint64_t special = SpecialBytes(word); special != 0)
+            return p + std::countr_zero(special) / 8;
+    }
+    return p;
+}
+
 // Splits the UTF-8 text of a file into lines as TextLineDecoder does, proving it valid
 // on the way, while the file is read into one buffer: each part is split while it is
 // still in the cache, and the lines are spans of the buffer, never copied. The line
@@ -112,15 +138,7 @@ class Utf8LineSplitter {
         const unsigned char* const stop = last ? end : end - std::min<ptrdiff_t>(end - p, 4);
         bool valid = true;
         while (p < stop) {
-            // Eight bytes at a time while none is a line break or outside ASCII.
-            for (; end - p >= 8; p += 8) {
-                uint64_t word;
-                std::memcpy(&word, p, 8);
-                if (const uint64_t special = SpecialBytes(word); special != 0) {
-                    p += std::countr_zero(special) / 8;
-                    break;
-                }
-            }
+            p = SkipPlainBytes(p, end);
             if (p >= stop) break;
             const unsigned char b = *p;
             if (b == '\n' || b == '\r') {
