@@ -156,7 +156,7 @@ class SortKeys {
                     if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
             }
         }
-        // Equal heads and a text of at most eight bytes: that one is the start of the other.
+        // Equal as far as the shorter goes, which is then the start of the other.
         return a.size == b.size ? 0 : a.size < b.size ? -1 : 1;
     }
 
