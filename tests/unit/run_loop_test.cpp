@@ -9,6 +9,8 @@
 
 #include "engine/engine.h"
 #include "functions/function_evaluator.h"
+#include "platform/clock.h"
+#include "platform/pump_ticker.h"
 #include "tests/unit/recording_host.h"
 #include "tests/unit/test_libraries.h"
 
@@ -322,7 +324,11 @@ TEST(RunLoopReentry, ARunIsNotEnteredAgainFromANestedEventLoop) {
     OpenTestLibraries(engine, evaluator);
     engine.PrepareRun(U"one");
     host.engine = &engine;
-    // The pass serves window messages before its first line.
+    // The pass serves window messages before its first line when their time has come:
+    // the flag that says so is taken here and raised again a couple of milliseconds
+    // later (a test just before this one in the same process may have taken it).
+    platform::PumpTicker::Due();
+    platform::SleepMilliseconds(200);
     const RunResult result = engine.RunScript(Lines({"%A = outer %1"}));
     EXPECT_EQ(host.inner.status, RunStatus::NotRun);
     EXPECT_FALSE(host.prepared);
