@@ -134,6 +134,7 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
         }
         decoded.valueStart = p;
         decoded.appends = AppendsToItself(trimmed, decoded.word, p);
+        decoded.slot = int8_t(decoded.word.size() < 2 ? -1 : ValueSlotOf(decoded.word[1]));
         return;
     }
     decoded.kind = DecodedLine::Kind::Word;
@@ -170,13 +171,24 @@ void ScriptEngine::RunLine(DecodedLine& decoded) {
             return;
         }
         cursor_.position = decoded.valueStart;
+        integerNote_.text = nullptr;
         ReadParameter(valueBuffer_);
         // The variable takes the value's buffer and leaves its old one for the next
-        // value: nothing is copied.
-        if (Text* slot = VariableNamed(word))
-            std::swap(*slot, valueBuffer_);
-        else
+        // value: nothing is copied. A value that is just what an integer function gave
+        // keeps its number beside it.
+        if (decoded.slot >= 0) {
+            const size_t index = size_t(decoded.slot);
+            std::swap(valueSlots_[index], valueBuffer_);
+            if (integerNote_.text == &valueBuffer_ &&
+                integerNote_.length == valueSlots_[index].size()) {
+                slotIntegers_[index] = integerNote_.value;
+                knownIntegers_ |= uint64_t(1) << index;
+            } else {
+                ForgetInteger(int(index));
+            }
+        } else {
             AssignVariable(word, valueBuffer_);
+        }
         return;
     }
 

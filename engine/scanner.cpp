@@ -33,24 +33,21 @@ void ScriptEngine::ReadParameter(Text& out) {
     LineCursor& c = cursor_;
     const char32_t* const text = c.text - 1;  // text[p] is the character at position p
     const int n = c.length;
-    // The position lives in a local while the scan runs and goes back to the cursor
-    // around everything that reads it there.
     int p = c.position;
     if (p > n) return;
     while (p < n && text[p] == U' ')
         ++p;
+    c.position = p;
     if (text[p] == U'@') {
         // Most parameters that compute something are one call to the end of the line.
-        c.position = p;
         EvaluateCall(out);
-        p = c.position;
-        if (p > n) return;
+        if (c.position > n) return;
     }
-    c.position = p;
     ContinueParameter(out);
 }
 
-void ScriptEngine::ContinueParameter(Text& out) {
+// Kept apart, so that a parameter that is one call does not pay for the scanner's frame.
+[[gnu::noinline]] void ScriptEngine::ContinueParameter(Text& out) {
     LineCursor& c = cursor_;
     const char32_t* const text = c.text - 1;  // text[p] is the character at position p
     const int n = c.length;

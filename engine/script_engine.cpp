@@ -83,6 +83,7 @@ bool ScriptEngine::PrepareRun(TextView commandLine) {
     if (running_) return false;
     for (Text& slot : valueSlots_)
         slot.clear();
+    knownIntegers_ = 0;
     DestroyLists();
     finished_ = true;
     freshRun_ = true;
