@@ -71,10 +71,12 @@ int PositionOf(TextView part, TextView text) {
     int position = 0;
     if (!part.empty() && part.size() <= text.size()) {
         const size_t last = text.size() - part.size();
+        // Only where the first character matches, in either case, is the rest compared.
         const char32_t first = UpperAscii(part[0]);
+        const char32_t firstLower = first >= U'A' && first <= U'Z' ? first + 32 : first;
         for (size_t start = 0; start <= last; ++start) {
-            // Only where the first character matches is the rest compared.
-            if (UpperAscii(text[start]) != first) continue;
+            const char32_t ch = text[start];
+            if (ch != first && ch != firstLower) continue;
             size_t k = 1;
             while (k < part.size() && UpperAscii(text[start + k]) == UpperAscii(part[k]))
                 ++k;
