@@ -25,7 +25,10 @@ Text ScriptEngine::NextParameter() {
 
 bool ScriptEngine::NextCondition() {
     ReadParameter(conditionBuffer_);
-    return !TrimControl(conditionBuffer_).empty();
+    // Not empty after trimming: some character is neither a blank nor a control one.
+    for (const char32_t ch : conditionBuffer_)
+        if (ch > 32) return true;
+    return false;
 }
 
 void ScriptEngine::ReadParameter(Text& out) {
