@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <climits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -113,6 +114,8 @@ class ScriptDocument : public QObject {
     // nothing to undo, not modified.
     void SetText(std::string_view utf8);
     void RememberDiskState();
+    std::string Bytes() const;
+    QString RawLine(int line) const;
     bool WriteFile(QString* problem);
 
     QsciScintilla& editor_;
