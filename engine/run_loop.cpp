@@ -134,11 +134,34 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
         }
         decoded.valueStart = p;
         decoded.appends = AppendsToItself(trimmed, decoded.word, p);
+        decoded.callEntry = p;
+        if (p <= decoded.length && trimmed[size_t(p - 1)] == U'@') decoded.callAt = p;
         decoded.slot = int8_t(decoded.word.size() < 2 ? -1 : ValueSlotOf(decoded.word[1]));
         return;
     }
     decoded.kind = DecodedLine::Kind::Word;
     decoded.recognised = FindCommand(decoded.word, decoded.command);
+    // Where ReadParameter finds the first parameter: behind the blanks after the word.
+    decoded.callEntry = p;
+    int q = p;
+    while (q < decoded.length && trimmed[size_t(q - 1)] == U' ')
+        ++q;
+    if (q <= decoded.length && trimmed[size_t(q - 1)] == U'@') decoded.callAt = q;
+}
+
+// Kept out of the run loop: it runs twice per line that starts a parameter with a call.
+[[gnu::noinline]] void ScriptEngine::AskForDecodedCall(DecodedLine& decoded) {
+    // The call is decoded when it runs first; from the second run on its form is known.
+    if (decoded.runs++ == 0 || evaluator_ == nullptr) return;
+    decoded.call = evaluator_->DecodedCallAt(currentLine_, decoded.start + decoded.callAt - 1);
+}
+
+void ScriptEngine::ForgetDecodedCalls() {
+    for (DecodedLine& decoded : decodedLines_) {
+        decoded.runs = 0;
+        decoded.call = nullptr;
+    }
+    lineCall_ = {};
 }
 
 // Runs the line at the current index: skips empty, label and one-character lines,
@@ -155,6 +178,9 @@ void ScriptEngine::RunLine(DecodedLine& decoded) {
     cursor_.lineIndex = currentLine_;
     cursor_.position = decoded.wordEnd;
     cursor_.commandWord = decoded.word;
+    if (decoded.callAt > 0 && decoded.runs < 2) AskForDecodedCall(decoded);
+    lineCall_ = {decoded.call != nullptr ? cursor_.text : nullptr, decoded.callEntry,
+                 decoded.callAt, decoded.call};
     const TextView word = decoded.word;
 
     if (decoded.kind == DecodedLine::Kind::Assignment) {

@@ -34,8 +34,17 @@ bool ScriptEngine::NextCondition() {
 void ScriptEngine::ReadParameter(Text& out) {
     out.clear();
     LineCursor& c = cursor_;
-    const char32_t* const text = c.text - 1;  // text[p] is the character at position p
     const int n = c.length;
+    if (c.text == lineCall_.text && c.position == lineCall_.entry) {
+        // The line's first parameter, which starts with a call it decoded.
+        c.position = lineCall_.at;
+        if (evaluator_->RunDecoded(*lineCall_.call, out)) {
+            if (c.position <= n) ContinueParameter(out);
+            return;
+        }
+        c.position = lineCall_.entry;
+    }
+    const char32_t* const text = c.text - 1;  // text[p] is the character at position p
     int p = c.position;
     if (p > n) return;
     while (p < n && text[p] == U' ')

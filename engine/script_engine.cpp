@@ -378,6 +378,7 @@ void ScriptEngine::SetScriptLines(const std::vector<Text>& lines) {
     if (evaluator_ != nullptr) evaluator_->LinesReplaced(scriptLines_.size());
     labels_.clear();
     labelsKnown_ = false;
+    lineCall_ = {};
     cursor_.lineStart = nullptr;
     cursor_.lineIndex = -1;
 }

@@ -197,6 +197,7 @@ class ScriptEngine {
     void SetEvaluator(CallEvaluator* evaluator) {
         evaluator_ = evaluator;
         if (evaluator_ != nullptr) evaluator_->LinesReplaced(scriptLines_.size());
+        ForgetDecodedCalls();
     }
     CallEvaluator* Evaluator() const { return evaluator_; }
     void SetDialogRuntime(DialogRuntime* dialog) { dialog_ = dialog; }
@@ -441,10 +442,28 @@ class ScriptEngine {
         int32_t valueStart = 1;   // an assignment's scan position at its value
         int8_t slot = -1;         // an assignment's value slot; -1 when the name has none
         bool breakpoint = false;  // the host set a breakpoint on the line
-        Text word;                // the upper-cased command word
+        // The call that starts the line's first parameter (an assignment's value): the
+        // scan position the parameter is read from, that of its "@" (0 for none), and
+        // the call's decoded form, asked for once the line has run (callAsked).
+        uint8_t runs = 0;
+        int32_t callEntry = 0;
+        int32_t callAt = 0;
+        const DecodedArguments* call = nullptr;
+        Text word;  // the upper-cased command word
     };
+    // The decoded call of the line under execution, for ReadParameter: it applies while
+    // the cursor is on the same text at the same scan position.
+    struct LineCall {
+        const char32_t* text = nullptr;
+        int32_t entry = 0;
+        int32_t at = 0;
+        const DecodedArguments* call = nullptr;
+    };
+    void AskForDecodedCall(DecodedLine& decoded);
 
     void ForgetInteger(int slot) { knownIntegers_ &= ~(uint64_t(1) << slot); }
+    // Drops the lines' handles of decoded calls: the evaluator forgot what they name.
+    void ForgetDecodedCalls();
     // %0, and a "%" that names nothing.
     void ExpandOtherReference(Text& out);
     static bool AppendsToItself(TextView text, TextView word, int32_t valueStart);
@@ -544,6 +563,7 @@ class ScriptEngine {
     std::array<RememberedSubcommand, 32> rememberedSubcommands_{};
     std::vector<Text> scriptLines_;
     std::vector<DecodedLine> decodedLines_;
+    LineCall lineCall_;
 
     // Hashes a Text or a TextView alike, so that a label is found by a view.
     struct TextHash {

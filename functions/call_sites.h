@@ -56,6 +56,7 @@ struct DecodedArguments {
     // for: it is used only while that handler is the one attached.
     DirectHandler direct = nullptr;
     FunctionHandler directFor = nullptr;
+    int16_t function = -1;  // the built-in function of the direct form
 };
 
 // One function call recognised in a line, by the offset of its "@" in the line.

@@ -71,6 +71,26 @@ void FunctionEvaluator::Evaluate(Text& out) {
     EvaluateScanned(out);
 }
 
+const DecodedArguments* FunctionEvaluator::DecodedCallAt(int32_t lineIndex, int32_t offset) {
+    if (lineIndex < 0 || size_t(lineIndex) >= sites_.size()) return nullptr;
+    for (const CallSite& site : sites_[size_t(lineIndex)])
+        if (site.at == offset)
+            return site.decoded != nullptr && site.decoded->direct != nullptr ? site.decoded.get()
+                                                                               : nullptr;
+    return nullptr;
+}
+
+bool FunctionEvaluator::RunDecoded(const DecodedArguments& decoded, Text& out) {
+    LineCursor& c = engine_.Cursor();
+    if (decoded.base != int32_t(c.text - c.lineStart) || decoded.length != c.length ||
+        depth_ >= kMaxCallDepth || handlers_[size_t(decoded.function)] != decoded.directFor)
+        return false;
+    DirectCall direct(engine_, decoded, out);
+    if (!decoded.direct(direct)) return false;
+    c.position = std::min(decoded.close, c.length) + 1;
+    return true;
+}
+
 [[gnu::noinline]] void FunctionEvaluator::EvaluateScanned(Text& out) {
     LineCursor& c = engine_.Cursor();
     const int at = c.position;
@@ -295,6 +315,7 @@ int ScanArguments(const char32_t* text, int n, int open, std::vector<DecodedArgu
             decoded->arguments.size() <= size_t(form.maxArguments)) {
             decoded->direct = form.direct;
             decoded->directFor = form.handler;
+            decoded->function = site.function;
         }
     }
     site.decoded = std::move(decoded);

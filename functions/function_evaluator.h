@@ -298,6 +298,8 @@ class FunctionEvaluator : public CallEvaluator {
     void Evaluate(Text& out) override;
     // Evaluate for every call that has no direct form, or whose direct form declined.
     void EvaluateScanned(Text& out);
+    const DecodedArguments* DecodedCallAt(int32_t lineIndex, int32_t offset) override;
+    bool RunDecoded(const DecodedArguments& call, Text& out) override;
     void LinesReplaced(size_t lineCount) override;
     void Attach(FunctionId id, FunctionHandler handler) { handlers_[size_t(id)] = handler; }
     // Gives handler a direct form for calls of at most maxArguments arguments (the

@@ -122,6 +122,12 @@ TEST_F(DecodedCallsTest, LinesWhoseMeaningTheTextDecidesAtRunTimeRunAsTheScanner
         {"INFO @UPPER(@SUBSTR(%B,1,1))@LEN(@TRIM( a ))"},
         // A % that names nothing, %0, and a call at the end of a parameter.
         {"INFO @LEN(%)", "INFO @LEN(%0)", "INFO a,@LEN(x)"},
+        // Calls that start a line's first parameter, with more behind them, indented.
+        {"   %A =@SUCC(%A)", "  INFO @SUCC(%N) and @PRED(%N),x", "%D = @SUM(%N,1),y",
+         "IF @EQUAL(%N,1)", "  INFO one", "ELSE", "  INFO @DIFF(%N,1)", "END",
+         "INFO   @ZERO(%N)"},
+        // Two parameters of one command that both start with a call.
+        {"%M = \"%X;%Y\"", "PARSE @SUBSTR(%M,1,5),@SUCC(%N)|@PRED(%N)", "INFO %X %Y"},
     };
     for (const auto& body : cases) {
         std::vector<std::string> lines = Looped(body);
