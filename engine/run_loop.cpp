@@ -152,6 +152,10 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
 // Kept out of the run loop: it runs twice per line that starts a parameter with a call.
 [[gnu::noinline]] void ScriptEngine::AskForDecodedCall(DecodedLine& decoded) {
     // The call is decoded when it runs first; from the second run on its form is known.
+    if (decoded.callAt == 0) {
+        decoded.runs = 2;
+        return;
+    }
     if (decoded.runs++ == 0 || evaluator_ == nullptr) return;
     decoded.call = evaluator_->DecodedCallAt(currentLine_, decoded.start + decoded.callAt - 1);
 }
@@ -178,9 +182,8 @@ void ScriptEngine::RunLine(DecodedLine& decoded) {
     cursor_.lineIndex = currentLine_;
     cursor_.position = decoded.wordEnd;
     cursor_.commandWord = decoded.word;
-    if (decoded.callAt > 0 && decoded.runs < 2) AskForDecodedCall(decoded);
-    lineCall_ = {decoded.call != nullptr ? cursor_.text : nullptr, decoded.callEntry,
-                 decoded.callAt, decoded.call};
+    if (decoded.runs < 2) AskForDecodedCall(decoded);
+    lineCall_ = {decoded.call != nullptr ? cursor_.text : nullptr, &decoded};
     const TextView word = decoded.word;
 
     if (decoded.kind == DecodedLine::Kind::Assignment) {

@@ -35,14 +35,15 @@ void ScriptEngine::ReadParameter(Text& out) {
     out.clear();
     LineCursor& c = cursor_;
     const int n = c.length;
-    if (c.text == lineCall_.text && c.position == lineCall_.entry) {
+    if (c.text == lineCall_.text && c.text != nullptr &&
+        c.position == lineCall_.line->callEntry) {
         // The line's first parameter, which starts with a call it decoded.
-        c.position = lineCall_.at;
-        if (evaluator_->RunDecoded(*lineCall_.call, out)) {
+        c.position = lineCall_.line->callAt;
+        if (evaluator_->RunDecoded(*lineCall_.line->call, out)) {
             if (c.position <= n) ContinueParameter(out);
             return;
         }
-        c.position = lineCall_.entry;
+        c.position = lineCall_.line->callEntry;
     }
     const char32_t* const text = c.text - 1;  // text[p] is the character at position p
     int p = c.position;

@@ -444,20 +444,19 @@ class ScriptEngine {
         bool breakpoint = false;  // the host set a breakpoint on the line
         // The call that starts the line's first parameter (an assignment's value): the
         // scan position the parameter is read from, that of its "@" (0 for none), and
-        // the call's decoded form, asked for once the line has run (callAsked).
+        // the call's decoded form, asked for once the line has run; runs counts the runs
+        // up to then (2 for a line without such a call).
         uint8_t runs = 0;
         int32_t callEntry = 0;
         int32_t callAt = 0;
         const DecodedArguments* call = nullptr;
         Text word;  // the upper-cased command word
     };
-    // The decoded call of the line under execution, for ReadParameter: it applies while
-    // the cursor is on the same text at the same scan position.
+    // The line under execution when it has a decoded call, for ReadParameter: the call
+    // applies while the cursor is on the same text at the call's scan position.
     struct LineCall {
         const char32_t* text = nullptr;
-        int32_t entry = 0;
-        int32_t at = 0;
-        const DecodedArguments* call = nullptr;
+        const DecodedLine* line = nullptr;
     };
     void AskForDecodedCall(DecodedLine& decoded);
 
