@@ -201,7 +201,19 @@ void ScriptEngine::RunLine(DecodedLine& decoded) {
         }
         cursor_.position = decoded.valueStart;
         integerNote_.text = nullptr;
-        ReadParameter(valueBuffer_);
+        if (decoded.call != nullptr && decoded.callAt == decoded.valueStart) {
+            // A value that starts with a call the line decoded runs it straight away.
+            valueBuffer_.clear();
+            cursor_.position = decoded.callAt;
+            if (evaluator_->RunDecoded(*decoded.call, valueBuffer_)) {
+                if (cursor_.position <= cursor_.length) ContinueParameter(valueBuffer_);
+            } else {
+                cursor_.position = decoded.valueStart;
+                ReadParameter(valueBuffer_);
+            }
+        } else {
+            ReadParameter(valueBuffer_);
+        }
         // The variable takes the value's buffer and leaves its old one for the next
         // value: nothing is copied. A value that is just what an integer function gave
         // keeps its number beside it.
