@@ -145,10 +145,38 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
         }
         decoded.valueStart = p;
         decoded.appends = AppendsToItself(trimmed, decoded.word, p);
+        decoded.callEntry = p;
+        if (p <= decoded.length && trimmed[size_t(p - 1)] == U'@') decoded.callAt = p;
+        decoded.slot = int8_t(decoded.word.size() < 2 ? -1 : ValueSlotOf(decoded.word[1]));
         return;
     }
     decoded.kind = DecodedLine::Kind::Word;
     decoded.recognised = FindCommand(decoded.word, decoded.command);
+    // Where ReadParameter finds the first parameter: behind the blanks after the word.
+    decoded.callEntry = p;
+    int q = p;
+    while (q < decoded.length && trimmed[size_t(q - 1)] == U' ')
+        ++q;
+    if (q <= decoded.length && trimmed[size_t(q - 1)] == U'@') decoded.callAt = q;
+}
+
+// Kept out of the run loop: it runs twice per line that starts a parameter with a call.
+[[gnu::noinline]] void ScriptEngine::AskForDecodedCall(DecodedLine& decoded) {
+    // The call is decoded when it runs first; from the second run on its form is known.
+    if (decoded.callAt == 0) {
+        decoded.runs = 2;
+        return;
+    }
+    if (decoded.runs++ == 0 || evaluator_ == nullptr) return;
+    decoded.call = evaluator_->DecodedCallAt(currentLine_, decoded.start + decoded.callAt - 1);
+}
+
+void ScriptEngine::ForgetDecodedCalls() {
+    for (size_t i = 0; i < decodedLines_.size(); ++i) {
+        decodedLines_[i].runs = 0;
+        decodedLines_[i].call = nullptr;
+    }
+    lineCall_ = {};
 }
 
 // Runs the line at the current index: skips empty, label and one-character lines,
@@ -165,6 +193,8 @@ void ScriptEngine::RunLine(DecodedLine& decoded) {
     cursor_.lineIndex = currentLine_;
     cursor_.position = decoded.wordEnd;
     cursor_.commandWord = decoded.word;
+    if (decoded.runs < 2) AskForDecodedCall(decoded);
+    lineCall_ = {decoded.call != nullptr ? cursor_.text : nullptr, &decoded};
     const TextView word = decoded.word;
 
     if (decoded.kind == DecodedLine::Kind::Assignment) {
@@ -181,13 +211,36 @@ void ScriptEngine::RunLine(DecodedLine& decoded) {
             return;
         }
         cursor_.position = decoded.valueStart;
-        ReadParameter(valueBuffer_);
+        integerNote_.text = nullptr;
+        if (decoded.call != nullptr && decoded.callAt == decoded.valueStart) {
+            // A value that starts with a call the line decoded runs it straight away.
+            valueBuffer_.clear();
+            cursor_.position = decoded.callAt;
+            if (evaluator_->RunDecoded(*decoded.call, valueBuffer_)) {
+                if (cursor_.position <= cursor_.length) ContinueParameter(valueBuffer_);
+            } else {
+                cursor_.position = decoded.valueStart;
+                ReadParameter(valueBuffer_);
+            }
+        } else {
+            ReadParameter(valueBuffer_);
+        }
         // The variable takes the value's buffer and leaves its old one for the next
-        // value: nothing is copied.
-        if (Text* slot = VariableNamed(word))
-            std::swap(*slot, valueBuffer_);
-        else
+        // value: nothing is copied. A value that is just what an integer function gave
+        // keeps its number beside it.
+        if (decoded.slot >= 0) {
+            const size_t index = size_t(decoded.slot);
+            std::swap(valueSlots_[index], valueBuffer_);
+            if (integerNote_.text == &valueBuffer_ &&
+                integerNote_.length == valueSlots_[index].size()) {
+                slotIntegers_[index] = integerNote_.value;
+                knownIntegers_ |= uint64_t(1) << index;
+            } else {
+                ForgetInteger(int(index));
+            }
+        } else {
             AssignVariable(word, valueBuffer_);
+        }
         return;
     }
 

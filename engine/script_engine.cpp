@@ -83,6 +83,7 @@ bool ScriptEngine::PrepareRun(TextView commandLine) {
     if (running_) return false;
     for (Text& slot : valueSlots_)
         slot.clear();
+    knownIntegers_ = 0;
     DestroyLists();
     finished_ = true;
     freshRun_ = true;
@@ -385,6 +386,7 @@ bool ScriptEngine::LoadScript(ScriptText script) {
     cursor_.text = nullptr;
     cursor_.length = 0;
     cursor_.commandWord = {};
+    lineCall_ = {};
     cursor_.lineStart = nullptr;
     cursor_.lineIndex = -1;
     return true;

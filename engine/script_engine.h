@@ -208,6 +208,7 @@ class ScriptEngine {
     void SetEvaluator(CallEvaluator* evaluator) {
         evaluator_ = evaluator;
         if (evaluator_ != nullptr) evaluator_->LinesReplaced(script_.size());
+        ForgetDecodedCalls();
     }
     CallEvaluator* Evaluator() const { return evaluator_; }
     void SetDialogRuntime(DialogRuntime* dialog) { dialog_ = dialog; }
@@ -289,7 +290,29 @@ class ScriptEngine {
     void AssignVariable(TextView name, TextView value);
     // Splits text at separator and assigns the fields to the ;-separated names.
     void ParseFields(TextView text, TextView names, char32_t separator);
-    Text& Slot(int index) { return valueSlots_[size_t(index - 1)]; }
+    // Value slot index (1..35) for reading or changing it.
+    Text& Slot(int index) {
+        ForgetInteger(index - 1);
+        return valueSlots_[size_t(index - 1)];
+    }
+    // ToInteger of a value slot's text (slot 0..34 as ValueSlotOf gives it). A counting
+    // loop reads the same variable as a number again and again: the number is worked out
+    // once and kept beside the text until the text changes, which remains what the
+    // variable holds.
+    int32_t IntegerOfSlot(int slot) {
+        const uint64_t bit = uint64_t(1) << slot;
+        if ((knownIntegers_ & bit) == 0) {
+            slotIntegers_[size_t(slot)] = ToInteger(valueSlots_[size_t(slot)]);
+            knownIntegers_ |= bit;
+        }
+        return slotIntegers_[size_t(slot)];
+    }
+    // Says that result, a function's result buffer that was empty before, now holds the
+    // decimal text of value and nothing else: when an assignment takes exactly that text,
+    // the variable keeps the number too.
+    void NoteIntegerResult(const Text& result, int32_t value) {
+        integerNote_ = {&result, result.size(), value};
+    }
 
     // --- Shared operations ---
 
@@ -430,14 +453,33 @@ class ScriptEngine {
         int32_t length = 0;       // length of the trimmed text
         int32_t wordEnd = 1;      // scan position after the word
         int32_t valueStart = 1;   // an assignment's scan position at its value
+        int8_t slot = -1;         // an assignment's value slot; -1 when the name has none
         bool breakpoint = false;  // the host set a breakpoint on the line
+        // The call that starts the line's first parameter (an assignment's value): the
+        // scan position the parameter is read from, that of its "@" (0 for none), and
+        // the call's decoded form, asked for once the line has run; runs counts the runs
+        // up to then (2 for a line without such a call).
+        uint8_t runs = 0;
+        int32_t callEntry = 0;
+        int32_t callAt = 0;
+        const DecodedArguments* call = nullptr;
         // The decoded line (ScriptLines()[i].data()), set with the rest.
         const char32_t* text = nullptr;
         // The upper-cased command word: in the line itself when it is written in capitals,
         // else in upperWords_.
         TextView word;
     };
+    // The line under execution when it has a decoded call, for ReadParameter: the call
+    // applies while the cursor is on the same text at the call's scan position.
+    struct LineCall {
+        const char32_t* text = nullptr;
+        const DecodedLine* line = nullptr;
+    };
+    void AskForDecodedCall(DecodedLine& decoded);
 
+    void ForgetInteger(int slot) { knownIntegers_ &= ~(uint64_t(1) << slot); }
+    // Drops the lines' handles of decoded calls: the evaluator forgot what they name.
+    void ForgetDecodedCalls();
     // %0, and a "%" that names nothing.
     void ExpandOtherReference(Text& out);
     static bool AppendsToItself(TextView text, TextView word, int32_t valueStart);
@@ -483,6 +525,17 @@ class ScriptEngine {
     Text messageTitle_;
     Text applicationTitle_ = Ascii("Visual Grovane");
     std::array<Text, kValueSlots> valueSlots_;
+    // IntegerOfSlot's numbers: bit k of knownIntegers_ says that slotIntegers_[k] is
+    // ToInteger of valueSlots_[k]. Every change of a slot's text clears its bit.
+    std::array<int32_t, kValueSlots> slotIntegers_{};
+    uint64_t knownIntegers_ = 0;
+    static_assert(kValueSlots <= 64);
+    struct IntegerNote {
+        const Text* text = nullptr;
+        size_t length = 0;
+        int32_t value = 0;
+    };
+    IntegerNote integerNote_;
     std::array<std::unique_ptr<StringList>, 9> lists_;
     Text pendingEvent_;
     std::array<int32_t, 4> geometry_{};  // top, left, width, height
@@ -528,6 +581,7 @@ class ScriptEngine {
     ZeroedArray<DecodedLine> decodedLines_;
     // The command words of the decoded lines that are not written in capitals.
     std::deque<Text> upperWords_;
+    LineCall lineCall_;
 
     // Hashes a Text or a TextView alike, so that a label is found by a view.
     struct TextHash {
