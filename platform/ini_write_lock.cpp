@@ -118,36 +118,65 @@ std::string LockName(const std::string& path) {
 
 // The lock files this process has open, by their paths, so that a rewrite after the first
 // costs a lock and an unlock. A forked child shares its parent's open files, and with them
-// their locks, so it opens its own.
+// their locks, so it opens its own. Only a few are kept open: a script that writes INI
+// files in thousands of folders must not run the process out of descriptors, so once
+// kKept are open the ones no rewrite is holding are closed (closing drops nothing, as
+// they are unlocked).
 class OpenLocks {
   public:
+    static constexpr size_t kKept = 16;
+
+    // The open lock file of path, counted as in use until Release(path).
     int Descriptor(const std::string& path) {
         std::lock_guard<std::mutex> hold(mutex_);
         if (owner_ != getpid()) {
-            for (auto& [name, fd] : fds_)
-                close(fd);
-            fds_.clear();
+            for (auto& [name, entry] : entries_)
+                close(entry.fd);
+            entries_.clear();
             owner_ = getpid();
         }
-        if (auto found = fds_.find(path); found != fds_.end()) return found->second;
+        if (auto found = entries_.find(path); found != entries_.end()) {
+            ++found->second.users;
+            return found->second.fd;
+        }
+        if (entries_.size() >= kKept) {
+            for (auto entry = entries_.begin(); entry != entries_.end();) {
+                if (entry->second.users == 0) {
+                    close(entry->second.fd);
+                    entry = entries_.erase(entry);
+                } else {
+                    ++entry;
+                }
+            }
+        }
         const int fd =
             open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-        if (fd >= 0) fds_.emplace(path, fd);
+        if (fd >= 0) entries_.emplace(path, Entry{fd, 1});
         return fd;
+    }
+    // Ends one use of the lock file of path (its lock released).
+    void Release(const std::string& path) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (auto found = entries_.find(path); found != entries_.end() && found->second.users > 0)
+            --found->second.users;
     }
     // Closes and forgets the lock file of path: one that lost its name (removed by a
     // cleaner of old files), or one a helper thread may still lock.
     void Forget(const std::string& path) {
         std::lock_guard<std::mutex> hold(mutex_);
-        if (auto found = fds_.find(path); found != fds_.end()) {
-            close(found->second);
-            fds_.erase(found);
+        if (auto found = entries_.find(path); found != entries_.end()) {
+            close(found->second.fd);
+            entries_.erase(found);
         }
     }
 
   private:
+    struct Entry {
+        int fd;
+        int users;
+    };
     std::mutex mutex_;
-    std::map<std::string, int> fds_;
+    std::map<std::string, Entry> entries_;
     pid_t owner_ = getpid();
 };
 
@@ -186,6 +215,7 @@ IniWriteLock::IniWriteLock(const std::string& iniPath) {
         if (fstat(fd, &locked) == 0 && stat(path.c_str(), &named) == 0 &&
             locked.st_ino == named.st_ino && locked.st_dev == named.st_dev) {
             fd_ = fd;
+            path_ = path;
             return;
         }
         Locks().Forget(path);
@@ -193,7 +223,9 @@ IniWriteLock::IniWriteLock(const std::string& iniPath) {
 }
 
 IniWriteLock::~IniWriteLock() {
-    if (fd_ >= 0) flock(fd_, LOCK_UN);
+    if (fd_ < 0) return;
+    flock(fd_, LOCK_UN);
+    Locks().Release(path_);
 }
 
 }  // namespace platform

@@ -14,7 +14,7 @@ namespace platform {
 // and inode of the INI file's folder and the file's name: the place, which every rewrite
 // fills with a new file. Nothing is created beside the INI file, and no other user can
 // create or hold the lock. The lock files stay in that folder (a few bytes of metadata
-// each, one per INI file written), open in the process that used them, so that each
+// each, one per INI file written); the process keeps the last few open, so that a
 // rewrite after the first costs one lock and one unlock.
 //
 // Without a private folder (another user took the name in the temporary folder, say) the
@@ -29,6 +29,7 @@ class IniWriteLock {
 
   private:
     int fd_ = -1;
+    std::string path_;  // the lock file's
 };
 
 // The folder of the lock files, created on first use; empty when there is none. Exposed

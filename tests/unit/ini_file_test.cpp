@@ -522,6 +522,31 @@ TEST(IniFileTest, RewritesLeaveNoLockFiles) {
     EXPECT_EQ(st.st_mode & 077, 0u) << "only this user may make or hold a lock";
 }
 
+// Writing INI files in many folders keeps only a few descriptors open: the lock files
+// and the cached documents of the last ones, not one per file ever written.
+TEST(IniFileTest, ManyFilesKeepFewDescriptorsOpen) {
+    TempHome home;
+    auto openDescriptors = [] {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+            ++count;
+        return count;
+    };
+    const size_t before = openDescriptors();
+    for (int k = 0; k < 200; ++k) {
+        const fs::path folder = home.Folder() / ("f" + std::to_string(k));
+        fs::create_directory(folder);
+        const std::string file = (folder / "app.ini").string();
+        ASSERT_TRUE(WriteIniValue(file, "S", "k", std::to_string(k)));
+        ASSERT_EQ(ReadIniValue(file, "S", "k"), std::to_string(k));
+    }
+    EXPECT_LE(openDescriptors(), before + 40);
+    // The first file is written and read again after its lock file was closed.
+    const std::string first = (home.Folder() / "f0" / "app.ini").string();
+    ASSERT_TRUE(WriteIniValue(first, "S", "k", "again"));
+    EXPECT_EQ(ReadIniValue(first, "S", "k"), "again");
+}
+
 // A lock file planted beside root's INI file by another user, and held by them, is never
 // even opened by root's write, which therefore cannot wait for it (earlier versions waited
 // ten seconds on each write).
