@@ -12,6 +12,11 @@
 Text FromUtf8(std::string_view utf8) {
     Text out;
     out.reserve(utf8.size());
+    AppendFromUtf8(out, utf8);
+    return out;
+}
+
+void AppendFromUtf8(Text& out, std::string_view utf8) {
     size_t i = 0;
     while (i < utf8.size()) {
         char32_t cp;
@@ -24,7 +29,6 @@ Text FromUtf8(std::string_view utf8) {
             i += len;
         }
     }
-    return out;
 }
 
 std::string ToUtf8(TextView text) {

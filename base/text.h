@@ -20,6 +20,8 @@ inline constexpr int32_t kNonNumeric = -32767;
 // Text from UTF-8. Invalid sequences are read as Windows-1252, byte by byte, so older
 // files still load.
 Text FromUtf8(std::string_view utf8);
+// FromUtf8, appended to out.
+void AppendFromUtf8(Text& out, std::string_view utf8);
 std::string ToUtf8(TextView text);
 Text FromQString(const QString& s);
 

@@ -106,13 +106,19 @@ def main():
         (">=", 2.0))
     add("count (python3, int ==)", count, count_py_int, "python3", count_py_int[0] / count[0],
         None)
+    # The same loop ten times as long, beside tclsh running it inside a proc, where its
+    # variable is a compiled local.
+    row("count to 10,000,000", g("count10m.gvc"), [tclsh, "count10m.tcl"], "tclsh proc",
+        ("<=", 0.7))
     strings, strings_tcl, strings_py = measure(
         [g("strings.gvc"), [tclsh, "strings.tcl"], [python, "strings.py"]], args.runs, env)
     add("string functions x200,000", strings, strings_tcl, "tclsh", strings[0] / strings_tcl[0],
-        ("<=", 2.0))
+        ("<=", 0.7))
     add("strings (python3)", strings, strings_py, "python3", strings_py[0] / strings[0], None)
+    row("5 calls a line x1,000,000", g("calls.gvc"), [python, "calls.py"], "python3",
+        ("<=", 1.2))
     row("GOTO across 10,000 lines", g("jumps_far.gvc"), g("jumps_near.gvc"), "10 lines",
-        ("<=", 1.5))
+        ("<=", 1.1))
     row("start-up, one INFO", g("startup.gvc"), [python, "-c", "print('hello')"], "python3 -c",
         ("<=", 1.0))
     share = cpu_of_idle(g("idle.gvc"), 10)

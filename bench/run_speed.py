@@ -68,9 +68,9 @@ def measure(sides, runs, env, before=None):
             for (name, _), t, p, o in zip(sides, times, peaks, outputs)]
 
 
-def wakeups_per_second(command, env, seconds):
+def wakeups_per_second(command, env, seconds, settle=1.5):
     """Context switches per second, over all threads, of a process left alone for seconds
-    (after a second and a half to settle), read from /proc/PID/task/*/status."""
+    (after settle seconds to settle), read from /proc/PID/task/*/status."""
     def switches(pid):
         total = 0
         for task in os.listdir("/proc/%d/task" % pid):
@@ -82,7 +82,7 @@ def wakeups_per_second(command, env, seconds):
     proc = subprocess.Popen(command, cwd=JOBS, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     try:
-        time.sleep(1.5)
+        time.sleep(settle)
         first = switches(proc.pid)
         time.sleep(seconds)
         last = switches(proc.pid)
@@ -170,10 +170,15 @@ def main():
         row("LOADFILE 100 MB + visit", "load_visit", [text], "<= 1.5x python3")
     if "idle" in groups:
         # The first dialog has a text field with the focus, whose cursor blinks (Qt's
-        # cursor flash time, a toggle every 500 ms); the second has none.
-        for title, script in (("idle dialog with EDIT", "idle.gvc"),
-                              ("idle dialog, no text field", "idle_nofield.gvc")):
-            rate = wakeups_per_second([gvrun, "--console", script], env, args.idle_seconds)
+        # cursor flash time, a toggle every 500 ms) until 10 s pass without input: the
+        # first row counts from the start, the second from after those 10 s. The third
+        # dialog has no text field.
+        for title, script, settle in (
+                ("idle dialog with EDIT", "idle.gvc", 1.5),
+                ("  the same after 10 s idle", "idle.gvc", 11.5),
+                ("idle dialog, no text field", "idle_nofield.gvc", 1.5)):
+            rate = wakeups_per_second([gvrun, "--console", script], env, args.idle_seconds,
+                                      settle)
             print("%-30s  gvrun %.2f wake-ups/s over %g s  | goal 0/s" %
                   (title, rate, args.idle_seconds))
             sys.stdout.flush()

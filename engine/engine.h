@@ -6,7 +6,10 @@
 // drives runs through these calls of ScriptEngine only:
 //
 //   PrepareRun(commandLine)          a run from the top; %1..%9 from the command line
-//   RunScript(lines) -> RunResult    one pass: finished, paused and why, failed, unexpected
+//   LoadScript(script)               the lines the passes run (base/script_text.h: a file's
+//                                    bytes, UTF-8 text, a built program's lines, or Text)
+//   RunScript() -> RunResult         one pass: finished, paused and why, failed, unexpected
+//   RunScript(lines) -> RunResult    LoadScript with a copy of lines, then one pass
 //   SetSingleStep(on), SetTrace(on)  the pass returns after every line / traces
 //   SetTraceHook(hook)               told the next line after every traced line
 //   SetRunEndedHook(hook)            told finished, line and code after every pass

@@ -150,6 +150,10 @@ class DialogRuntime {
     virtual platform::DdeClient* DdeConversation() { return nullptr; }
 };
 
+// A call of a script line in the form the evaluator decoded it to; only the evaluator
+// knows what it holds.
+struct DecodedArguments;
+
 // Evaluates the @ function call at the scan position (see FunctionEvaluator).
 class CallEvaluator {
   public:
@@ -157,6 +161,15 @@ class CallEvaluator {
     // Entered with the scan position on the "@". Appends the call's result to out and
     // leaves the scan position on the first character after the call's text.
     virtual void Evaluate(Text& out) = 0;
+    // The decoded form of the call whose "@" is at offset of line lineIndex, when it was
+    // evaluated before and can run from that form (RunDecoded); null otherwise. Valid
+    // until LinesReplaced.
+    virtual const DecodedArguments* DecodedCallAt(int32_t /*lineIndex*/, int32_t /*offset*/) {
+        return nullptr;
+    }
+    // What Evaluate does, for the call of a handle from DecodedCallAt with the scan
+    // position on its "@"; false, with nothing changed, when Evaluate must run it.
+    virtual bool RunDecoded(const DecodedArguments& /*call*/, Text& /*out*/) { return false; }
     // The engine replaced its ScriptLines by lineCount others: what the evaluator learned
     // about the old lines no longer holds.
     virtual void LinesReplaced(size_t lineCount) = 0;

@@ -42,7 +42,7 @@ bool FindCommand(TextView word, Command& command) {
         if (platform::PumpTicker::Due()) ServeMessages();
 
         // Lines edited while the run was paused may have left the index behind the end.
-        if (currentLine_ < 0 || currentLine_ >= int32_t(scriptLines_.size())) {
+        if (currentLine_ < 0 || currentLine_ >= int32_t(decodedLines_.size())) {
             finished_ = true;
             return;
         }
@@ -59,7 +59,7 @@ bool FindCommand(TextView word, Command& command) {
 
         ++currentLine_;
         if (trace_ && traceHook_) traceHook_(currentLine_);
-        if (finished_ || currentLine_ >= int32_t(scriptLines_.size()) || errorCode_ > 0)
+        if (finished_ || currentLine_ >= int32_t(decodedLines_.size()) || errorCode_ > 0)
             finished_ = true;
         if (finished_ || singleStep_ || breakpointSeen_ || stopRequest_) {
             // An error names the line that was being read when it was raised: a command
@@ -108,21 +108,32 @@ bool ScriptEngine::AppendsToItself(TextView text, TextView word, int32_t valueSt
 }
 
 void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
+    const bool breakpoint = decoded.breakpoint;
+    decoded = DecodedLine{};
+    decoded.breakpoint = breakpoint;
     const TextView trimmed = TrimControl(line);
     if (trimmed.size() <= 1 || trimmed[0] == U':') {
         decoded.kind = DecodedLine::Kind::Skipped;
         return;
     }
+    decoded.text = line.data();
     decoded.start = int32_t(trimmed.data() - line.data());
     decoded.length = int32_t(trimmed.size());
-    decoded.word.clear();
     int32_t p = 1;
+    bool capitals = true;
     for (; p <= decoded.length; ++p) {
         const char32_t ch = trimmed[size_t(p - 1)];
         if (ch == U' ') break;
-        decoded.word.push_back(UpperAscii(ch));
+        if (ch >= U'a' && ch <= U'z') capitals = false;
     }
     decoded.wordEnd = p;
+    const TextView written = trimmed.substr(0, size_t(p - 1));
+    if (capitals) {
+        decoded.word = written;
+    } else {
+        upperWords_.push_back(UpperAsciiCopy(written));
+        decoded.word = upperWords_.back();
+    }
     if (decoded.word[0] == U'%') {
         // Blanks and "=" signs lead to the value; at least one "=" must be among them.
         decoded.kind = DecodedLine::Kind::Assignment;
@@ -134,26 +145,56 @@ void ScriptEngine::DecodeLine(const Text& line, DecodedLine& decoded) {
         }
         decoded.valueStart = p;
         decoded.appends = AppendsToItself(trimmed, decoded.word, p);
+        decoded.callEntry = p;
+        if (p <= decoded.length && trimmed[size_t(p - 1)] == U'@') decoded.callAt = p;
+        decoded.slot = int8_t(decoded.word.size() < 2 ? -1 : ValueSlotOf(decoded.word[1]));
         return;
     }
     decoded.kind = DecodedLine::Kind::Word;
     decoded.recognised = FindCommand(decoded.word, decoded.command);
+    // Where ReadParameter finds the first parameter: behind the blanks after the word.
+    decoded.callEntry = p;
+    int q = p;
+    while (q < decoded.length && trimmed[size_t(q - 1)] == U' ')
+        ++q;
+    if (q <= decoded.length && trimmed[size_t(q - 1)] == U'@') decoded.callAt = q;
+}
+
+// Kept out of the run loop: it runs twice per line that starts a parameter with a call.
+[[gnu::noinline]] void ScriptEngine::AskForDecodedCall(DecodedLine& decoded) {
+    // The call is decoded when it runs first; from the second run on its form is known.
+    if (decoded.callAt == 0) {
+        decoded.runs = 2;
+        return;
+    }
+    if (decoded.runs++ == 0 || evaluator_ == nullptr) return;
+    decoded.call = evaluator_->DecodedCallAt(currentLine_, decoded.start + decoded.callAt - 1);
+}
+
+void ScriptEngine::ForgetDecodedCalls() {
+    for (size_t i = 0; i < decodedLines_.size(); ++i) {
+        decodedLines_[i].runs = 0;
+        decodedLines_[i].call = nullptr;
+    }
+    lineCall_ = {};
 }
 
 // Runs the line at the current index: skips empty, label and one-character lines,
 // assigns for a %-word, otherwise dispatches the command word.
 void ScriptEngine::RunLine(DecodedLine& decoded) {
-    const Text& line = scriptLines_[size_t(currentLine_)];
-    if (decoded.kind == DecodedLine::Kind::NotYet) DecodeLine(line, decoded);
+    if (decoded.kind == DecodedLine::Kind::NotYet)
+        DecodeLine(script_[size_t(currentLine_)], decoded);
     if (decoded.kind == DecodedLine::Kind::Skipped) return;
 
     lineParametersUsed_ = 0;
-    cursor_.text = line.data() + decoded.start;
+    cursor_.text = decoded.text + decoded.start;
     cursor_.length = decoded.length;
-    cursor_.lineStart = line.data();
+    cursor_.lineStart = decoded.text;
     cursor_.lineIndex = currentLine_;
     cursor_.position = decoded.wordEnd;
     cursor_.commandWord = decoded.word;
+    if (decoded.runs < 2) AskForDecodedCall(decoded);
+    lineCall_ = {decoded.call != nullptr ? cursor_.text : nullptr, &decoded};
     const TextView word = decoded.word;
 
     if (decoded.kind == DecodedLine::Kind::Assignment) {
@@ -170,13 +211,36 @@ void ScriptEngine::RunLine(DecodedLine& decoded) {
             return;
         }
         cursor_.position = decoded.valueStart;
-        ReadParameter(valueBuffer_);
+        integerNote_.text = nullptr;
+        if (decoded.call != nullptr && decoded.callAt == decoded.valueStart) {
+            // A value that starts with a call the line decoded runs it straight away.
+            valueBuffer_.clear();
+            cursor_.position = decoded.callAt;
+            if (evaluator_->RunDecoded(*decoded.call, valueBuffer_)) {
+                if (cursor_.position <= cursor_.length) ContinueParameter(valueBuffer_);
+            } else {
+                cursor_.position = decoded.valueStart;
+                ReadParameter(valueBuffer_);
+            }
+        } else {
+            ReadParameter(valueBuffer_);
+        }
         // The variable takes the value's buffer and leaves its old one for the next
-        // value: nothing is copied.
-        if (Text* slot = VariableNamed(word))
-            std::swap(*slot, valueBuffer_);
-        else
+        // value: nothing is copied. A value that is just what an integer function gave
+        // keeps its number beside it.
+        if (decoded.slot >= 0) {
+            const size_t index = size_t(decoded.slot);
+            std::swap(valueSlots_[index], valueBuffer_);
+            if (integerNote_.text == &valueBuffer_ &&
+                integerNote_.length == valueSlots_[index].size()) {
+                slotIntegers_[index] = integerNote_.value;
+                knownIntegers_ |= uint64_t(1) << index;
+            } else {
+                ForgetInteger(int(index));
+            }
+        } else {
             AssignVariable(word, valueBuffer_);
+        }
         return;
     }
 

@@ -25,32 +25,42 @@ Text ScriptEngine::NextParameter() {
 
 bool ScriptEngine::NextCondition() {
     ReadParameter(conditionBuffer_);
-    return !TrimControl(conditionBuffer_).empty();
+    // Not empty after trimming: some character is neither a blank nor a control one.
+    for (const char32_t ch : conditionBuffer_)
+        if (ch > 32) return true;
+    return false;
 }
 
 void ScriptEngine::ReadParameter(Text& out) {
     out.clear();
     LineCursor& c = cursor_;
-    const char32_t* const text = c.text - 1;  // text[p] is the character at position p
     const int n = c.length;
-    // The position lives in a local while the scan runs and goes back to the cursor
-    // around everything that reads it there.
+    if (c.text == lineCall_.text && c.text != nullptr &&
+        c.position == lineCall_.line->callEntry) {
+        // The line's first parameter, which starts with a call it decoded.
+        c.position = lineCall_.line->callAt;
+        if (evaluator_->RunDecoded(*lineCall_.line->call, out)) {
+            if (c.position <= n) ContinueParameter(out);
+            return;
+        }
+        c.position = lineCall_.line->callEntry;
+    }
+    const char32_t* const text = c.text - 1;  // text[p] is the character at position p
     int p = c.position;
     if (p > n) return;
     while (p < n && text[p] == U' ')
         ++p;
+    c.position = p;
     if (text[p] == U'@') {
         // Most parameters that compute something are one call to the end of the line.
-        c.position = p;
         EvaluateCall(out);
-        p = c.position;
-        if (p > n) return;
+        if (c.position > n) return;
     }
-    c.position = p;
     ContinueParameter(out);
 }
 
-void ScriptEngine::ContinueParameter(Text& out) {
+// Kept apart, so that a parameter that is one call does not pay for the scanner's frame.
+[[gnu::noinline]] void ScriptEngine::ContinueParameter(Text& out) {
     LineCursor& c = cursor_;
     const char32_t* const text = c.text - 1;  // text[p] is the character at position p
     const int n = c.length;

@@ -83,6 +83,7 @@ bool ScriptEngine::PrepareRun(TextView commandLine) {
     if (running_) return false;
     for (Text& slot : valueSlots_)
         slot.clear();
+    knownIntegers_ = 0;
     DestroyLists();
     finished_ = true;
     freshRun_ = true;
@@ -116,9 +117,12 @@ bool ScriptEngine::PrepareRun(TextView commandLine) {
 }
 
 RunResult ScriptEngine::RunScript(const std::vector<Text>& lines) {
-    if (running_) return {};
-    SetScriptLines(lines);
-    if (scriptLines_.empty()) return {};
+    if (!LoadScript(ScriptText(lines))) return {};
+    return RunScript();
+}
+
+RunResult ScriptEngine::RunScript() {
+    if (running_ || script_.empty()) return {};
     Text caption = host_.ScriptCaption();
     scriptDirectory_ = Text(DirectoryPart(caption));
     scriptKey_ = Ascii("UserScripts\\");
@@ -199,16 +203,14 @@ void ScriptEngine::SetBreakpoint(int32_t lineIndex, bool on) {
 }
 
 void ScriptEngine::ClearBreakpoints() {
+    MarkBreakpointLines(false);
     breakpoints_.clear();
-    MarkBreakpointLines();
 }
 
-void ScriptEngine::MarkBreakpointLines() {
-    for (DecodedLine& decoded : decodedLines_)
-        decoded.breakpoint = false;
+void ScriptEngine::MarkBreakpointLines(bool on) {
     for (int32_t line : breakpoints_)
         if (line >= 0 && size_t(line) < decodedLines_.size())
-            decodedLines_[size_t(line)].breakpoint = true;
+            decodedLines_[size_t(line)].breakpoint = on;
 }
 
 bool ScriptEngine::HasBreakpoint(int32_t lineIndex) const {
@@ -234,9 +236,10 @@ void ScriptEngine::ShiftLineIndexes(int32_t from, int32_t delta, int32_t removed
 void ScriptEngine::LinesInserted(int32_t at, int32_t count) {
     if (count <= 0 || at < 0) return;
     ShiftLineIndexes(at, count, at);
+    MarkBreakpointLines(false);
     for (int32_t& line : breakpoints_)
         if (line >= at) line += count;
-    MarkBreakpointLines();
+    MarkBreakpointLines(true);
 }
 
 void ScriptEngine::LinesRemoved(int32_t at, int32_t count) {
@@ -249,8 +252,9 @@ void ScriptEngine::LinesRemoved(int32_t at, int32_t count) {
         if (line >= at && line < end) continue;
         kept.push_back(line >= end ? line - count : line);
     }
+    MarkBreakpointLines(false);
     breakpoints_ = std::move(kept);
-    MarkBreakpointLines();
+    MarkBreakpointLines(true);
 }
 
 void ScriptEngine::AfterFinishedRun() {
@@ -354,7 +358,7 @@ Text ScriptEngine::ResolveScriptFileIn(TextView name, TextView directory) {
 }
 
 void ScriptEngine::LoadCursorLine(int lineIndex) {
-    const Text& line = scriptLines_[size_t(lineIndex)];
+    const Text& line = script_[size_t(lineIndex)];
     cursor_.text = line.data();
     cursor_.length = int(line.size());
     cursor_.lineStart = line.data();
@@ -370,25 +374,33 @@ void ScriptEngine::ContinueOnLine(int32_t lineIndex) {
     cursor_.position = 1;
 }
 
-void ScriptEngine::SetScriptLines(const std::vector<Text>& lines) {
-    scriptLines_ = lines;
-    decodedLines_.assign(scriptLines_.size(), DecodedLine{});
-    MarkBreakpointLines();
-    if (evaluator_ != nullptr) evaluator_->LinesReplaced(scriptLines_.size());
+bool ScriptEngine::LoadScript(ScriptText script) {
+    if (running_) return false;
+    script_ = std::move(script);
+    decodedLines_.Reset(script_.size());
+    upperWords_.clear();
+    MarkBreakpointLines(true);
+    if (evaluator_ != nullptr) evaluator_->LinesReplaced(script_.size());
     labels_.clear();
     labelsKnown_ = false;
+    cursor_.text = nullptr;
+    cursor_.length = 0;
+    cursor_.commandWord = {};
+    lineCall_ = {};
     cursor_.lineStart = nullptr;
     cursor_.lineIndex = -1;
+    return true;
 }
 
 int32_t ScriptEngine::FindLabelLine(TextView upperName) {
     constexpr size_t kLabelNameLimit = 127;
     if (!labelsKnown_) {
-        // One pass over the lines; the first label line of a name wins.
-        for (size_t i = 0; i < scriptLines_.size(); ++i) {
-            const Text& line = scriptLines_[i];
-            if (line.size() < 2 || line[0] != U':') continue;
-            Text name = UpperAsciiCopy(TextView(line).substr(1, kLabelNameLimit));
+        // One pass over the lines, which decodes only the label lines; the first label
+        // line of a name wins.
+        const size_t count = script_.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (!script_.BeginsWithAndGoesOn(i, ':')) continue;
+            Text name = UpperAsciiCopy(TextView(script_[i]).substr(1, kLabelNameLimit));
             labels_.emplace(std::move(name), int32_t(i));
         }
         labelsKnown_ = true;

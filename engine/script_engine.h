@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,7 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/script_text.h"
 #include "base/text.h"
+#include "base/zeroed_array.h"
 #include "engine/commands.h"
 #include "engine/engine_state.h"
 #include "engine/host.h"
@@ -112,13 +115,21 @@ class ScriptEngine {
     // Resets the engine for a run from the top; commandLine fills %1..%9. Refused (false)
     // while a pass is active.
     bool PrepareRun(TextView commandLine);
-    // Runs one pass over a copy of lines: until the run finishes, one line when
+    // Makes script the lines the passes run (ScriptLines) and forgets what was learned
+    // about the old ones; the run's place, stacks and breakpoints stay. A host that runs
+    // one script pass after pass (gvrun) loads it once; refused (false) while a pass is
+    // active.
+    bool LoadScript(ScriptText script);
+    // Runs one pass over the loaded lines: until the run finishes, one line when
     // single-stepping, or until BREAK, a breakpoint or the stop request pause it, and
-    // says what happened. Calls the RunEndedHook afterwards (not when lines is empty).
-    // This is where an exception that escapes a command stops: the pass ends at once,
-    // the hook is not called, and the result is Unexpected with the exception's text.
-    // A pass cannot be entered again while one is active (a second Run while WAIT serves
-    // window messages): such a call does nothing and gives NotRun.
+    // says what happened. Calls the RunEndedHook afterwards (not when there are no
+    // lines). This is where an exception that escapes a command stops: the pass ends at
+    // once, the hook is not called, and the result is Unexpected with the exception's
+    // text. A pass cannot be entered again while one is active (a second Run while WAIT
+    // serves window messages): such a call does nothing and gives NotRun.
+    RunResult RunScript();
+    // LoadScript with a copy of lines, then RunScript: a host whose lines may have been
+    // edited since the last pass (the environment) hands them for every pass.
     RunResult RunScript(const std::vector<Text>& lines);
     void SetRunEndedHook(RunEndedHook hook) { runEndedHook_ = std::move(hook); }
 
@@ -158,7 +169,7 @@ class ScriptEngine {
     // The host inserted count lines before index at, or removed the count lines from at,
     // while the run is paused: the current line, the REPEAT and GOSUB stacks and the
     // breakpoints stay on the same script lines (a removed current line leaves the run
-    // at the line that took its place). The next RunScript copies the edited lines.
+    // at the line that took its place). The host then loads the edited lines.
     void LinesInserted(int32_t at, int32_t count);
     void LinesRemoved(int32_t at, int32_t count);
     EngineStateView State() const { return EngineStateView(*this); }
@@ -196,7 +207,8 @@ class ScriptEngine {
     }
     void SetEvaluator(CallEvaluator* evaluator) {
         evaluator_ = evaluator;
-        if (evaluator_ != nullptr) evaluator_->LinesReplaced(scriptLines_.size());
+        if (evaluator_ != nullptr) evaluator_->LinesReplaced(script_.size());
+        ForgetDecodedCalls();
     }
     CallEvaluator* Evaluator() const { return evaluator_; }
     void SetDialogRuntime(DialogRuntime* dialog) { dialog_ = dialog; }
@@ -278,7 +290,29 @@ class ScriptEngine {
     void AssignVariable(TextView name, TextView value);
     // Splits text at separator and assigns the fields to the ;-separated names.
     void ParseFields(TextView text, TextView names, char32_t separator);
-    Text& Slot(int index) { return valueSlots_[size_t(index - 1)]; }
+    // Value slot index (1..35) for reading or changing it.
+    Text& Slot(int index) {
+        ForgetInteger(index - 1);
+        return valueSlots_[size_t(index - 1)];
+    }
+    // ToInteger of a value slot's text (slot 0..34 as ValueSlotOf gives it). A counting
+    // loop reads the same variable as a number again and again: the number is worked out
+    // once and kept beside the text until the text changes, which remains what the
+    // variable holds.
+    int32_t IntegerOfSlot(int slot) {
+        const uint64_t bit = uint64_t(1) << slot;
+        if ((knownIntegers_ & bit) == 0) {
+            slotIntegers_[size_t(slot)] = ToInteger(valueSlots_[size_t(slot)]);
+            knownIntegers_ |= bit;
+        }
+        return slotIntegers_[size_t(slot)];
+    }
+    // Says that result, a function's result buffer that was empty before, now holds the
+    // decimal text of value and nothing else: when an assignment takes exactly that text,
+    // the variable keeps the number too.
+    void NoteIntegerResult(const Text& result, int32_t value) {
+        integerNote_ = {&result, result.size(), value};
+    }
 
     // --- Shared operations ---
 
@@ -315,10 +349,10 @@ class ScriptEngine {
     // position at its start: a command that reads on over continuation lines (DIALOG
     // CREATE) does this for each, so an error is reported at the line being read.
     void ContinueOnLine(int32_t lineIndex);
-    // Replaces ScriptLines (RunScript does this with the host's lines) and forgets what
-    // was learned about the old lines.
-    void SetScriptLines(const std::vector<Text>& lines);
-    const std::vector<Text>& ScriptLines() const { return scriptLines_; }
+    // LoadScript with a copy of lines.
+    void SetScriptLines(const std::vector<Text>& lines) { LoadScript(ScriptText(lines)); }
+    // The loaded lines; a line is decoded when it is first read.
+    const ScriptText& ScriptLines() const { return script_; }
 
     // The index of the first label line named name (upper-cased, at most 127
     // characters), or -1.
@@ -404,8 +438,10 @@ class ScriptEngine {
   private:
     // What the run loop has learned about one line of the current ScriptLines copy: where
     // its trimmed text lies and what its command word is. It depends on the line's text
-    // alone, so it is worked out the first time the line runs and kept until RunScript
-    // copies new lines.
+    // alone, so it is worked out the first time the line runs and kept until new lines are
+    // loaded. The records start as zero bytes (NotYet, no breakpoint), and DecodeLine
+    // gives a record the values below before it fills it in; a line that never runs
+    // leaves its record untouched and costs no memory.
     struct DecodedLine {
         enum class Kind : uint8_t { NotYet, Skipped, Assignment, Word };
         Kind kind = Kind::NotYet;
@@ -417,10 +453,33 @@ class ScriptEngine {
         int32_t length = 0;       // length of the trimmed text
         int32_t wordEnd = 1;      // scan position after the word
         int32_t valueStart = 1;   // an assignment's scan position at its value
+        int8_t slot = -1;         // an assignment's value slot; -1 when the name has none
         bool breakpoint = false;  // the host set a breakpoint on the line
-        Text word;                // the upper-cased command word
+        // The call that starts the line's first parameter (an assignment's value): the
+        // scan position the parameter is read from, that of its "@" (0 for none), and
+        // the call's decoded form, asked for once the line has run; runs counts the runs
+        // up to then (2 for a line without such a call).
+        uint8_t runs = 0;
+        int32_t callEntry = 0;
+        int32_t callAt = 0;
+        const DecodedArguments* call = nullptr;
+        // The decoded line (ScriptLines()[i].data()), set with the rest.
+        const char32_t* text = nullptr;
+        // The upper-cased command word: in the line itself when it is written in capitals,
+        // else in upperWords_.
+        TextView word;
     };
+    // The line under execution when it has a decoded call, for ReadParameter: the call
+    // applies while the cursor is on the same text at the call's scan position.
+    struct LineCall {
+        const char32_t* text = nullptr;
+        const DecodedLine* line = nullptr;
+    };
+    void AskForDecodedCall(DecodedLine& decoded);
 
+    void ForgetInteger(int slot) { knownIntegers_ &= ~(uint64_t(1) << slot); }
+    // Drops the lines' handles of decoded calls: the evaluator forgot what they name.
+    void ForgetDecodedCalls();
     // %0, and a "%" that names nothing.
     void ExpandOtherReference(Text& out);
     static bool AppendsToItself(TextView text, TextView word, int32_t valueStart);
@@ -432,14 +491,14 @@ class ScriptEngine {
     void RunLoop();
     void PumpMessages(int ms, bool endOnStop);
     void RunLine(DecodedLine& decoded);
-    // Marks the lines that hold a breakpoint in decodedLines_.
-    void MarkBreakpointLines();
+    // Sets or clears the flag of the lines in breakpoints_ in decodedLines_.
+    void MarkBreakpointLines(bool on);
     RunResult ResultOfPass() const;
     RunResult UnexpectedEnd(Text message);
     // Moves every line index at or behind from by delta; indexes in [from, removedEnd)
     // (lines that were removed) go to from.
     void ShiftLineIndexes(int32_t from, int32_t delta, int32_t removedEnd);
-    static void DecodeLine(const Text& line, DecodedLine& decoded);
+    void DecodeLine(const Text& line, DecodedLine& decoded);
     void AfterFinishedRun();
     void DestroyLists();
     void CloseDialogForRun();
@@ -466,6 +525,17 @@ class ScriptEngine {
     Text messageTitle_;
     Text applicationTitle_ = Ascii("Visual Grovane");
     std::array<Text, kValueSlots> valueSlots_;
+    // IntegerOfSlot's numbers: bit k of knownIntegers_ says that slotIntegers_[k] is
+    // ToInteger of valueSlots_[k]. Every change of a slot's text clears its bit.
+    std::array<int32_t, kValueSlots> slotIntegers_{};
+    uint64_t knownIntegers_ = 0;
+    static_assert(kValueSlots <= 64);
+    struct IntegerNote {
+        const Text* text = nullptr;
+        size_t length = 0;
+        int32_t value = 0;
+    };
+    IntegerNote integerNote_;
     std::array<std::unique_ptr<StringList>, 9> lists_;
     Text pendingEvent_;
     std::array<int32_t, 4> geometry_{};  // top, left, width, height
@@ -507,8 +577,11 @@ class ScriptEngine {
         int position = 0;
     };
     std::array<RememberedSubcommand, 32> rememberedSubcommands_{};
-    std::vector<Text> scriptLines_;
-    std::vector<DecodedLine> decodedLines_;
+    ScriptText script_;
+    ZeroedArray<DecodedLine> decodedLines_;
+    // The command words of the decoded lines that are not written in capitals.
+    std::deque<Text> upperWords_;
+    LineCall lineCall_;
 
     // Hashes a Text or a TextView alike, so that a label is found by a view.
     struct TextHash {

@@ -7,7 +7,10 @@ Text* ScriptEngine::VariableNamed(TextView name) {
     // Only the second character names the slot: %ABC = 1 assigns %A.
     if (name.size() < 2 || name[0] != U'%') return nullptr;
     const int slot = ValueSlotOf(UpperAscii(name[1]));
-    return slot >= 0 ? &valueSlots_[size_t(slot)] : nullptr;
+    if (slot < 0) return nullptr;
+    // The caller changes the text: the number it gave goes.
+    ForgetInteger(slot);
+    return &valueSlots_[size_t(slot)];
 }
 
 void ScriptEngine::AssignVariable(TextView name, TextView value) {

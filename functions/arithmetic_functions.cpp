@@ -15,51 +15,88 @@ int32_t Wrap(int64_t value) {
 
 enum class IntOp { Sum, Diff, Prod, Div, Succ, Pred };
 
+constexpr bool TwoOperands(IntOp op) {
+    return op == IntOp::Sum || op == IntOp::Diff || op == IntOp::Prod || op == IntOp::Div;
+}
+
+// The value of op on a and b (SUM's further operands are added by the caller); false for
+// an arithmetic error.
+bool Combine(IntOp op, int32_t a, int32_t b, int32_t& value) {
+    switch (op) {
+        case IntOp::Sum:
+            value = Wrap(int64_t(a) + b);
+            return true;
+        case IntOp::Diff:
+            value = Wrap(int64_t(a) - b);
+            return true;
+        case IntOp::Prod:
+            value = Wrap(int64_t(a) * b);
+            return true;
+        case IntOp::Div:
+            if (b == 0 || (a == INT32_MIN && b == -1)) return false;
+            value = a / b;
+            return true;
+        case IntOp::Succ:
+            value = Wrap(int64_t(a) + 1);
+            return true;
+        case IntOp::Pred:
+            value = Wrap(int64_t(a) - 1);
+            return true;
+    }
+    return false;
+}
+
 void IntegerFunction(FunctionCall& call, IntOp op) {
     ScriptEngine& engine = call.Engine();
-    const bool twoOperands =
-        op == IntOp::Sum || op == IntOp::Diff || op == IntOp::Prod || op == IntOp::Div;
     int32_t a = call.NextIntegerArgument();
     int32_t b = 0;
-    if (engine.Status() && twoOperands) b = call.NextIntegerArgument();
+    if (engine.Status() && TwoOperands(op)) b = call.NextIntegerArgument();
     if (!engine.Status()) {
         call.Fail(ScriptError::NonNumericValue);
         return;
     }
     int32_t value = 0;
-    switch (op) {
-        case IntOp::Sum:
-            value = Wrap(int64_t(a) + b);
-            while (call.HasMoreArguments()) {
-                int32_t more = call.NextIntegerArgument();
-                if (!engine.Status()) {
-                    call.Fail(ScriptError::NonNumericValue);
-                    return;
-                }
-                value = Wrap(int64_t(value) + more);
-            }
-            break;
-        case IntOp::Diff:
-            value = Wrap(int64_t(a) - b);
-            break;
-        case IntOp::Prod:
-            value = Wrap(int64_t(a) * b);
-            break;
-        case IntOp::Div:
-            if (b == 0 || (a == INT32_MIN && b == -1)) {
-                call.Fail(ScriptError::ArithmeticError);
+    if (!Combine(op, a, b, value)) {
+        call.Fail(ScriptError::ArithmeticError);
+        return;
+    }
+    if (op == IntOp::Sum) {
+        while (call.HasMoreArguments()) {
+            int32_t more = call.NextIntegerArgument();
+            if (!engine.Status()) {
+                call.Fail(ScriptError::NonNumericValue);
                 return;
             }
-            value = a / b;
-            break;
-        case IntOp::Succ:
-            value = Wrap(int64_t(a) + 1);
-            break;
-        case IntOp::Pred:
-            value = Wrap(int64_t(a) - 1);
-            break;
+            value = Wrap(int64_t(value) + more);
+        }
     }
     AppendInteger(call.result, value);
+    engine.NoteIntegerResult(call.result, value);
+}
+
+// IntegerFunction for a call of literals and variables; the handler runs instead when an
+// operand is not a number or the operation fails, and raises the error.
+template <IntOp op>
+bool DirectInteger(DirectCall& call) {
+    const int32_t a = call.Integer(0);
+    if (a == kNonNumeric) return false;
+    int32_t b = 0;
+    if constexpr (TwoOperands(op)) {
+        b = call.Integer(1);
+        if (b == kNonNumeric) return false;
+    }
+    int32_t value = 0;
+    if (!Combine(op, a, b, value)) return false;
+    if constexpr (op == IntOp::Sum) {
+        for (size_t i = 2; i < call.Count(); ++i) {
+            const int32_t more = call.Integer(i);
+            if (more == kNonNumeric) return false;
+            value = Wrap(int64_t(value) + more);
+        }
+    }
+    call.engine.SetStatus(true);
+    call.AppendIntegerResult(value);
+    return true;
 }
 
 void Sum(FunctionCall& call) {
@@ -165,6 +202,11 @@ void Equal(FunctionCall& call) {
     SetTruth(call, EqualsIgnoringAsciiCase(a, b));
 }
 
+bool DirectEqual(DirectCall& call) {
+    if (EqualsIgnoringAsciiCase(call.View(0), call.View(1))) call.out.push_back(U'1');
+    return true;
+}
+
 // Numbers compare as numbers; anything else compares as text after ASCII upper-casing,
 // by character code, a longer text beating its own prefix.
 void Greater(FunctionCall& call) {
@@ -187,8 +229,20 @@ void Not(FunctionCall& call) {
     SetTruth(call, call.NextArgumentView().empty());
 }
 
+bool DirectNot(DirectCall& call) {
+    if (call.View(0).empty()) call.out.push_back(U'1');
+    return true;
+}
+
 void Zero(FunctionCall& call) {
     SetTruth(call, call.NextIntegerArgument() == 0);
+}
+
+bool DirectZero(DirectCall& call) {
+    const int32_t value = call.Integer(0);
+    call.engine.SetStatus(value != kNonNumeric);
+    if (value == 0) call.out.push_back(U'1');
+    return true;
 }
 
 void Numeric(FunctionCall& call) {
@@ -222,4 +276,15 @@ void AttachArithmeticFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Zero, Zero);
     evaluator.Attach(FunctionId::Numeric, Numeric);
     evaluator.Attach(FunctionId::Ok, Ok);
+
+    constexpr int kAny = INT32_MAX;
+    evaluator.AttachDirect(FunctionId::Sum, Sum, DirectInteger<IntOp::Sum>, kAny);
+    evaluator.AttachDirect(FunctionId::Diff, Diff, DirectInteger<IntOp::Diff>, 2);
+    evaluator.AttachDirect(FunctionId::Prod, Prod, DirectInteger<IntOp::Prod>, 2);
+    evaluator.AttachDirect(FunctionId::Div, Div, DirectInteger<IntOp::Div>, 2);
+    evaluator.AttachDirect(FunctionId::Succ, Succ, DirectInteger<IntOp::Succ>, 1);
+    evaluator.AttachDirect(FunctionId::Pred, Pred, DirectInteger<IntOp::Pred>, 1);
+    evaluator.AttachDirect(FunctionId::Equal, Equal, DirectEqual, 2);
+    evaluator.AttachDirect(FunctionId::Not, Not, DirectNot, 1);
+    evaluator.AttachDirect(FunctionId::Zero, Zero, DirectZero, 1);
 }

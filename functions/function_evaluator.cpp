@@ -3,6 +3,8 @@
 #include "functions/function_evaluator.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +47,51 @@ FunctionEvaluator::FunctionEvaluator(ScriptEngine& engine) : engine_(engine) {
 // the terminator of the last argument it read is replaced by the result, and the scan
 // goes on behind the call: the result itself is never scanned.
 void FunctionEvaluator::Evaluate(Text& out) {
+    // A decoded call whose function has a direct form and whose arguments are literals
+    // and variables runs without the frame of a FunctionCall.
+    LineCursor& c = engine_.Cursor();
+    if (c.lineIndex >= 0 && depth_ < kMaxCallDepth) {
+        const int base = int(c.text - c.lineStart);
+        const int32_t atOffset = base + c.position - 1;
+        for (const CallSite& site : sites_[size_t(c.lineIndex)]) {
+            if (site.at != atOffset) continue;
+            const DecodedArguments* decoded = site.decoded.get();
+            if (decoded != nullptr && decoded->direct != nullptr && decoded->base == base &&
+                decoded->length == c.length &&
+                handlers_[size_t(site.function)] == decoded->directFor) {
+                DirectCall direct(engine_, *decoded, out);
+                if (decoded->direct(direct)) {
+                    c.position = std::min(decoded->close, c.length) + 1;
+                    return;
+                }
+            }
+            break;
+        }
+    }
+    EvaluateScanned(out);
+}
+
+const DecodedArguments* FunctionEvaluator::DecodedCallAt(int32_t lineIndex, int32_t offset) {
+    if (lineIndex < 0 || size_t(lineIndex) >= sites_.size()) return nullptr;
+    for (const CallSite& site : sites_[size_t(lineIndex)])
+        if (site.at == offset)
+            return site.decoded != nullptr && site.decoded->direct != nullptr ? site.decoded.get()
+                                                                               : nullptr;
+    return nullptr;
+}
+
+bool FunctionEvaluator::RunDecoded(const DecodedArguments& decoded, Text& out) {
+    LineCursor& c = engine_.Cursor();
+    if (decoded.base != int32_t(c.text - c.lineStart) || decoded.length != c.length ||
+        depth_ >= kMaxCallDepth || handlers_[size_t(decoded.function)] != decoded.directFor)
+        return false;
+    DirectCall direct(engine_, decoded, out);
+    if (!decoded.direct(direct)) return false;
+    c.position = std::min(decoded.close, c.length) + 1;
+    return true;
+}
+
+[[gnu::noinline]] void FunctionEvaluator::EvaluateScanned(Text& out) {
     LineCursor& c = engine_.Cursor();
     const int at = c.position;
     const int n = c.length;
@@ -52,10 +99,11 @@ void FunctionEvaluator::Evaluate(Text& out) {
     const int siteIndex = RememberedSite(c, at, calls);
     int open;
     FunctionHandler handler;
+    const DecodedArguments* decoded = nullptr;
     if (siteIndex >= 0) {
         // The "(" is the first one after the name's first character in the whole line;
         // it counts only within the text under the cursor.
-        const CallSite& site = (*calls)[size_t(siteIndex)];
+        CallSite& site = (*calls)[size_t(siteIndex)];
         const int base = int(c.text - c.lineStart);
         open = site.open < 0 ? n + 1 : std::min(site.open - base + 1, n + 1);
         if (site.function >= 0)
@@ -63,6 +111,11 @@ void FunctionEvaluator::Evaluate(Text& out) {
         else
             handler =
                 open < n ? ExtensionHandler(TextView(c.text + at, size_t(open - at - 1))) : nullptr;
+        if (open < n && decoding_) {
+            if (!site.decodeTried) DecodeSite(site, c, open);
+            if (site.decoded != nullptr && site.decoded->base == base && site.decoded->length == n)
+                decoded = site.decoded.get();
+        }
     } else {
         open = at + 2;
         while (open <= n && c.At(open) != U'(')
@@ -86,7 +139,7 @@ void FunctionEvaluator::Evaluate(Text& out) {
 
     // A call that starts its parameter or argument writes its result in place.
     const bool inPlace = out.empty();
-    FunctionCall call(engine_, *this, inPlace ? &out : nullptr, calls, siteIndex);
+    FunctionCall call(engine_, *this, inPlace ? &out : nullptr, calls, siteIndex, decoded);
     if (handler != nullptr) {
         ++depth_;
         handler(call);
@@ -151,12 +204,126 @@ int FunctionEvaluator::RememberedSite(const LineCursor& c, int at, std::vector<C
         BuiltInFunctionNamed(TextView(line.data() + atOffset + 1, size_t(site.open - atOffset - 1)),
                              id))
         site.function = int16_t(id);
-    calls.push_back(site);
+    calls.push_back(std::move(site));
     return int(calls.size() - 1);
 }
 
+namespace {
+
+// Calls nested deeper than this inside one argument list are not decoded.
+constexpr int kMaxDecodedNesting = 64;
+
+bool IsTerminator(char32_t ch) {
+    return ch == U',' || ch == U')';
+}
+
+// The position of the "(" of the call whose "@" is at position at, as Evaluate finds it
+// (text[p] is the character at position p of a text of n characters); -1 when the call
+// has none before the text's last character.
+int OpenOf(const char32_t* text, int n, int at) {
+    for (int p = at + 2; p < n; ++p)
+        if (text[p] == U'(') return p;
+    return -1;
+}
+
+// Goes over the arguments of the call whose "(" is at position open the way ReadArgument
+// reads them, and gives the position of the call's ")", or -1 when the text does not
+// end them plainly (a line that ends inside the call, a nested call that does). args,
+// when given, receives what each argument is. A nested call counts as read to its ")":
+// whether it really reads that far is only known when it runs, and is checked then.
+int ScanArguments(const char32_t* text, int n, int open, std::vector<DecodedArgument>* args,
+                  int depth) {
+    if (depth > kMaxDecodedNesting) return -1;
+    int p = open;
+    for (;;) {
+        int q = p + 1;
+        while (q < n && text[q] == U' ')
+            ++q;
+        const int first = q;
+        int callEnd = -1;  // the position behind a call that starts the argument
+        bool plain = true;
+        while (q < n) {
+            const char32_t ch = text[q];
+            if (IsTerminator(ch)) break;
+            if (IsArgumentStop(ch)) plain = false;
+            if (ch == U' ') {
+                ++q;
+            } else if (ch == U'"') {
+                int r = q + 1;
+                while (r < n && text[r] != U'"')
+                    ++r;
+                q = (r <= n && text[r] == U'"') ? r + 1 : r;
+            } else if (ch == U'%') {
+                const char32_t name = UpperAscii(text[q + 1]);
+                q += (name == U'0' || ValueSlotOf(name) >= 0) ? 2 : 1;
+            } else if (ch == U'@') {
+                const int nestedOpen = OpenOf(text, n, q);
+                if (nestedOpen < 0) return -1;
+                const int close = ScanArguments(text, n, nestedOpen, nullptr, depth + 1);
+                if (close < 0) return -1;
+                if (q == first) callEnd = close + 1;
+                q = close + 1;
+            } else {
+                ++q;
+                while (q < n && !IsArgumentStop(text[q]))
+                    ++q;
+            }
+        }
+        if (q > n || !IsTerminator(text[q])) return -1;
+        if (args != nullptr) {
+            DecodedArgument argument;
+            argument.terminator = q;
+            if (q == first) {
+                argument.kind = DecodedArgument::Empty;
+            } else if (text[first] == U'%' && q == first + 2 &&
+                       ValueSlotOf(UpperAscii(text[first + 1])) >= 0) {
+                argument.kind = DecodedArgument::Variable;
+                argument.slot = int8_t(ValueSlotOf(UpperAscii(text[first + 1])));
+            } else if (callEnd == q) {
+                argument.kind = DecodedArgument::Call;
+                argument.start = first;
+            } else if (plain) {
+                argument.kind = DecodedArgument::Plain;
+                argument.start = first;
+                argument.length = q - first;
+                argument.integer = ToInteger(TextView(text + first, size_t(q - first)));
+            }
+            args->push_back(argument);
+        }
+        if (text[q] == U')') return q;
+        p = q;
+    }
+}
+
+}  // namespace
+
+// Kept out of the call path: it runs once per call site.
+[[gnu::noinline]] void FunctionEvaluator::DecodeSite(CallSite& site, const LineCursor& c,
+                                                     int open) {
+    site.decodeTried = true;
+    auto decoded = std::make_unique<DecodedArguments>();
+    decoded->close = ScanArguments(c.text - 1, c.length, open, &decoded->arguments, 0);
+    if (decoded->close < 0) return;
+    decoded->base = int32_t(c.text - c.lineStart);
+    decoded->length = c.length;
+    if (site.function >= 0) {
+        const DirectForm& form = directs_[size_t(site.function)];
+        const bool simple = std::all_of(
+            decoded->arguments.begin(), decoded->arguments.end(),
+            [](const DecodedArgument& argument) { return argument.kind < DecodedArgument::Call; });
+        if (form.direct != nullptr && simple &&
+            decoded->arguments.size() <= size_t(form.maxArguments)) {
+            decoded->direct = form.direct;
+            decoded->directFor = form.handler;
+            decoded->function = site.function;
+        }
+    }
+    site.decoded = std::move(decoded);
+}
+
 void FunctionEvaluator::LinesReplaced(size_t lineCount) {
-    sites_.assign(lineCount, {});
+    sites_.clear();
+    sites_.resize(lineCount);
 }
 
 void FunctionEvaluator::Grow() {
@@ -164,13 +331,15 @@ void FunctionEvaluator::Grow() {
 }
 
 FunctionCall::FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, Text* target,
-                           std::vector<CallSite>* calls, int site)
+                           std::vector<CallSite>* calls, int site,
+                           const DecodedArguments* decoded)
     : result(target != nullptr ? *target : evaluator.Acquire()),
       engine_(engine),
       evaluator_(evaluator),
       mark_(evaluator.Mark() - (target != nullptr ? 0 : 1)),
       calls_(calls),
-      site_(site) {}
+      site_(site),
+      decoded_(decoded) {}
 
 FunctionCall::~FunctionCall() {
     evaluator_.Release(mark_);
@@ -181,8 +350,14 @@ const Text& FunctionCall::NextArgument() {
 }
 
 Text& FunctionCall::ArgumentInBuffer() {
-    Text& arg = evaluator_.Acquire();
     TextView view;
+    if (decoded_ != nullptr) {
+        if (Text* built = NextDecodedArgument(view)) return *built;
+        Text& arg = evaluator_.Acquire();
+        AppendText(arg, view);
+        return arg;
+    }
+    Text& arg = evaluator_.Acquire();
     if (ViewSimpleArgument(view))
         AppendText(arg, view);
     else
@@ -192,10 +367,60 @@ Text& FunctionCall::ArgumentInBuffer() {
 
 TextView FunctionCall::NextArgumentView() {
     TextView view;
+    if (decoded_ != nullptr) {
+        if (Text* built = NextDecodedArgument(view)) return *built;
+        return view;
+    }
     if (ViewSimpleArgument(view)) return view;
     Text& arg = evaluator_.Acquire();
     ReadArgument(arg);
     return arg;
+}
+
+// The next argument of a decoded call: a view of where it lies, or null and the buffer it
+// was built in. The scan position ends where the scanner would leave it, on the
+// argument's terminator; when it does not (a nested call read fewer arguments than it
+// was given, and the scanner went on reading the rest of its text as this argument's),
+// the call reads its remaining arguments with the scanner.
+Text* FunctionCall::NextDecodedArgument(TextView& view) {
+    LineCursor& c = engine_.Cursor();
+    const std::vector<DecodedArgument>& arguments = decoded_->arguments;
+    if (argument_ >= arguments.size()) {
+        // Behind the ")": empty, and the scan position stays on it.
+        ++argument_;
+        view = {};
+        return nullptr;
+    }
+    const DecodedArgument& argument = arguments[argument_++];
+    switch (argument.kind) {
+        case DecodedArgument::Empty:
+            view = {};
+            break;
+        case DecodedArgument::Plain:
+            view = TextView(c.text + argument.start - 1, size_t(argument.length));
+            break;
+        case DecodedArgument::Variable:
+            view = engine_.ValueOfSlot(argument.slot);
+            break;
+        case DecodedArgument::Call: {
+            Text& arg = evaluator_.Acquire();
+            c.position = argument.start;
+            engine_.EvaluateCall(arg);
+            if (c.position != argument.terminator) {
+                ScanArgument(arg, argument.start);
+                if (c.position != argument.terminator) decoded_ = nullptr;
+            }
+            return &arg;
+        }
+        case DecodedArgument::Scanned: {
+            Text& arg = evaluator_.Acquire();
+            ReadArgument(arg);
+            if (c.position != argument.terminator) decoded_ = nullptr;
+            return &arg;
+        }
+    }
+    c.position = argument.terminator;
+    return nullptr;
 }
 
 // What ReadArgument does, for the arguments of nearly every call: nothing, one %1..%9 or
@@ -296,8 +521,17 @@ void FunctionCall::ReadArgument(Text& arg) {
     }
     while (p < n && text[p] == U' ')
         ++p;
-    const int start = p;
+    c.position = p;
+    ScanArgument(arg, p);
+}
 
+// The rest of ReadArgument from the scan position on, for an argument that began at
+// position start and has put what is in arg so far.
+void FunctionCall::ScanArgument(Text& arg, int start) {
+    LineCursor& c = engine_.Cursor();
+    const char32_t* const text = c.text - 1;  // text[p] is the character at position p
+    const int n = c.length;
+    int p = c.position;
     size_t lastBlank = Text::npos;
     while (p < n) {
         const char32_t ch = text[p];
@@ -362,11 +596,39 @@ const Text& FunctionCall::NextArgumentOr(TextView fallback) {
     return arg;
 }
 
+// A literal argument of a decoded call was converted when the call was decoded, and a
+// variable remembers the number its text gives; false for any other argument.
+bool FunctionCall::NextDecodedInteger(int32_t& value) {
+    if (decoded_ == nullptr || argument_ >= decoded_->arguments.size()) return false;
+    const DecodedArgument& argument = decoded_->arguments[argument_];
+    switch (argument.kind) {
+        case DecodedArgument::Empty:
+            value = 0;
+            break;
+        case DecodedArgument::Plain:
+            value = argument.integer;
+            break;
+        case DecodedArgument::Variable:
+            value = engine_.IntegerOfSlot(argument.slot);
+            break;
+        default:
+            return false;
+    }
+    ++argument_;
+    engine_.Cursor().position = argument.terminator;
+    return true;
+}
+
 int32_t FunctionCall::NextIntegerArgument() {
+    int32_t value;
+    if (NextDecodedInteger(value)) {
+        engine_.SetStatus(value != kNonNumeric);
+        return value;
+    }
     // The text is not kept, so its buffer goes straight back: SUM over a long list of
     // arguments holds one buffer, not one per argument.
     const size_t mark = evaluator_.Mark();
-    const int32_t value = ToInteger(NextArgumentView());
+    value = ToInteger(NextArgumentView());
     evaluator_.Release(mark);
     engine_.SetStatus(value != kNonNumeric);
     return value;

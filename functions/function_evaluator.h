@@ -193,8 +193,10 @@ class FunctionCall {
     // The result goes into target when one is given (it must be empty), else into a
     // buffer of the evaluator's pool.
     // site is the index of the call in calls, the cursor line's remembered calls, or -1.
+    // decoded, when given, holds the call's arguments as the line's text gives them.
     FunctionCall(ScriptEngine& engine, FunctionEvaluator& evaluator, Text* target = nullptr,
-                 std::vector<CallSite>* calls = nullptr, int site = -1);
+                 std::vector<CallSite>* calls = nullptr, int site = -1,
+                 const DecodedArguments* decoded = nullptr);
     ~FunctionCall();
     FunctionCall(const FunctionCall&) = delete;
     FunctionCall& operator=(const FunctionCall&) = delete;
@@ -221,6 +223,9 @@ class FunctionCall {
 
   private:
     void ReadArgument(Text& arg);
+    void ScanArgument(Text& arg, int start);
+    Text* NextDecodedArgument(TextView& view);
+    bool NextDecodedInteger(int32_t& value);
     // The next argument in a buffer of the pool.
     Text& ArgumentInBuffer();
     bool ViewSimpleArgument(TextView& view);
@@ -234,9 +239,56 @@ class FunctionCall {
     std::vector<CallSite>* calls_;
     int site_;
     size_t argument_ = 0;  // how many arguments were read
+    // The call's decoded arguments while the scan position is where they say; null when
+    // the call has none or was read on by the scanner.
+    const DecodedArguments* decoded_;
 };
 
 using FunctionHandler = void (*)(FunctionCall&);
+
+// A decoded call whose arguments are all literals, variables or empty, for a function's
+// direct form: the arguments are there to look at without being read one by one, and
+// the result goes straight behind what out holds.
+class DirectCall {
+  public:
+    DirectCall(ScriptEngine& scriptEngine, const DecodedArguments& decoded, Text& target)
+        : engine(scriptEngine), out(target), inPlace_(target.empty()), decoded_(decoded) {}
+    size_t Count() const { return decoded_.arguments.size(); }
+    // Argument i as its handler would read it; empty behind the last.
+    TextView View(size_t i) const {
+        if (i >= decoded_.arguments.size()) return {};
+        const DecodedArgument& argument = decoded_.arguments[i];
+        if (argument.kind == DecodedArgument::Plain)
+            return TextView(engine.Cursor().text + argument.start - 1, size_t(argument.length));
+        if (argument.kind == DecodedArgument::Variable) return engine.ValueOfSlot(argument.slot);
+        return {};
+    }
+    // ToInteger of argument i.
+    int32_t Integer(size_t i) const {
+        if (i >= decoded_.arguments.size()) return 0;
+        const DecodedArgument& argument = decoded_.arguments[i];
+        if (argument.kind == DecodedArgument::Plain) return argument.integer;
+        if (argument.kind == DecodedArgument::Variable) return engine.IntegerOfSlot(argument.slot);
+        return 0;
+    }
+    // Appends the decimal text of value as the result.
+    void AppendIntegerResult(int32_t value) {
+        AppendInteger(out, value);
+        if (inPlace_) engine.NoteIntegerResult(out, value);
+    }
+
+    ScriptEngine& engine;
+    Text& out;
+
+  private:
+    bool inPlace_;
+    const DecodedArguments& decoded_;
+};
+
+// The direct form of a function: what its handler does for a DirectCall, without a
+// FunctionCall. It gives false, having changed nothing, for a call its handler must run
+// instead (one that raises an error).
+using DirectHandler = bool (*)(DirectCall&);
 
 // Recognises calls by the eight packed strings and dispatches them to the attached
 // handlers; a function whose handler is not attached is error 7.
@@ -244,8 +296,21 @@ class FunctionEvaluator : public CallEvaluator {
   public:
     explicit FunctionEvaluator(ScriptEngine& engine);
     void Evaluate(Text& out) override;
+    // Evaluate for every call that has no direct form, or whose direct form declined.
+    void EvaluateScanned(Text& out);
+    const DecodedArguments* DecodedCallAt(int32_t lineIndex, int32_t offset) override;
+    bool RunDecoded(const DecodedArguments& call, Text& out) override;
     void LinesReplaced(size_t lineCount) override;
     void Attach(FunctionId id, FunctionHandler handler) { handlers_[size_t(id)] = handler; }
+    // Gives handler a direct form for calls of at most maxArguments arguments (the
+    // number it reads), used while handler is the one attached for id.
+    void AttachDirect(FunctionId id, FunctionHandler handler, DirectHandler direct,
+                      int maxArguments) {
+        directs_[size_t(id)] = {handler, direct, maxArguments};
+    }
+    // Whether calls are decoded once and run from that form (the default); off, every
+    // call is read by the scanner, which gives the same results more slowly.
+    void SetDecoding(bool on) { decoding_ = on; }
 
     // An extension library's function keyword and the handler that calls it.
     Text extensionKeyword;
@@ -266,6 +331,9 @@ class FunctionEvaluator : public CallEvaluator {
     // remembered or the text is not a script line.
     int RememberedSite(const LineCursor& cursor, int at, std::vector<CallSite>*& calls);
     int RememberSite(std::vector<CallSite>& calls, const Text& line, int32_t atOffset);
+    // Decodes the arguments of a remembered site whose "(" is at position open of the
+    // cursor's text.
+    void DecodeSite(CallSite& site, const LineCursor& cursor, int open);
     // The remembered calls of the cursor's line; null when the text is not a script line.
     std::vector<CallSite>* CallsOfLine(const LineCursor& cursor) {
         return cursor.lineIndex < 0 ? nullptr : &sites_[size_t(cursor.lineIndex)];
@@ -281,6 +349,13 @@ class FunctionEvaluator : public CallEvaluator {
     size_t poolTop_ = 0;
     ScriptEngine& engine_;
     std::array<FunctionHandler, kFunctionCount> handlers_{};
+    struct DirectForm {
+        FunctionHandler handler = nullptr;
+        DirectHandler direct = nullptr;
+        int maxArguments = 0;
+    };
+    std::array<DirectForm, kFunctionCount> directs_{};
+    bool decoding_ = true;
     // The remembered calls of each line of the engine's current ScriptLines copy.
     std::vector<std::vector<CallSite>> sites_;
     int depth_ = 0;

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Free room made at the front when an insertion near it finds none: enough that a run of
@@ -42,21 +46,43 @@ void Encode(std::string& out, char32_t c) {
 }
 
 // Decodes what Encode wrote (and so any valid UTF-8).
-void Decode(const unsigned char* p, const unsigned char* end, Text& out) {
+void DecodeBytes(const unsigned char* p, const unsigned char* end, Text& out) {
     out.resize(size_t(end - p));
     char32_t* o = out.data();
     while (p < end) {
+        // Runs of ASCII, most of most text, sixteen bytes at a time.
+        for (; end - p >= 16; p += 16, o += 16) {
+#ifdef __SSE2__
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(bytes) != 0) break;
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i low = _mm_unpacklo_epi8(bytes, zero),
+                          high = _mm_unpackhi_epi8(bytes, zero);
+            auto* to = reinterpret_cast<__m128i*>(o);
+            _mm_storeu_si128(to, _mm_unpacklo_epi16(low, zero));
+            _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
+            _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high, zero));
+            _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high, zero));
+#else
+            uint64_t words[2];
+            std::memcpy(words, p, 16);
+            if (((words[0] | words[1]) & 0x8080808080808080ULL) != 0) break;
+            for (int k = 0; k < 16; ++k)
+                o[k] = char32_t((words[k / 8] >> (8 * (k % 8))) & 0xFF);
+#endif
+        }
         if (end - p >= 8) {
             uint64_t word;
             std::memcpy(&word, p, 8);
             if ((word & 0x8080808080808080ULL) == 0) {
                 for (int k = 0; k < 8; ++k)
-                    o[k] = p[k];
+                    o[k] = char32_t((word >> (8 * k)) & 0xFF);
                 o += 8;
                 p += 8;
                 continue;
             }
         }
+        if (p == end) break;
         const unsigned char b0 = *p++;
         if (b0 < 0x80) {
             *o++ = b0;
@@ -75,8 +101,18 @@ void Decode(const unsigned char* p, const unsigned char* end, Text& out) {
 
 ItemSpan ListItems::Store(TextView text) {
     const uint64_t offset = bytes_.size();
-    for (char32_t c : text)
-        Encode(bytes_, c);
+    // ASCII goes in one byte per character; the rest is encoded from the first other
+    // character on.
+    bytes_.resize(size_t(offset) + text.size());
+    char* out = bytes_.data() + offset;
+    size_t i = 0;
+    for (; i < text.size() && text[i] < 0x80; ++i)
+        out[i] = char(text[i]);
+    if (i < text.size()) {
+        bytes_.resize(size_t(offset) + i);
+        for (; i < text.size(); ++i)
+            Encode(bytes_, text[i]);
+    }
     return {offset, uint32_t(bytes_.size() - offset)};
 }
 
@@ -98,9 +134,12 @@ void ListItems::Discard(const ItemSpan& span) {
 }
 
 void ListItems::ItemInto(size_t index, Text& out) const {
-    const ItemSpan& span = spans_[head_ + index];
-    const auto* first = reinterpret_cast<const unsigned char*>(bytes_.data()) + span.offset;
-    Decode(first, first + span.size, out);
+    Decode(Bytes(index), out);
+}
+
+void ListItems::Decode(std::string_view stored, Text& out) {
+    const auto* first = reinterpret_cast<const unsigned char*>(stored.data());
+    DecodeBytes(first, first + stored.size(), out);
 }
 
 void ListItems::Set(size_t index, TextView text) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text.h"
@@ -45,8 +46,28 @@ class ListItems {
     }
     // The item at index decoded into out, whose room is reused.
     void ItemInto(size_t index, Text& out) const;
+    // The stored bytes of the item at index: UTF-8, or the same bit patterns for what
+    // UTF-8 proper cannot hold. Valid until the store next changes.
+    std::string_view Bytes(size_t index) const {
+        const ItemSpan& span = spans_[head_ + index];
+        return std::string_view(bytes_).substr(size_t(span.offset), span.size);
+    }
 
     void PushBack(TextView text) { spans_.push_back(Store(text)); }
+    // Decodes stored bytes (see Bytes) into out, whose room is reused.
+    static void Decode(std::string_view stored, Text& out);
+    // Appends an item given as the Bytes of an item of a store.
+    void PushBackBytes(std::string_view stored) {
+        spans_.push_back({bytes_.size(), uint32_t(stored.size())});
+        bytes_.append(stored);
+    }
+    // Room for items more items of bytes more bytes in all.
+    void Reserve(size_t items, size_t bytes) {
+        spans_.reserve(spans_.size() + items);
+        bytes_.reserve(bytes_.size() + bytes);
+    }
+    // The bytes of every item.
+    uint64_t UsedBytes() const { return bytes_.size() - unused_; }
     // Replaces the item at index, 0 <= index < Size().
     void Set(size_t index, TextView text);
     // Inserts text before the item at index, 0 <= index <= Size().

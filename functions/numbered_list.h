@@ -8,9 +8,10 @@
 // A numbered list (LIST CREATE): items in a ListItems store, as UTF-8 decoded when read,
 // so that deleting near either end is cheap, and a cursor that is a plain number.
 // A sorted list keeps its items in ascending order by the locale's case-insensitive
-// comparison and holds no two items that compare equal; additions wait in pending and
-// are put in their places, all at once, when the list is next read or changed otherwise,
-// so a loop of additions costs one sort instead of moving half the list for each.
+// comparison and holds no two items that compare equal; additions wait in pending, in
+// the order they came, and are put in their places, all at once, when the list is next
+// read or changed otherwise, so a loop of additions costs one sort instead of moving half
+// the list for each.
 class NumberedList final : public StringList {
   public:
     explicit NumberedList(bool sorted) : sorted_(sorted) {}
@@ -34,8 +35,8 @@ class NumberedList final : public StringList {
     void AddAll(std::vector<Text>&& items) override;
     // Keeps the cursor where it is.
     void ReplaceAll(std::vector<Text>&& items) override;
-    // ReplaceAll for lines that are UTF-8 already (LOADFILE), which an unsorted list keeps
-    // as they are.
+    // ReplaceAll for lines that are UTF-8 already (LOADFILE), which the list keeps as they
+    // are.
     void ReplaceAllLines(Utf8Lines&& lines);
 
   private:
@@ -43,7 +44,7 @@ class NumberedList final : public StringList {
     ListItems& Items() const;
 
     mutable ListItems items_;
-    mutable std::vector<Text> pending_;
+    mutable ListItems pending_;
     int cursor_ = 0;
     bool sorted_ = false;
 };

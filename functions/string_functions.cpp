@@ -16,7 +16,16 @@ constexpr int32_t kMaxHexDigits = 1024;
 constexpr size_t kNameLimit = 255;
 
 void Len(FunctionCall& call) {
-    AppendInteger(call.result, int64_t(call.NextArgumentView().size()));
+    const size_t length = call.NextArgumentView().size();
+    AppendInteger(call.result, int64_t(length));
+    if (length <= size_t(INT32_MAX)) call.Engine().NoteIntegerResult(call.result, int32_t(length));
+}
+
+bool DirectLen(DirectCall& call) {
+    const size_t length = call.View(0).size();
+    if (length > size_t(INT32_MAX)) return false;
+    call.AppendIntegerResult(int32_t(length));
+    return true;
 }
 
 void Upper(FunctionCall& call) {
@@ -28,32 +37,46 @@ void Trim(FunctionCall& call) {
     call.result = TrimControl(call.NextArgument());
 }
 
+// The characters first..last of text (1-based; a last of 0 is first, a negative last
+// counts from the end).
+TextView Substring(TextView text, int64_t first, int64_t last) {
+    if (last == 0) last = first;
+    if (last < 0) last = int64_t(text.size()) + last;
+    if (first > last) return {};
+    int64_t count = last - first + 1;
+    int64_t start = std::max<int64_t>(first, 1);
+    if (start > int64_t(text.size())) return {};
+    count = std::min<int64_t>(count, int64_t(text.size()) - start + 1);
+    return text.substr(size_t(start - 1), size_t(count));
+}
+
 void SubStr(FunctionCall& call) {
     const TextView text = call.NextArgumentView();
     // ToInteger directly: these two conversions leave the status flag alone.
     const TextView firstText = call.NextArgumentView();
     int64_t first = firstText.empty() ? 1 : ToInteger(firstText);
     int64_t last = ToInteger(call.NextArgumentView());
-    if (last == 0) last = first;
-    if (last < 0) last = int64_t(text.size()) + last;
-    if (first > last) return;
-    int64_t count = last - first + 1;
-    int64_t start = std::max<int64_t>(first, 1);
-    if (start > int64_t(text.size())) return;
-    count = std::min<int64_t>(count, int64_t(text.size()) - start + 1);
-    call.result = text.substr(size_t(start - 1), size_t(count));
+    call.result = Substring(text, first, last);
 }
 
-void Pos(FunctionCall& call) {
-    const TextView part = call.NextArgumentView();
-    const TextView text = call.NextArgumentView();
+bool DirectSubStr(DirectCall& call) {
+    const int64_t first = call.View(1).empty() ? 1 : call.Integer(1);
+    AppendText(call.out, Substring(call.View(0), first, call.Integer(2)));
+    return true;
+}
+
+// The 1-based position of the first occurrence of part in text, ASCII case ignored; 0
+// for none.
+int PositionOf(TextView part, TextView text) {
     int position = 0;
     if (!part.empty() && part.size() <= text.size()) {
         const size_t last = text.size() - part.size();
+        // Only where the first character matches, in either case, is the rest compared.
         const char32_t first = UpperAscii(part[0]);
+        const char32_t firstLower = first >= U'A' && first <= U'Z' ? first + 32 : first;
         for (size_t start = 0; start <= last; ++start) {
-            // Only where the first character matches is the rest compared.
-            if (UpperAscii(text[start]) != first) continue;
+            const char32_t ch = text[start];
+            if (ch != first && ch != firstLower) continue;
             size_t k = 1;
             while (k < part.size() && UpperAscii(text[start + k]) == UpperAscii(part[k]))
                 ++k;
@@ -63,7 +86,20 @@ void Pos(FunctionCall& call) {
             }
         }
     }
+    return position;
+}
+
+void Pos(FunctionCall& call) {
+    const TextView part = call.NextArgumentView();
+    const TextView text = call.NextArgumentView();
+    const int position = PositionOf(part, text);
     AppendInteger(call.result, position);
+    call.Engine().NoteIntegerResult(call.result, position);
+}
+
+bool DirectPos(DirectCall& call) {
+    call.AppendIntegerResult(PositionOf(call.View(0), call.View(1)));
+    return true;
 }
 
 void Asc(FunctionCall& call) {
@@ -189,4 +225,8 @@ void AttachStringFunctions(ScriptEngine&, FunctionEvaluator& evaluator) {
     evaluator.Attach(FunctionId::Name, Name);
     evaluator.Attach(FunctionId::Path, Path);
     evaluator.Attach(FunctionId::Ext, Ext);
+
+    evaluator.AttachDirect(FunctionId::Len, Len, DirectLen, 1);
+    evaluator.AttachDirect(FunctionId::SubStr, SubStr, DirectSubStr, 3);
+    evaluator.AttachDirect(FunctionId::Pos, Pos, DirectPos, 2);
 }

@@ -447,6 +447,12 @@ void List(ScriptEngine& engine) {
 
 // --- The list functions ---
 
+// Puts the item at index in out, decoded straight into out's room where the list can.
+void ItemInto(const StringList& list, int index, Text& out) {
+    const TextView item = list.View(index, out);
+    if (item.data() != out.data()) out.assign(item);
+}
+
 void Count(FunctionCall& call) {
     if (std::optional<ListRef> list = ExistingList(call))
         AppendInteger(call.result, (*list)->Count());
@@ -458,8 +464,7 @@ void Item(FunctionCall& call) {
     const StringList& list = **found;
     const bool onItem = list.OnItem();
     call.Engine().SetStatus(onItem);
-    Text holder;
-    if (onItem) call.result = list.View(list.Cursor(), holder);
+    if (onItem) ItemInto(list, list.Cursor(), call.result);
 }
 
 void Next(FunctionCall& call) {
@@ -469,8 +474,7 @@ void Next(FunctionCall& call) {
     const bool onItem = list.OnItem();
     call.Engine().SetStatus(onItem);
     if (!onItem) return;
-    Text holder;
-    call.result = list.View(list.Cursor(), holder);
+    ItemInto(list, list.Cursor(), call.result);
     list.Advance();
 }
 

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/file_system.h"
 #include "platform/unicode.h"
@@ -67,6 +72,125 @@ const unsigned char* LineBreak(const unsigned char* p, const unsigned char* end)
     const unsigned char* limit = lf != nullptr ? lf : end;
     const auto* cr = static_cast<const unsigned char*>(std::memchr(p, '\r', size_t(limit - p)));
     return cr != nullptr ? cr : limit;
+}
+
+// The length of the valid UTF-8 sequence at p, a byte of 0x80 or above; 0 when none
+// starts there.
+size_t Utf8SequenceAt(const unsigned char* p, const unsigned char* end) {
+    // Two bytes, most letters of the languages written in Latin letters, checked here.
+    if (p[0] >= 0xC2 && p[0] <= 0xDF) return end - p >= 2 && (p[1] & 0xC0) == 0x80 ? 2 : 0;
+    char32_t cp;
+    return platform::DecodeUtf8Sequence(
+        std::string_view(reinterpret_cast<const char*>(p), size_t(end - p)), 0, cp);
+}
+
+// A mask with the high bit of each byte of word that is a LF, a CR or above 0x7F; the
+// lowest one set marks the first such byte (bits above it may be set for others).
+uint64_t SpecialBytes(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    const uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
+    return (word | ((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
+}
+
+// The first LF, CR or byte above 0x7F at or after p, found sixteen or eight bytes at a
+// time; where fewer than eight bytes are left before it, the first of them.
+const unsigned char* SkipPlainBytes(const unsigned char* p, const unsigned char* end) {
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr));
+        // The high bit of a byte above 0x7F, or of a line break's 0xFF.
+        if (const int special = _mm_movemask_epi8(_mm_or_si128(breaks, bytes)); special != 0)
+            return p + std::countr_zero(unsigned(special));
+    }
+#endif
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (const uint64_t special = SpecialBytes(word); special != 0)
+            return p + std::countr_zero(special) / 8;
+    }
+    return p;
+}
+
+// Splits the UTF-8 text of a file into lines as TextLineDecoder does, proving it valid
+// on the way, while the file is read into one buffer: each part is split while it is
+// still in the cache, and the lines are spans of the buffer, never copied. The line
+// breaks and a byte order mark stay in the buffer, unused.
+class Utf8LineSplitter {
+  public:
+    explicit Utf8LineSplitter(std::vector<ItemSpan>& spans) : spans_(spans) {}
+
+    // Splits what bytes holds so far; the last few bytes wait for the rest unless last
+    // says there is none. False at the first byte sequence that is not valid UTF-8.
+    bool Split(std::string_view bytes, bool last) {
+        const auto* base = Bytes(bytes);
+        const unsigned char* const end = base + bytes.size();
+        if (!started_) {
+            if (!last && bytes.size() < 3) return true;
+            started_ = true;
+            if (bytes.substr(0, 3) == "\xEF\xBB\xBF") next_ = line_ = 3;
+        }
+        const unsigned char* p = base + next_;
+        const unsigned char* line = base + line_;
+        // A sequence or a CR LF may go on past the end of what has been read.
+        const unsigned char* const stop = last ? end : end - std::min<ptrdiff_t>(end - p, 4);
+        bool valid = true;
+        while (p < stop) {
+            p = SkipPlainBytes(p, end);
+            if (p >= stop) break;
+            const unsigned char b = *p;
+            if (b == '\n' || b == '\r') {
+                spans_.push_back({uint64_t(line - base), uint32_t(p - line)});
+                ++p;
+                if (b == '\r' && p < end && *p == '\n') ++p;
+                line = p;
+            } else if (b < 0x80) {
+                ++p;
+            } else if (const size_t length = Utf8SequenceAt(p, end); length != 0) {
+                p += length;
+            } else {
+                valid = false;
+                break;
+            }
+        }
+        if (valid && last && line < end)
+            spans_.push_back({uint64_t(line - base), uint32_t(end - line)});
+        next_ = size_t(p - base);
+        line_ = size_t(line - base);
+        return valid;
+    }
+
+  private:
+    std::vector<ItemSpan>& spans_;
+    size_t next_ = 0;  // where splitting goes on
+    size_t line_ = 0;  // where the line being split starts
+    bool started_ = false;
+};
+
+enum class LoadResult : uint8_t { Loaded, NotUtf8, Refused };
+
+// Reads the whole file into lines.bytes and splits it as UTF-8.
+LoadResult LoadUtf8Lines(platform::TextFileReader& reader, Utf8Lines& lines) {
+    constexpr size_t kFirstPart = size_t(1) << 20;
+    lines.bytes.reserve(size_t(std::min<uint64_t>(reader.Size(), kFirstPart)) + 64);
+    Utf8LineSplitter splitter(lines.spans);
+    for (bool first = true;; first = false) {
+        const std::optional<size_t> got = reader.NextInto(lines.bytes);
+        if (!got) return LoadResult::Refused;
+        const bool last = *got == 0;
+        if (!splitter.Split(lines.bytes, last)) return LoadResult::NotUtf8;
+        if (last) return LoadResult::Loaded;
+        // Room for the whole file once its first part has proved to be text, so that the
+        // rest is read where it stays; and for its lines, judged by those of the first part.
+        if (first && reader.Size() > lines.bytes.size()) {
+            lines.bytes.reserve(size_t(reader.Size()) + 64);
+            lines.spans.reserve(size_t(double(lines.spans.size()) * double(reader.Size()) /
+                                       double(lines.bytes.size()) * 1.05) +
+                                16);
+        }
+    }
 }
 
 }  // namespace
@@ -196,39 +320,41 @@ std::optional<Utf8Lines> LoadTextFileUtf8Lines(const std::string& path, uint64_t
     platform::TextFileReader reader;
     if (!reader.Open(path, limit)) return std::nullopt;
     try {
-        for (bool utf8 : {true, false}) {
+        {
             Utf8Lines lines;
-            TextLineDecoder decoder(utf8, lines);
-            bool valid = true;
-            uint64_t seen = 0;
-            for (;;) {
-                std::optional<std::string_view> chunk = reader.Next();
-                if (!chunk) return std::nullopt;
-                if (chunk->empty()) break;
-                if (!decoder.Feed(*chunk)) {
-                    valid = false;
+            switch (LoadUtf8Lines(reader, lines)) {
+                case LoadResult::Loaded:
+                    return lines;
+                case LoadResult::Refused:
+                    return std::nullopt;
+                case LoadResult::NotUtf8:
                     break;
-                }
-                // Room for the whole file once its first chunk has proved to be text: most
-                // files are UTF-8 and keep their size, and hold lines as the first does.
-                if (seen == 0 && reader.Size() > chunk->size()) {
-                    lines.bytes.reserve(size_t(reader.Size()));
-                    lines.spans.reserve(size_t(double(lines.spans.size()) * double(reader.Size()) /
-                                               double(chunk->size()) * 1.05) +
-                                        16);
-                }
-                seen += chunk->size();
             }
-            if (valid && decoder.Finish()) return lines;
-            // Not UTF-8 after all: the whole file again, as Windows-1252.
-            if (!reader.Rewind()) return std::nullopt;
         }
+        // Not UTF-8 after all: the whole file again, as Windows-1252.
+        if (!reader.Rewind()) return std::nullopt;
+        Utf8Lines lines;
+        TextLineDecoder decoder(false, lines);
+        for (bool first = true;; first = false) {
+            std::optional<std::string_view> chunk = reader.Next();
+            if (!chunk) return std::nullopt;
+            if (chunk->empty()) break;
+            decoder.Feed(*chunk);
+            // Room for the whole file, judged by its first chunk.
+            if (first && reader.Size() > chunk->size()) {
+                lines.bytes.reserve(size_t(reader.Size()));
+                lines.spans.reserve(size_t(double(lines.spans.size()) * double(reader.Size()) /
+                                           double(chunk->size()) * 1.05) +
+                                    16);
+            }
+        }
+        decoder.Finish();
+        return lines;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     } catch (const std::length_error&) {
         return std::nullopt;
     }
-    return std::nullopt;
 }
 
 std::vector<Text> DecodeTextFileLines(std::string_view bytes) {

@@ -55,7 +55,9 @@ std::vector<Text> DecodeTextFileLines(std::string_view bytes);
 std::optional<std::vector<Text>> LoadTextFileLines(const std::string& path, uint64_t limit);
 
 // LoadTextFileLines with the lines as UTF-8 bytes, never decoded: a quarter of the memory
-// for most text.
+// for most text. A UTF-8 file is read whole into the bytes, its lines spans of it (the
+// line breaks stay between them), so it takes its own size and a span per line; a
+// Windows-1252 file is converted as it is read.
 std::optional<Utf8Lines> LoadTextFileUtf8Lines(const std::string& path, uint64_t limit);
 
 // Appends the UTF-8 form of text to out (a lone surrogate becomes U+FFFD).

@@ -796,7 +796,7 @@ void TMainWin::RunHandler(RunKind kind) {
     if (IsRunning()) return;
     CheckFileOnDisk();
     scriptWin_->UpdateCursorPosn();
-    session_->Start(kind, scriptWin_->Lines(), commandParameters_, scriptWin_->CursorLine());
+    session_->Start(kind, scriptWin_->Script(), commandParameters_, scriptWin_->CursorLine());
     // A change on disk during the run was left for now.
     if (!IsRunning()) CheckFileOnDisk();
 }

@@ -45,11 +45,12 @@ void RunControl::PrepareRun(const QString& commandLine) {
     engine_->PrepareRun(FromQString(commandLine));
 }
 
-RunResult RunControl::Run(const std::vector<Text>& lines, bool singleStep, bool trace) {
-    if (engine_->Running() || lines.empty()) return {};
+RunResult RunControl::Run(ScriptText script, bool singleStep, bool trace) {
+    if (engine_->Running() || script.empty()) return {};
     engine_->SetSingleStep(singleStep);
     engine_->SetTrace(trace);
-    return engine_->RunScript(lines);
+    engine_->LoadScript(std::move(script));
+    return engine_->RunScript();
 }
 
 bool RunControl::Running() const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/script_text.h"
 #include "base/text.h"
 #include "engine/run_control.h"
 
@@ -55,10 +56,11 @@ class RunControl {
     // The engine's reset for a run from the first line: variables and lists cleared,
     // the dialog closed, %1..%9 from the words of commandLine (double quotes group).
     void PrepareRun(const QString& commandLine);
-    // One pass over lines with the given flags, as the engine's RunScript reports it. The
+    // Loads script (the lines as they are now, edits made while paused included) and runs
+    // one pass over it with the given flags, as the engine's RunScript reports it. The
     // end-of-run hook has been called when it returns, except for Unexpected (an
     // exception escaped a command), which the caller reports itself.
-    RunResult Run(const std::vector<Text>& lines, bool singleStep, bool trace);
+    RunResult Run(ScriptText script, bool singleStep, bool trace);
     bool Running() const;
     // Ends the active pass after its current line (code 31); ignored outside a pass.
     void RequestStop();

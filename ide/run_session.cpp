@@ -26,9 +26,9 @@ void RunSession::ScriptOpened(const QString& commandLine) {
     SetState(State::Idle);
 }
 
-RunResult RunSession::Start(Command command, const std::vector<Text>& lines,
-                            const QString& commandLine, int cursorLine) {
-    if (lines.empty() || state_ == State::NoScript || state_ == State::Running || run_.Running())
+RunResult RunSession::Start(Command command, ScriptText script, const QString& commandLine,
+                            int cursorLine) {
+    if (script.empty() || state_ == State::NoScript || state_ == State::Running || run_.Running())
         return {};
     const bool singleStep = command == Command::Step;
     const bool trace = command != Command::Run && command != Command::RunToCursor;
@@ -39,7 +39,7 @@ RunResult RunSession::Start(Command command, const std::vector<Text>& lines,
     if (ownBreakpoint) run_.SetBreakpoint(cursorLine, true);
     SetState(State::Running);
     emit starting(trace);
-    const RunResult result = run_.Run(lines, singleStep, trace);
+    const RunResult result = run_.Run(std::move(script), singleStep, trace);
     // No edit can move it during the pass: the editor is read-only while one is active.
     if (ownBreakpoint) run_.SetBreakpoint(cursorLine, false);
     if (result.status == RunStatus::Unexpected) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/script_text.h"
 #include "base/text.h"
 #include "engine/run_control.h"
 
@@ -44,11 +45,12 @@ class RunSession : public QObject {
 
     // A script was created or loaded: the engine is reset with commandLine, the run Idle.
     void ScriptOpened(const QString& commandLine);
-    // Starts or resumes a pass over lines. Nothing happens (NotRun) while a pass is
-    // active, before a script is in use, or when lines is empty. cursorLine is the line
+    // Starts or resumes a pass over the script's lines, as the editor has them now.
+    // Nothing happens (NotRun) while a pass is active, before a script is in use, or when
+    // the script has no lines. cursorLine is the line
     // RunToCursor pauses before. ended has been emitted by the time it returns, or
     // unexpected when an exception escaped a command.
-    RunResult Start(Command command, const std::vector<Text>& lines, const QString& commandLine,
+    RunResult Start(Command command, ScriptText script, const QString& commandLine,
                     int cursorLine = -1);
     // Asks the active pass to pause after its current line (code 31); ignored otherwise.
     void Stop();

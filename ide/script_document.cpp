@@ -61,10 +61,6 @@ void ScriptDocument::SetPath(const QString& path) {
 // --- File ---------------------------------------------------------------------------------
 
 void ScriptDocument::SetText(std::string_view utf8) {
-    // The editor takes the text up to its first NUL, as it always has; the scan sees the
-    // same text.
-    const size_t nul = utf8.find('\0');
-    if (nul != std::string_view::npos) utf8 = utf8.substr(0, nul);
     ScriptTextScan scan = ScanScriptText(utf8);
     const QsciScintilla::EolMode mode = scan.eol == "\r\n" ? QsciScintilla::EolWindows
                                         : scan.eol == "\r" ? QsciScintilla::EolMac
@@ -74,12 +70,16 @@ void ScriptDocument::SetText(std::string_view utf8) {
     eol_ = QString::fromLatin1(scan.eol.data(), qsizetype(scan.eol.size()));
     breakLines_ = std::move(scan.breakLines);
     editor_.setEolMode(mode);
-    // The bytes go to the editor as they are (it holds UTF-8), without a round trip
-    // through QString; a read-only editor (a run is going on) takes them too.
+    // The bytes go to the editor as they are (it holds UTF-8), with their length, so a
+    // NUL in the file is a character of the text like any other (the run reads it so
+    // too) and Save writes it back; there is no round trip through QString. A read-only
+    // editor (a run is going on) takes them too.
     const bool readOnly = editor_.isReadOnly();
     if (readOnly) editor_.SendScintilla(QsciScintilla::SCI_SETREADONLY, 0UL);
-    const std::string text(utf8);
-    editor_.SendScintilla(QsciScintilla::SCI_SETTEXT, text.c_str());
+    editor_.SendScintilla(QsciScintilla::SCI_CLEARALL);
+    if (!utf8.empty())
+        editor_.SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()),
+                              utf8.data());
     if (readOnly) editor_.SendScintilla(QsciScintilla::SCI_SETREADONLY, 1UL);
     // A file with one kind of line break is kept as it is; only mixed ones are made
     // uniform, to the kind of the first.
@@ -143,11 +143,20 @@ QString ScriptDocument::BackupPath() const {
     return path_.left(path_.size() - info.suffix().size() - 1) + QStringLiteral(".~gv");
 }
 
+// The editor's text as its bytes, NULs included (QsciScintilla::text() ends at a NUL).
+std::string ScriptDocument::Bytes() const {
+    const long length = editor_.SendScintilla(QsciScintilla::SCI_GETLENGTH);
+    std::string bytes(size_t(length) + 1, '\0');
+    editor_.SendScintilla(QsciScintilla::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
+                          bytes.data());
+    bytes.resize(size_t(length));
+    return bytes;
+}
+
 bool ScriptDocument::WriteFile(QString* problem) {
     platform::AtomicFileWriter writer;
-    const QByteArray bytes = editor_.text().toUtf8();
-    if (!writer.Open(platform::FileSystemPath(path_.toStdString())) ||
-        !writer.Write(std::string_view(bytes.constData(), size_t(bytes.size()))) ||
+    const std::string bytes = Bytes();
+    if (!writer.Open(platform::FileSystemPath(path_.toStdString())) || !writer.Write(bytes) ||
         !writer.Commit()) {
         if (problem != nullptr) *problem = Reason();
         return false;
@@ -206,13 +215,27 @@ void ScriptDocument::SetModified(bool modified) {
 
 std::vector<Text> ScriptDocument::Lines() {
     Flush();
-    const QByteArray bytes = editor_.text().toUtf8();
-    return SplitLines(FromUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))));
+    return SplitLines(FromUtf8(Bytes()));
+}
+
+// A line with its line break, NULs included (QsciScintilla::text(line) ends at a NUL).
+QString ScriptDocument::RawLine(int line) const {
+    const long length = editor_.SendScintilla(QsciScintilla::SCI_LINELENGTH, line);
+    if (length <= 0) return {};
+    QByteArray bytes(qsizetype(length), '\0');
+    editor_.SendScintilla(QsciScintilla::SCI_GETLINE, static_cast<unsigned long>(line),
+                          bytes.data());
+    return QString::fromUtf8(bytes);
+}
+
+ScriptText ScriptDocument::Script() {
+    Flush();
+    return ScriptText::FromUtf8Text(Bytes());
 }
 
 QString ScriptDocument::LineText(int line) const {
     if (line < 0 || line >= editor_.lines()) return {};
-    return WithoutLineBreak(editor_.text(line));
+    return WithoutLineBreak(RawLine(line));
 }
 
 int ScriptDocument::LineCount() const {
@@ -263,15 +286,20 @@ void ScriptDocument::ReplaceLines(int first, int count, const std::vector<QStrin
     } else {
         // Appending after the last line.
         from = to = length;
-        const QString last = total > 0 ? editor_.text(total - 1) : QString();
+        const QString last = total > 0 ? RawLine(total - 1) : QString();
         const bool ended = last.endsWith(QLatin1Char('\n')) || last.endsWith(QLatin1Char('\r'));
         for (size_t i = 0; i < lines.size(); ++i)
             text += (i > 0 || (!ended && length > 0) ? eol_ : QString()) + lines[i];
     }
     editor_.beginUndoAction();
     if (to > from) editor_.SendScintilla(QsciScintilla::SCI_DELETERANGE, from, to - from);
-    if (!text.isEmpty())
-        editor_.SendScintilla(QsciScintilla::SCI_INSERTTEXT, from, text.toUtf8().constData());
+    if (!text.isEmpty()) {
+        // Inserted with its length: a NUL in a line is kept.
+        const QByteArray bytes = text.toUtf8();
+        editor_.SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, from, from);
+        editor_.SendScintilla(QsciScintilla::SCI_REPLACETARGET,
+                              static_cast<unsigned long>(bytes.size()), bytes.constData());
+    }
     editor_.endUndoAction();
     Flush();
 }

@@ -7,9 +7,11 @@
 #include <QString>
 
 #include <climits>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/script_text.h"
 #include "base/text.h"
 
 class QsciScintilla;
@@ -77,6 +79,9 @@ class ScriptDocument : public QObject {
     // clean.
     void SetModified(bool modified);
     std::vector<Text> Lines();
+    // The same lines as the engine runs them: the editor's UTF-8 text, each line decoded
+    // when the run first reads it.
+    ScriptText Script();
     QString LineText(int line) const;
     int LineCount() const;
     // The line ending of the file ("\n", "\r\n" or "\r").
@@ -113,6 +118,8 @@ class ScriptDocument : public QObject {
     // nothing to undo, not modified.
     void SetText(std::string_view utf8);
     void RememberDiskState();
+    std::string Bytes() const;
+    QString RawLine(int line) const;
     bool WriteFile(QString* problem);
 
     QsciScintilla& editor_;

@@ -87,6 +87,7 @@ class TScriptWin : public QWidget {
     void Clear();
     // The script's lines (the engine hears of the last edit first).
     std::vector<Text> Lines() { return document_->Lines(); }
+    ScriptText Script() { return document_->Script(); }
     QString LineText(int line) const { return document_->LineText(line); }
     int LineCount() const { return document_->LineCount(); }
     bool Modified() const { return document_->Modified(); }

@@ -602,6 +602,25 @@ std::optional<std::string_view> TextFileReader::Next() {
     return chunk;
 }
 
+std::optional<size_t> TextFileReader::NextInto(std::string& out) {
+    if (fd_ < 0) return std::nullopt;
+    static constexpr size_t kChunk = 1 << 20;
+    const size_t at = out.size();
+    const size_t room = out.capacity() - at;
+    const size_t want = room > 0 ? std::min(kChunk, room) : kChunk;
+    out.resize(at + want);
+    ssize_t got;
+    do {
+        got = read(fd_, out.data() + at, want);
+    } while (got < 0 && errno == EINTR);
+    out.resize(at + size_t(std::max<ssize_t>(got, 0)));
+    if (got < 0) return std::nullopt;
+    read_ += uint64_t(got);
+    if (read_ > limit_ || std::memchr(out.data() + at, '\0', size_t(got)) != nullptr)
+        return std::nullopt;
+    return size_t(got);
+}
+
 bool TextFileReader::Rewind() {
     read_ = 0;
     return fd_ >= 0 && lseek(fd_, 0, SEEK_SET) == 0;

@@ -165,6 +165,10 @@ class TextFileReader {
     // end. Nothing when reading fails, when the chunk holds a NUL byte (the file is not
     // text) or when the file has grown beyond the limit.
     std::optional<std::string_view> Next();
+    // Next, read straight onto the end of out instead: the number of bytes added (at most
+    // 1 MiB, no more than out has room for when it has any), 0 at the end. Out may hold
+    // part of a refused chunk then.
+    std::optional<size_t> NextInto(std::string& out);
     // Starts again from the beginning of the file.
     bool Rewind();
 

@@ -304,7 +304,6 @@ class Adapter {
                              "cannot read " + args["program"].toString());
             return;
         }
-        lines_ = std::move(source->lines);
         path_ = args["program"].toString();
         std::vector<std::string> parameters;
         for (const QJsonValue& a : args["args"].toArray())
@@ -327,6 +326,7 @@ class Adapter {
         engine_ = std::make_unique<ScriptEngine>(*host_);
         evaluator_ = std::make_unique<FunctionEvaluator>(*engine_);
         OpenRuntimeLibraries(*engine_, *evaluator_);
+        engine_->LoadScript(std::move(source->script));
         engine_->PrepareRun(JoinParameters(parameters));
         for (int32_t line : pendingBreakpoints_)
             engine_->SetBreakpoint(line, true);
@@ -341,7 +341,8 @@ class Adapter {
             lines.push_back(line - 1);
             // A line the script does not have is kept but not verified (before launch the
             // script is not known yet).
-            const bool onScript = line >= 1 && (!engine_ || size_t(line) <= lines_.size());
+            const bool onScript =
+                line >= 1 && (!engine_ || size_t(line) <= engine_->ScriptLines().size());
             verified.append(QJsonObject{{"verified", onScript}, {"line", line}});
         }
         pendingBreakpoints_ = lines;
@@ -364,7 +365,7 @@ class Adapter {
     void Go() {
         runPending_ = false;
         if (ended_) return;
-        const RunResult result = engine_->RunScript(lines_);
+        const RunResult result = engine_->RunScript();
         if (ended_) return;  // disconnected during the pass
         switch (result.status) {
             case RunStatus::Paused: {
@@ -502,7 +503,6 @@ class Adapter {
     }
 
     Channel channel_;
-    std::vector<Text> lines_;
     QString path_;
     std::unique_ptr<EngineHost> host_;
     std::unique_ptr<ScriptEngine> engine_;

@@ -13,8 +13,9 @@ class ScriptEngine;
 
 // Runs a prepared script as a program outside the environment: BREAK and breakpoints
 // pause a run only where someone can continue it, so here the run goes straight on.
-// Gives the result of the pass that ended the run.
-RunResult RunAsProgram(ScriptEngine& engine, const std::vector<Text>& lines);
+// Gives the result of the pass that ended the run; the script is loaded once for all its
+// passes.
+RunResult RunAsProgram(ScriptEngine& engine, ScriptText script);
 
 // One command line for PrepareRun from the program's parameters: a parameter holding a
 // blank is quoted.

@@ -132,7 +132,6 @@ int main(int argc, char** argv) {
     }
     if (source->packaged && PackagedConsoleRequested()) console = true;
     const std::string file = source->file;
-    const std::vector<Text> lines = std::move(source->lines);
 
     // The desktop host needs its application before any window; the console host starts
     // without one, and whatever needs Qt's event loop there creates it on the offscreen
@@ -175,7 +174,9 @@ int main(int argc, char** argv) {
     InstallInterruptHandler();
 
     engine.PrepareRun(JoinParameters(parameters));
-    const RunResult result = RunAsProgram(engine, lines);
+    const RunResult result = RunAsProgram(engine, std::move(source->script));
+    // A report shows its line's text: the one line decoded for it.
+    const ScriptText& lines = engine.ScriptLines();
     if (result.status == RunStatus::Unexpected) {
         const int lineNumber = result.reportLine + 1;
         TextView text = size_t(result.reportLine) < lines.size()

@@ -3,9 +3,10 @@
 #include "engine/engine.h"
 #include "runtime/hosts.h"
 
-RunResult RunAsProgram(ScriptEngine& engine, const std::vector<Text>& lines) {
+RunResult RunAsProgram(ScriptEngine& engine, ScriptText script) {
+    engine.LoadScript(std::move(script));
     for (;;) {
-        RunResult result = engine.RunScript(lines);
+        RunResult result = engine.RunScript();
         const bool paused = result.status == RunStatus::Paused;
         if (paused &&
             (result.pause == PauseReason::Break || result.pause == PauseReason::Breakpoint))

@@ -40,9 +40,7 @@ std::optional<ScriptSource> Unpack(int fd, const std::string& file, Text caption
         return std::nullopt;
     }
     ScriptSource source;
-    source.lines.reserve(script.lines.size());
-    for (const std::string& line : script.lines)
-        source.lines.push_back(FromUtf8(line));
+    source.script = ScriptText::FromUtf8Lines(script.lines);
     source.caption = std::move(caption);
     source.file = file;
     source.packaged = true;
@@ -73,7 +71,7 @@ std::optional<ScriptSource> LoadScriptSource(const std::string& path, int& exitS
         return std::nullopt;
     }
     ScriptSource source;
-    source.lines = SplitLines(DecodeFileText(*bytes));
+    source.script = ScriptText::FromFileBytes(std::move(*bytes));
     source.caption = FromUtf8(path);
     source.file = path;
     return source;

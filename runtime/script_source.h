@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/script_text.h"
 #include "base/text.h"
 
 // The script a run executes.
 struct ScriptSource {
-    std::vector<Text> lines;
+    ScriptText script;
     // What %0, the script's folder and the reports name: the script file or the packaged
     // program as it was given, or the path of gvrun's own file for an integrated program.
     Text caption;

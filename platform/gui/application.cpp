@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Creating the QApplication on demand, on the offscreen platform for the console host.
 #include "platform/gui/application.h"
+#include "platform/gui/cursor_blink.h"
 
 #include "platform/gui/desktop_platform.h"
 
@@ -95,6 +96,7 @@ QApplication& EnsureApplication() {
     RestorePlatformChoice();
     QApplication::setApplicationName(QStringLiteral("Visual Grovane"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(desktopFile));
+    new CursorBlinkTimeout(*application);  // owned by the application
     // The engine writes numbers itself; keep the C library's own "." point.
     std::setlocale(LC_NUMERIC, "C");
     return *application;

@@ -56,8 +56,8 @@ class BoundedHost : public EngineHost {
 
 // Runs lines as a script to its end (BREAK passes continue), at most lineBudget lines
 // when one is given; returns false when the engine's state breaks an invariant afterwards.
-inline bool RunScriptLines(const std::vector<Text>& lines, std::chrono::milliseconds budget,
-                           int64_t lineBudget = 0) {
+inline bool RunScriptText(ScriptText lines, std::chrono::milliseconds budget,
+                          int64_t lineBudget = 0) {
     BoundedHost host(budget, lineBudget);
     ScriptEngine engine(host);
     // Tracing makes the engine report every line it ran, which the line budget counts;
@@ -71,22 +71,32 @@ inline bool RunScriptLines(const std::vector<Text>& lines, std::chrono::millisec
     OpenFunctions(engine, evaluator);
     engine.PrepareRun(U"one \"two words\" three");
     host.Restart();
+    engine.LoadScript(std::move(lines));
+    const size_t lineCount = engine.ScriptLines().size();
     for (int pass = 0; pass < 1000; ++pass) {
-        engine.RunScript(lines);
+        engine.RunScript();
         if (engine.Finished() || engine.LastError().code != int(ScriptError::BreakpointReached))
             break;
     }
     return engine.State().CurrentLine() >= 0 &&
-           engine.State().CurrentLine() <= int32_t(lines.size()) + 1 &&
+           engine.State().CurrentLine() <= int32_t(lineCount) + 1 &&
            engine.Stacks().repeatDepth >= 0 && engine.Stacks().repeatDepth <= kStackLimit &&
            engine.Stacks().gosubDepth >= 0 && engine.Stacks().gosubDepth <= kStackLimit &&
            engine.LastError().code >= 0;
 }
 
-// The same for the bytes of a script file.
+inline bool RunScriptLines(const std::vector<Text>& lines, std::chrono::milliseconds budget,
+                           int64_t lineBudget = 0) {
+    return RunScriptText(ScriptText(lines), budget, lineBudget);
+}
+
+// The same for the bytes of a script file, held as gvrun holds them; false too when
+// their lines are not those of the decoded text.
 inline bool RunScriptBytes(std::string_view bytes, std::chrono::milliseconds budget,
                            int64_t lineBudget = 0) {
-    return RunScriptLines(SplitLines(DecodeFileText(bytes)), budget, lineBudget);
+    ScriptText script = ScriptText::FromFileBytes(std::string(bytes));
+    if (ScriptText(script).Lines() != SplitLines(DecodeFileText(bytes))) return false;
+    return RunScriptText(std::move(script), budget, lineBudget);
 }
 
 }  // namespace fuzzing

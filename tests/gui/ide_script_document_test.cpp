@@ -151,4 +151,23 @@ TEST_F(ScriptDocumentTest, TheBackupIsTheOldFileUnderASecondNameAndTheModeIsKept
     EXPECT_TRUE(document.ChangedOnDisk());
 }
 
+TEST_F(ScriptDocumentTest, ANulInTheFileIsKeptThroughEditsAndSave) {
+    using namespace std::string_literals;
+    const QString path = Write("nul.gvc", "INFO a\0b\nREM x\0y\nSTOP\0\n"s);
+    ASSERT_TRUE(document.Load(path));
+    EXPECT_EQ(document.LineCount(), 4);
+    const std::vector<Text> lines = document.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], U"INFO a\0b"s);
+    // A run reads the same lines.
+    EXPECT_EQ(document.Script().Lines(), lines);
+    // A line with a NUL replaced by the dialog editor's path keeps what follows it, and
+    // an untouched line with a NUL keeps its bytes.
+    document.ReplaceLines(1, 1, {QString::fromUtf8("REM z\0w", 7)});
+    document.ReplaceLines(3, 0, {QStringLiteral("END")});
+    EXPECT_EQ(document.LineText(1), QString::fromUtf8("REM z\0w", 7));
+    ASSERT_EQ(document.Save(), ScriptDocument::SaveResult::Saved);
+    EXPECT_EQ(ReadFile(path), "INFO a\0b\nREM z\0w\nSTOP\0\nEND\n"s);
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "engine/engine.h"
 #include "functions/function_evaluator.h"
+#include "platform/clock.h"
+#include "platform/pump_ticker.h"
 #include "tests/unit/recording_host.h"
 #include "tests/unit/test_libraries.h"
 
@@ -322,7 +324,11 @@ TEST(RunLoopReentry, ARunIsNotEnteredAgainFromANestedEventLoop) {
     OpenTestLibraries(engine, evaluator);
     engine.PrepareRun(U"one");
     host.engine = &engine;
-    // The pass serves window messages before its first line.
+    // The pass serves window messages before its first line when their time has come:
+    // the flag that says so is taken here and raised again a couple of milliseconds
+    // later (a test just before this one in the same process may have taken it).
+    platform::PumpTicker::Due();
+    platform::SleepMilliseconds(200);
     const RunResult result = engine.RunScript(Lines({"%A = outer %1"}));
     EXPECT_EQ(host.inner.status, RunStatus::NotRun);
     EXPECT_FALSE(host.prepared);
@@ -430,6 +436,121 @@ TEST_F(RunLoopTest, LibraryStateIsOneObjectPerTypeAndEngine) {
     RecordingHost otherHost(U"");
     ScriptEngine other(otherHost);
     EXPECT_EQ(other.LibraryState<Counter>().calls, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines joined as a file with CR LF line ends, a last line without one.
+std::string FileBytes(const std::vector<Text>& lines) {
+    std::string bytes;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) bytes += "\r\n";
+        bytes += ToUtf8(lines[i]);
+    }
+    return bytes;
+}
+
+// A label line never runs, and most lines between a jump and its label are never read:
+// labels are found in a script held as bytes as in one held as Text. The first label
+// of a name wins, names compare with ASCII letters folded only, and a name counts its
+// first 127 characters (not bytes).
+TEST_F(RunLoopTest, LabelsAreFoundAlikeInBytesAndInText) {
+    const Text e130(130, U'\u00E9');
+    const Text e127(127, U'\u00E9');
+    struct Case {
+        const char* name;
+        std::vector<Text> lines;
+        Text a;
+        int32_t error;
+    };
+    const std::vector<Case> cases = {
+        {"first of two wins",
+         {U"GOTO twice", U"STOP", U":TWICE", U"%A = first", U"STOP", U":twice", U"%A = second"},
+         U"first", 0},
+        {"only ASCII letters fold",
+         {U"GOTO gr\u00FC\u00DFe", U"STOP", U":GR\u00DCSSE", U"%A = unfolded", U"STOP",
+          U":Gr\u00FC\u00DFe", U"%A = found"},
+         U"found", 0},
+        {"a far label",
+         [] {
+             std::vector<Text> lines = {U"GOTO far"};
+             for (int i = 0; i < 5000; ++i)
+                 lines.push_back(U"%A = never " + IntegerText(i));
+             lines.insert(lines.end(), {U":far", U"%A = far"});
+             return lines;
+         }(),
+         U"far", 0},
+        {"127 characters of a longer name",
+         {U"GOTO " + e127, U"STOP", U":" + e130, U"%A = long"}, U"long", 0},
+        {"a longer name is no label", {U"GOTO " + e130, U"STOP", U":" + e130}, U"", 12},
+        {"indented or bare colons are no labels",
+         {U"GOTO x", U"  :x", U":", U"%A = wrong"}, U"", 12},
+    };
+    for (const Case& c : cases) {
+        for (int form = 0; form < 3; ++form) {
+            SCOPED_TRACE(std::string(c.name) + ", form " + std::to_string(form));
+            engine.PrepareRun(U"");
+            RunResult result;
+            if (form == 0) {
+                result = engine.RunScript(c.lines);
+            } else {
+                engine.LoadScript(form == 1 ? ScriptText::FromFileBytes(FileBytes(c.lines))
+                                            : ScriptText::FromUtf8Lines([&] {
+                                                  std::vector<std::string> lines;
+                                                  for (const Text& line : c.lines)
+                                                      lines.push_back(ToUtf8(line));
+                                                  return lines;
+                                              }()));
+                result = engine.RunScript();
+            }
+            EXPECT_EQ(result.errorCode, c.error);
+            EXPECT_EQ(engine.State().Variable(U'A'), c.a);
+        }
+    }
+}
+
+// A paused run of a script held as bytes: the host edits the text, says where lines
+// went, and loads the new bytes. The label index and the decoded lines of the old text
+// are forgotten: a label the edit moved or added is found where it now is.
+TEST_F(RunLoopTest, ALabelIsFoundAfterAnEditWhilePaused) {
+    engine.PrepareRun(U"");
+    engine.LoadScript(ScriptText::FromUtf8Text(
+        "GOTO start\n:start\n%A = 1\nBREAK\nGOTO L\n:L\n%B = old\n"));
+    RunResult result = engine.RunScript();
+    ASSERT_EQ(result.status, RunStatus::Paused);
+    ASSERT_EQ(result.line, 4);
+
+    // Two lines above the paused line, and a new first label L below it.
+    engine.LinesInserted(0, 2);
+    engine.LinesInserted(7, 2);
+    engine.LoadScript(ScriptText::FromUtf8Text(
+        "REM a\nREM b\nGOTO start\n:start\n%A = 1\nBREAK\nGOTO l\n:L\n%B = new\nSTOP\n:L\n"
+        "%B = old\n"));
+    EXPECT_EQ(engine.State().CurrentLine(), 6);
+    result = engine.RunScript();
+    EXPECT_EQ(result.status, RunStatus::Finished);
+    EXPECT_EQ(engine.State().Variable(U'B'), U"new");
+    EXPECT_EQ(engine.RunScript().status, RunStatus::Finished);
+
+    // Nothing loaded, nothing run.
+    engine.PrepareRun(U"");
+    engine.LoadScript(ScriptText());
+    EXPECT_EQ(engine.RunScript().status, RunStatus::NotRun);
+}
+
+// The line an error names is shown as the script has it, decoded from its bytes when
+// the report reads it (Windows-1252 here: the script is not UTF-8).
+TEST_F(RunLoopTest, TheFailingLineReadsFromTheBytes) {
+    engine.PrepareRun(U"");
+    engine.LoadScript(
+        ScriptText::FromFileBytes("\xEF\xBB\xBFREM caf\xE9\r\n\r\n  GOTO n\xE9" "ant \r\n"));
+    const RunResult result = engine.RunScript();
+    EXPECT_EQ(result.errorCode, 12);
+    ASSERT_EQ(result.reportLine, 2);
+    EXPECT_EQ(TrimControl(engine.ScriptLines()[size_t(result.reportLine)]), U"GOTO n\u00E9ant");
+    EXPECT_EQ(result.detail, U"Label: n\u00E9ant");
 }
 
 }  // namespace

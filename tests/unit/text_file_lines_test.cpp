@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Guards functions/text_file_lines.cpp: the chunked decoder must give exactly the lines
-// of SplitLines(DecodeFileText(bytes)), however the bytes are cut into chunks.
+// Guards functions/text_file_lines.cpp: the chunked decoder, and the reading of a file
+// into UTF-8 lines that LOADFILE uses, must give exactly the lines of
+// SplitLines(DecodeFileText(bytes)), however the bytes are cut into chunks.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "functions/list_items.h"
 #include "functions/text_file_lines.h"
+#include "test_files.h"
 
 namespace {
 
@@ -113,6 +117,77 @@ TEST(TextFileLinesTest, AppendUtf8EncodesEveryPlane) {
     out.clear();
     AppendUtf8(out, Text(1, char32_t(0xD800)));
     EXPECT_EQ(out, "\xEF\xBF\xBD");
+}
+
+// LOADFILE's reading of a file into UTF-8 lines: the file is read whole and split as it
+// is read, in parts of 1 MiB.
+class LoadedLinesTest : public ::testing::Test {
+  protected:
+    // The lines LoadTextFileUtf8Lines gives for bytes, decoded; nothing when it refuses.
+    std::optional<std::vector<Text>> Loaded(std::string_view bytes) {
+        const std::string path = folder_.Path().string() + "/text.txt";
+        WriteBytes(path, bytes);
+        std::optional<Utf8Lines> lines = LoadTextFileUtf8Lines(path, uint64_t(1) << 30);
+        if (!lines) return std::nullopt;
+        std::vector<Text> decoded;
+        for (const ItemSpan& span : lines->spans) {
+            EXPECT_LE(span.offset + span.size, lines->bytes.size());
+            decoded.emplace_back();
+            ListItems::Decode(std::string_view(lines->bytes).substr(span.offset, span.size),
+                              decoded.back());
+        }
+        return decoded;
+    }
+
+    TemporaryFolder folder_{"gvloaded"};
+};
+
+TEST_F(LoadedLinesTest, SamplesAndRandomTextsMatchTheReference) {
+    for (const char* sample : kSamples)
+        EXPECT_EQ(Loaded(sample), Reference(sample)) << sample;
+    const std::string alphabet[] = {"a",
+                                    "B",
+                                    "\r",
+                                    "\n",
+                                    "\xC3\xBC",
+                                    "\xEF\xBB\xBF",
+                                    "\x80",
+                                    "0123456789",
+                                    "\xE2\x82\xAC",
+                                    "\xF0\x9F\x98\x80"};
+    std::mt19937 random(2026);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        const int pieces = int(random() % 60);
+        for (int k = 0; k < pieces; ++k) {
+            size_t which = random() % 10;
+            if (which == 6 && round % 4 != 0) which = 0;
+            bytes += alphabet[which];
+        }
+        ASSERT_EQ(Loaded(bytes), Reference(bytes)) << "round " << round;
+    }
+}
+
+// Line breaks and sequences cut by the end of the first MiB read, a text that proves not
+// to be UTF-8 or to hold a NUL only after it, and a last line without a line break.
+TEST_F(LoadedLinesTest, TheEndOfAPartCutsNothing) {
+    constexpr size_t kPart = size_t(1) << 20;
+    const char* const across[] = {"\r\n",     "\r\r",         "\n\r",
+                                  "\xC3\xBC", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                  "\xC3(",    "\xE2\x82"};
+    for (const char* piece : across) {
+        for (size_t before = 1; before <= 5; ++before) {
+            std::string bytes = "first line\n" + std::string(kPart - 11 - before, 'x');
+            bytes += piece;
+            bytes += "tail\xC3\xBC\r\nlast";
+            ASSERT_EQ(Loaded(bytes), Reference(bytes)) << piece << " " << before;
+        }
+    }
+    std::string late = std::string(3 * kPart, 'y') + "\n\xE9t\xE9\n";
+    EXPECT_EQ(Loaded(late), Reference(late));
+    late[2 * kPart + 7] = '\0';
+    EXPECT_EQ(Loaded(late), std::nullopt);
+    EXPECT_EQ(Loaded(""), std::vector<Text>{});
 }
 
 }  // namespace
