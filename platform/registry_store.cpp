@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -223,11 +224,15 @@ struct RegistryStore::Database {
     sqlite3_stmt* deleteValue = nullptr;
     sqlite3_stmt* deleteKeyValues = nullptr;
     sqlite3_stmt* deleteKey = nullptr;
+    // Prepared on the first DeleteEverything, which only the fuzz targets call, many times.
+    sqlite3_stmt* deleteAllValues = nullptr;
+    sqlite3_stmt* deleteAllKeys = nullptr;
 
     ~Database() {
         for (sqlite3_stmt* s :
              {begin, beginWrite, commit, rollback, findKey, insertKey, firstSubkey, subkeyNames,
-              valueNames, readValue, writeValue, deleteValue, deleteKeyValues, deleteKey})
+              valueNames, readValue, writeValue, deleteValue, deleteKeyValues, deleteKey,
+              deleteAllValues, deleteAllKeys})
             sqlite3_finalize(s);
         sqlite3_close(db);
     }
@@ -634,8 +639,18 @@ bool RegistryStore::DeleteValue(RegistryRoot root, std::string_view key, std::st
 bool RegistryStore::DeleteEverything() {
     std::lock_guard lock(mutex_);
     return Transaction(true, [](Database& d) {
-        return sqlite3_exec(d.db, "DELETE FROM reg_values; DELETE FROM reg_keys WHERE parent != 0;",
-                            nullptr, nullptr, nullptr);
+        for (auto [statement, sql] : {std::pair{&d.deleteAllValues, "DELETE FROM reg_values"},
+                                      std::pair{&d.deleteAllKeys,
+                                                "DELETE FROM reg_keys WHERE parent != 0"}}) {
+            if (*statement == nullptr) {
+                const int rc = sqlite3_prepare_v3(d.db, sql, -1, SQLITE_PREPARE_PERSISTENT,
+                                                  statement, nullptr);
+                if (rc != SQLITE_OK) return rc;
+            }
+            const int rc = Use(*statement).Step();
+            if (rc != SQLITE_DONE) return rc;
+        }
+        return SQLITE_OK;
     });
 }
 

@@ -5,7 +5,8 @@
 # Targets: run_loop ini pe picture registry trailer ico progman dialog (see tests/fuzz/README.md).
 # The seeds are merged into the corpus first (each cut to the target's longest input). Installs
 # clang and its fuzzer runtime when they are missing. New inputs that reach new code are
-# kept in build-fuzz/corpus/TARGET, crashes in build-fuzz/artifacts/TARGET.
+# kept in build-fuzz/corpus/TARGET, crashes in build-fuzz/artifacts/TARGET (run once more
+# after a crash for the full report).
 set -eu
 cd "$(dirname "$0")/.."
 if [ $# -lt 2 ]; then
@@ -85,6 +86,24 @@ fuzzer="$PWD/build-fuzz/tests/${target}_fuzzer"
 "$fuzzer" -merge=1 $limits -artifact_prefix="$artifacts/" $dictionary "$corpus" "$seedfolder" \
     >"$PWD/build-fuzz/merge-$target.log" 2>&1 ||
     echo "fuzz.sh: merging the seeds failed, see build-fuzz/merge-$target.log" >&2
+# While fuzzing, AddressSanitizer records no stack for each allocation and release: that
+# is a tenth of every run, and a report needs the stacks only once. So when the fuzzer
+# stops on a fault, the crash or leak inputs it saved are run once more with the stacks
+# recorded, and that report follows. (Options given in ASAN_OPTIONS come after ours.)
+marker="$PWD/build-fuzz/.fuzz-started-$target"
+touch "$marker"
+status=0
 # shellcheck disable=SC2086
-exec "$fuzzer" -max_total_time="$((minutes * 60))" -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" $limits $dictionary "$@" "$corpus"
+ASAN_OPTIONS="malloc_context_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+    "$fuzzer" -max_total_time="$((minutes * 60))" -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" $limits $dictionary "$@" "$corpus" || status=$?
+if [ "$status" -ne 0 ]; then
+    find "$artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' \) -newer "$marker" |
+        while read -r input; do
+            echo "fuzz.sh: $input once more, with the allocation stacks:" >&2
+            # shellcheck disable=SC2086
+            "$fuzzer" $limits "$input" || true
+        done
+fi
+rm -f "$marker"
+exit "$status"

@@ -5,15 +5,19 @@
 // and shuts nothing down.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/extension_library.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
 #include "platform/path_guard.h"
+#include "platform/registry_store.h"
 #include "tests/fuzz/fuzz_sandbox.h"
 #include "tests/fuzz/script_runner.h"
 #include "tests/unit/test_files.h"
@@ -137,6 +141,81 @@ TEST(PathGuardTest, ConfinedProgramsLoadNoLibraryFromOutside) {
         EXPECT_EQ(ExtensionModule::Open(name, library, reason),
                   ExtensionModule::OpenResult::NotLoadable);
     }
+}
+
+namespace resetcheck {
+
+// The names in folder, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace resetcheck
+
+// Between two inputs the folder is emptied, whatever the first left: nested folders,
+// read-only and unreadable ones, links (removed, not followed), files beside the registry;
+// the registry stays the same file and is empty. An input that removed the registry file
+// gets a new one.
+TEST(PathGuardTest, ResetLeavesTheFolderAsNewWithTheRegistryEmptied) {
+    using platform::RegistryRoot;
+    using platform::RegistryStore;
+    TemporaryFolder outside("reset_outside");
+    WriteBytes(outside.Path() / "keep.txt", "keep\n");
+    fuzzing::Sandbox sandbox;
+    const fs::path root = sandbox.Root();
+    const fs::path registry = RegistryStore::Shared().Path();
+    ASSERT_EQ(registry.parent_path().parent_path().parent_path(), root);
+    ASSERT_TRUE(RegistryStore::Shared().WriteValue(RegistryRoot::CurUser, "Soft\\Deep", "v",
+                                                   platform::kRegString, "x"));
+    struct stat before {};
+    ASSERT_EQ(stat(registry.c_str(), &before), 0);
+
+    fs::create_directories(root / "a/b/c");
+    WriteBytes(root / "a/b/c/file.txt", "x");
+    WriteBytes(root / "top.txt", "x");
+    WriteBytes(root / "home/.profile", "x");
+    WriteBytes(registry.parent_path() / "other.ini", "x");
+    WriteBytes(registry.parent_path().parent_path() / "stray.txt", "x");
+    fs::create_directories(root / "locked/inner");
+    WriteBytes(root / "locked/inner/f", "x");
+    fs::create_directories(root / "hidden");
+    WriteBytes(root / "hidden/f", "x");
+    fs::create_directory_symlink(outside.Path(), root / "out");
+    fs::create_symlink(outside.Path() / "keep.txt", root / "a/link.txt");
+    fs::permissions(root / "locked/inner", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(root / "hidden", fs::perms::none);
+    fs::permissions(root / "home", fs::perms::owner_read | fs::perms::owner_exec);
+
+    sandbox.Reset();
+    EXPECT_EQ(fs::current_path(), root);
+    EXPECT_EQ(resetcheck::Names(root), (std::vector<std::string>{"config", "home"}));
+    EXPECT_TRUE(resetcheck::Names(root / "home").empty());
+    EXPECT_EQ(resetcheck::Names(registry.parent_path().parent_path()),
+              std::vector<std::string>{registry.parent_path().filename().string()});
+    for (const std::string& name : resetcheck::Names(registry.parent_path()))
+        EXPECT_EQ(name.rfind(registry.filename().string(), 0), 0u) << name;
+    EXPECT_EQ(ReadBytes(outside.Path() / "keep.txt"), "keep\n");
+    struct stat after {};
+    ASSERT_EQ(stat(registry.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_FALSE(RegistryStore::Shared().KeyExists(RegistryRoot::CurUser, "Soft"));
+    EXPECT_FALSE(
+        RegistryStore::Shared().ReadValue(RegistryRoot::CurUser, "Soft\\Deep", "v").has_value());
+
+    // The registry file went: the next input has a working registry of its own.
+    fs::remove(registry);
+    sandbox.Reset();
+    EXPECT_TRUE(fs::exists(registry));
+    EXPECT_TRUE(RegistryStore::Shared().WriteValue(RegistryRoot::CurUser, "K", "v",
+                                                   platform::kRegString, "y"));
+    const auto value = RegistryStore::Shared().ReadValue(RegistryRoot::CurUser, "K", "v");
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->data, "y");
 }
 
 }  // namespace

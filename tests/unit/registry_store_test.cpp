@@ -182,6 +182,14 @@ TEST_F(RegistryStoreTest, DeleteEverythingLeavesEmptyRoots) {
         Store().WriteValue(RegistryRoot::CurUser, "Software\\Deep", "Again", kRegString, "y"));
     EXPECT_EQ(Store().ReadValue(RegistryRoot::CurUser, "Software\\Deep", "Again")->data, "y");
     EXPECT_TRUE(fs::exists(File()));
+    // Emptied again on the same connection, and on a new one after Close.
+    ASSERT_TRUE(Store().DeleteEverything());
+    EXPECT_FALSE(Store().KeyExists(RegistryRoot::CurUser, "Software"));
+    ASSERT_TRUE(Store().WriteValue(RegistryRoot::Local, "K", "V", kRegString, "z"));
+    Store().Close();
+    ASSERT_TRUE(Store().DeleteEverything());
+    EXPECT_FALSE(Store().KeyExists(RegistryRoot::Local, "K"));
+    EXPECT_TRUE(Store().KeyExists(RegistryRoot::Local, ""));
 }
 
 TEST_F(RegistryStoreTest, KeyPaths) {
