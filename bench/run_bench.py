@@ -17,17 +17,10 @@ import sys
 import tempfile
 import time
 
+from release_build import gvrun_to_measure
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
 INTERP = os.path.join(HERE, "interpreter")
-
-
-def build_release():
-    build = os.path.join(ROOT, "build-release")
-    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                    "-DGROVANE_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["ninja", "-C", build, "gvrun"], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(build, "runtime", "gvrun")
 
 
 def run_once(command, env, report):
@@ -82,7 +75,7 @@ def main():
     parser.add_argument("--interpreter-only", action="store_true",
                         help="skip the list, file and registry benchmarks that follow the table")
     args = parser.parse_args()
-    gvrun = args.gvrun or build_release()
+    gvrun = gvrun_to_measure(args.gvrun)
     tclsh = shutil.which("tclsh") or shutil.which("tclsh8.6")
     python = sys.executable
     env = dict(os.environ, LC_ALL="C.UTF-8")

@@ -22,17 +22,10 @@ import sys
 import tempfile
 import time
 
+from release_build import gvrun_to_measure
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
 JOBS = os.path.join(HERE, "speed")
-
-
-def build_release():
-    build = os.path.join(ROOT, "build-release")
-    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                    "-DGROVANE_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["ninja", "-C", build, "gvrun"], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(build, "runtime", "gvrun")
 
 
 def run_once(command, env, before=None):
@@ -101,7 +94,7 @@ def main():
     parser.add_argument("--idle-seconds", type=float, default=30)
     parser.add_argument("--data", default=os.path.join(tempfile.gettempdir(), "grovane-bench-speed"))
     args = parser.parse_args()
-    gvrun = os.path.abspath(args.gvrun) if args.gvrun else build_release()
+    gvrun = gvrun_to_measure(args.gvrun)
     groups = set((args.only or "ini,append,sort,load,idle").split(","))
     env = dict(os.environ, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="offscreen")
     os.makedirs(args.data, exist_ok=True)
