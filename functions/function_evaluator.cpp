@@ -49,22 +49,14 @@ FunctionEvaluator::FunctionEvaluator(ScriptEngine& engine) : engine_(engine) {
 void FunctionEvaluator::Evaluate(Text& out) {
     // A decoded call whose function has a direct form and whose arguments are literals
     // and variables runs without the frame of a FunctionCall.
-    LineCursor& c = engine_.Cursor();
-    if (c.lineIndex >= 0 && depth_ < kMaxCallDepth) {
-        const int base = int(c.text - c.lineStart);
-        const int32_t atOffset = base + c.position - 1;
+    const LineCursor& c = engine_.Cursor();
+    if (c.lineIndex >= 0) {
+        const int32_t atOffset = int32_t(c.text - c.lineStart) + c.position - 1;
         for (const CallSite& site : sites_[size_t(c.lineIndex)]) {
             if (site.at != atOffset) continue;
             const DecodedArguments* decoded = site.decoded.get();
-            if (decoded != nullptr && decoded->direct != nullptr && decoded->base == base &&
-                decoded->length == c.length &&
-                handlers_[size_t(site.function)] == decoded->directFor) {
-                DirectCall direct(engine_, *decoded, out);
-                if (decoded->direct(direct)) {
-                    c.position = std::min(decoded->close, c.length) + 1;
-                    return;
-                }
-            }
+            if (decoded != nullptr && decoded->direct != nullptr && RunDecoded(*decoded, out))
+                return;
             break;
         }
     }
@@ -394,13 +386,9 @@ Text* FunctionCall::NextDecodedArgument(TextView& view) {
     const DecodedArgument& argument = arguments[argument_++];
     switch (argument.kind) {
         case DecodedArgument::Empty:
-            view = {};
-            break;
         case DecodedArgument::Plain:
-            view = TextView(c.text + argument.start - 1, size_t(argument.length));
-            break;
         case DecodedArgument::Variable:
-            view = engine_.ValueOfSlot(argument.slot);
+            view = DirectCall::ViewOf(engine_, argument);
             break;
         case DecodedArgument::Call: {
             Text& arg = evaluator_.Acquire();

@@ -256,8 +256,11 @@ class DirectCall {
     size_t Count() const { return decoded_.arguments.size(); }
     // Argument i as its handler would read it; empty behind the last.
     TextView View(size_t i) const {
-        if (i >= decoded_.arguments.size()) return {};
-        const DecodedArgument& argument = decoded_.arguments[i];
+        return i < decoded_.arguments.size() ? ViewOf(engine, decoded_.arguments[i])
+                                             : TextView();
+    }
+    // What a literal or a variable argument reads as; empty for any other kind.
+    static TextView ViewOf(ScriptEngine& engine, const DecodedArgument& argument) {
         if (argument.kind == DecodedArgument::Plain)
             return TextView(engine.Cursor().text + argument.start - 1, size_t(argument.length));
         if (argument.kind == DecodedArgument::Variable) return engine.ValueOfSlot(argument.slot);
@@ -296,8 +299,6 @@ class FunctionEvaluator : public CallEvaluator {
   public:
     explicit FunctionEvaluator(ScriptEngine& engine);
     void Evaluate(Text& out) override;
-    // Evaluate for every call that has no direct form, or whose direct form declined.
-    void EvaluateScanned(Text& out);
     const DecodedArguments* DecodedCallAt(int32_t lineIndex, int32_t offset) override;
     bool RunDecoded(const DecodedArguments& call, Text& out) override;
     void LinesReplaced(size_t lineCount) override;
@@ -330,6 +331,8 @@ class FunctionEvaluator : public CallEvaluator {
     // cursor's line (remembering it first when the line has room); -1 when it is not
     // remembered or the text is not a script line.
     int RememberedSite(const LineCursor& cursor, int at, std::vector<CallSite>*& calls);
+    // Evaluate for every call that has no direct form, or whose direct form declined.
+    void EvaluateScanned(Text& out);
     int RememberSite(std::vector<CallSite>& calls, const Text& line, int32_t atOffset);
     // Decodes the arguments of a remembered site whose "(" is at position open of the
     // cursor's text.
